@@ -1,0 +1,37 @@
+# The two commands of the README: `make run` and `make test`.
+.PHONY: deps build test asan fuzz fuzz-run bench run data clean
+
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
+
+deps:
+	@bash scripts/install-deps
+
+build: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS)
+
+test: build
+	@ctest --preset default -j $(JOBS)
+
+asan: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS)
+
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+# Runs every harness for FUZZ_SECONDS, starting from its seed corpus.
+fuzz-run: fuzz
+	@bash scripts/run-fuzzers $(FUZZ_SECONDS)
+
+bench: build
+	@for b in build/default/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+run: build
+	@echo "The game is not runnable yet."
+
+clean:
+	rm -rf build
