@@ -116,6 +116,9 @@ int ArchiveOpen(const char* path) {
     std::fclose(fp);
     return 0;
   }
+  fseeko(fp, 0, SEEK_END);
+  const int64_t fileSize = int64_t(ftello(fp));
+  fseeko(fp, ArchiveHeaderSize, SEEK_SET);
   char magic[17] = {};
   std::memcpy(magic, header, 16);
   int32_t count = int32_t(LoadU32(header + 20));
@@ -123,8 +126,13 @@ int ArchiveOpen(const char* path) {
     std::fclose(fp);
     return 0;
   }
-  // count x 96 in 64 bits: a hostile count must not wrap into a small block.
+  // count x 96 in 64 bits: a hostile count must not wrap into a small block,
+  // nor ask for more memory than the file could fill.
   uint64_t dirBytes = uint64_t(count) * ArchiveEntrySize;
+  if (int64_t(dirBytes) > fileSize - ArchiveHeaderSize) {
+    std::fclose(fp);
+    return 0;
+  }
   auto* dir = static_cast<ArchiveEntry*>(MemAlloc(size_t(dirBytes)));
   if (!dir || std::fread(dir, 1, size_t(dirBytes), fp) != dirBytes) {
     MemFree(dir);
@@ -147,6 +155,7 @@ int ArchiveOpen(const char* path) {
   s.count = count;
   s.directory = dir;
   s.stream = fp;
+  s.fileSize = fileSize;
   s.dataStart = int32_t(int64_t(ArchiveHeaderSize) + int64_t(dirBytes) > INT32_MAX
                             ? INT32_MAX
                             : ArchiveHeaderSize + int32_t(dirBytes));
@@ -286,6 +295,15 @@ void* ResFileLoadWhole(const char* name, uint32_t* outSize) {
   if (!ResFileOpen(name, "rb", &f)) return nullptr;
   int32_t size = ResFileSize(&f);
   if (size < 0) size = 0;
+  if (!f.stream) {
+    // An entry whose bytes lie past the archive's end cannot be read whole;
+    // refuse it before allocating what its size field claims.
+    const ArchiveSlot& s = g_archives.slots[f.slot];
+    if (EntryFilePos(&f, &s.directory[f.entry]) + size > s.fileSize) {
+      ResFileClose(&f);
+      return nullptr;
+    }
+  }
   auto* buf = static_cast<uint8_t*>(MemAlloc(size_t(size)));
   if (!buf) {
     ResFileClose(&f);

@@ -28,6 +28,7 @@ struct ArchiveSlot {
   ArchiveEntry* directory;  // MemAlloc block, unscrambled, hashes recomputed
   FILE* stream;             // null when the slot is free
   int32_t dataStart;
+  int64_t fileSize;  // the archive's length, so that loads never allocate past it
 };
 
 // The mount table: the module's one home for its state.
