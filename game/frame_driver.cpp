@@ -1,0 +1,91 @@
+#include "game/frame_driver.h"
+
+#include "display/frame_present.h"
+#include "game/clock.h"
+#include "game/game_flow.h"
+#include "game/game_step.h"
+#include "game/paddle.h"
+#include "game/state.h"
+#include "platform/clock.h"
+
+namespace {
+
+void SleepMs(uint32_t ms) { PlatformSleep(ms); }
+
+struct FrameModule {
+  ShellFlags shell;
+  FrameCalls calls;
+  uint32_t mainMenuIdle;
+};
+
+FrameModule MakeInitial() {
+  FrameModule m{};
+  m.shell.firstIdlePass = 1;
+  m.shell.menusNotLive = 1;
+  m.shell.noGameRunning = 1;
+  m.calls = FrameCalls{GameUpdate, PaddleUpdate, FramePresent, DemoStart, SleepMs};
+  return m;
+}
+
+FrameModule gFrame = MakeInitial();
+
+}  // namespace
+
+ShellFlags& FrameShellFlags() { return gFrame.shell; }
+
+FrameCalls& FrameDriverCalls() { return gFrame.calls; }
+
+uint32_t& MainMenuIdleTime() { return gFrame.mainMenuIdle; }
+
+void FrameDriverReset() { gFrame = MakeInitial(); }
+
+void FrameRun() {
+  ShellFlags& shell = gFrame.shell;
+  FrameCalls& call = gFrame.calls;
+  if (shell.startupPicture) {
+    call.present();
+    call.sleep(1);
+    return;
+  }
+  if (!shell.pauseMenu && shell.resumeCountdown <= 0 && !shell.noGameRunning) {
+    ClockBeginFrame();
+    call.gameUpdate();
+    call.paddleUpdate();
+    call.present();
+    call.sleep(1);
+    ClockEndFrame();
+    return;
+  }
+  // Menus, the pause menu and the frozen frames after it. The countdown
+  // goes on below 0; only "at most 0" matters.
+  if (shell.resumeCountdown > INT32_MIN) --shell.resumeCountdown;
+  ClockBeginFrame();
+  call.present();
+  GameStateBlock& g = GameState();
+  if (g.screen == GameScreenMainMenu) {
+    gFrame.mainMenuIdle += g.gameFrameWholeMs;
+    if (gFrame.mainMenuIdle > DemoIdleStartMs) {
+      call.demoStart();
+      gFrame.mainMenuIdle = 0;
+      return;
+    }
+  } else {
+    gFrame.mainMenuIdle = 0;
+  }
+  call.sleep(1);
+  ClockEndFrame();
+}
+
+int32_t FrameOnIdle() {
+  ShellFlags& shell = gFrame.shell;
+  if (shell.firstIdlePass) {
+    shell.firstIdlePass = 0;
+    shell.menusNotLive = 0;
+    if (DisplayIsPalette8()) DisplayUploadPalette(0);
+  }
+  if (shell.active && !shell.systemMenuLoop) {
+    FrameRun();
+    return 0;
+  }
+  return 1;
+}

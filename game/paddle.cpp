@@ -1,0 +1,4 @@
+#include "game/paddle.h"
+
+// Placeholder until the paddle lands.
+void PaddleUpdate() {}
