@@ -4,15 +4,14 @@
 #include <cstring>
 
 #include "core/numeric.h"
+#include "core/text.h"
 
 namespace {
 
 TunableRegistry gRegistry;
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
 // The blanks of the line format: what "%s %f" skips.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsBlank(char c) { return CharIsSpace(c) != 0; }
 
 Tunable* Register(const char* name, TunableKind kind, void* target) {
   if (!name || !name[0] || !target) return nullptr;
@@ -24,7 +23,7 @@ Tunable* Register(const char* name, TunableKind kind, void* target) {
     if (t.kind != TunableFree) continue;
     t.kind = kind;
     std::memset(t.name, 0, sizeof t.name);
-    for (size_t i = 0; i < length; ++i) t.name[i] = AsciiUpper(name[i]);
+    for (size_t i = 0; i < length; ++i) t.name[i] = CharToUpper(name[i]);
     t.target = target;
     return &t;
   }
@@ -124,7 +123,7 @@ void ScanLine(LineReader* r, const char* line) {
 
 void ApplyLine(LineReader* r, const char* line) {
   ScanLine(r, line);
-  for (char* c = r->word; *c; ++c) *c = AsciiUpper(*c);
+  for (char* c = r->word; *c; ++c) *c = CharToUpper(*c);
   const char* w = r->word;
   if (w[0] == '/') return;
   if (std::strcmp(w, "COMMENTBEGIN") == 0) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/cdata.h"
+#include "core/resfile.h"
 #include "core/tunables.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -185,4 +189,39 @@ TEST_F(TunablesTest, HostileText) {
   const char nulFirst[] = "\0COUNT 5\nCOUNT 6\n";
   EXPECT_EQ(TunablesApplyText(nulFirst, sizeof nulFirst - 1), 1);
   EXPECT_EQ(count, 6);
+}
+
+TEST_F(TunablesTest, LoadReadsTheContainerFromTheWorkingFolderThenRes) {
+  TempDir dir;
+  ArchiveTableReset();
+  EXPECT_EQ(TunablesLoad(), 0);  // none anywhere: nothing changes
+  EXPECT_EQ(count, -3);
+  EXPECT_EQ(speed, 0.25f);
+
+  WriteFile("res.txt", std::string("count 44\r\nspeed 1.5\r\n"));
+  std::filesystem::create_directories("RES");
+  ASSERT_EQ(CDataSave("res.txt", "RES/Kestro.DAC", 0x1234u, 0), 1);
+  EXPECT_EQ(TunablesLoad(), 1);
+  EXPECT_EQ(count, 44);
+  EXPECT_EQ(speed, 1.5f);
+
+  // The working folder's file wins over RES.
+  WriteFile("top.txt", std::string("count 45\n"));
+  ASSERT_EQ(CDataSave("top.txt", "Kestro.DAC", 99u, 1), 1);
+  EXPECT_EQ(TunablesLoad(), 1);
+  EXPECT_EQ(count, 45);
+
+  // A damaged container counts as missing; RES is tried next.
+  std::vector<uint8_t> bytes = ReadFile("Kestro.DAC");
+  bytes.back() ^= 0x55;
+  WriteFile("Kestro.DAC", bytes);
+  EXPECT_EQ(TunablesLoad(), 1);
+  EXPECT_EQ(count, 44);
+
+  // A too-long line inside the container.
+  WriteFile("long.txt", "count 46\n" + std::string(300, 'x') + "\nspeed 2\n");
+  ASSERT_EQ(CDataSave("long.txt", "Kestro.DAC", 5u, 0), 1);
+  EXPECT_EQ(TunablesLoad(), 0);
+  EXPECT_EQ(count, 46);
+  EXPECT_EQ(speed, 1.5f);
 }
