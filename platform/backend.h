@@ -1,0 +1,40 @@
+// What a platform backend (headless for tests, SDL for the game) supplies to
+// the message, window, input and page services. The backend turns its own
+// events into input through platform/input.h and signals timers through
+// TimerSignal; everything above it is shared.
+#pragma once
+#include <cstdint>
+
+enum class WindowShowCommand { Normal, Minimize, Restore };
+
+class PlatformBackend {
+ public:
+  virtual ~PlatformBackend() = default;
+
+  // The main window at game-screen size (pixels the game draws). 1 or 0.
+  virtual int WindowCreate(const char* title, int screenWidth, int screenHeight) = 0;
+  virtual void WindowDestroy() = 0;
+  virtual void WindowShow(WindowShowCommand command) = 0;
+  virtual void WindowRaise() = 0;  // to the front, restored when minimised
+  virtual void WindowScreenSizeChanged(int screenWidth, int screenHeight) = 0;
+
+  // Moves pending events of the backend into the queue; never blocks.
+  virtual void Pump() = 0;
+  // Blocks until something may have arrived. 0 when nothing ever can.
+  virtual int Wait() = 0;
+
+  virtual void TimerStart(uint32_t window, uint32_t id, uint32_t periodMs) = 0;
+  virtual void TimerStop(uint32_t window, uint32_t id) = 0;
+
+  // Cursor in game-screen pixels (already clamped).
+  virtual void CursorWarp(int x, int y) = 0;
+  virtual void CursorShow(int visible) = 0;
+
+  // Opens an https address in the user's browser. 1 or 0.
+  virtual int UrlOpen(const char* url) = 0;
+};
+
+// The backend every service uses; null restores the built-in headless one.
+// The caller keeps ownership.
+void PlatformBackendInstall(PlatformBackend* backend);
+PlatformBackend& Backend();
