@@ -1,0 +1,3 @@
+#include "platform_fixture.h"
+
+PlatformTest* PlatformTest::current = nullptr;
