@@ -83,6 +83,10 @@ void WindowSetScreenSize(int width, int height) {
   QueuePaint(kMainWindow);
 }
 
+void WindowNoteMinimized(int minimized) {
+  if (g_win.created) g_win.minimized = minimized != 0;
+}
+
 void WindowReset() {
   if (g_win.created) Backend().WindowDestroy();
   g_win = WindowState{};

@@ -27,6 +27,9 @@ void WindowScreenSize(int* width, int* height);
 // The display chose another screen size: cursor clamp and backend follow.
 void WindowSetScreenSize(int width, int height);
 
+// Backends: the window system minimised (1) or restored (0) the window.
+void WindowNoteMinimized(int minimized);
+
 // Forgets the main window without sending anything (tests).
 void WindowReset();
 

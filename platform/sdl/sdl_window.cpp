@@ -1,0 +1,290 @@
+#include "platform/sdl/sdl_window.h"
+
+#include <atomic>
+
+#include "platform/input.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr unsigned kTimerSlots = 16;
+constexpr uint32_t kInitFlags = SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS;
+
+// One window timer. SDL runs the callback on its own thread; all it touches
+// is the atomics and SDL_PushEvent. The slots live for the whole run, so a
+// callback still in flight after SDL_RemoveTimer finds valid memory, and the
+// generation tells the main thread its event is stale.
+struct TimerSlot {
+  std::atomic<uint32_t> generation{0};
+  std::atomic<bool> queued{false};  // one tick event in SDL's queue at most
+  uint32_t window = 0, id = 0;
+  SDL_TimerID sdlId = 0;
+  bool used = false;
+};
+
+TimerSlot g_timers[kTimerSlots];
+uint32_t g_tickEvent = 0;  // SDL event type of our ticks
+SdlEventHook g_hook = nullptr;
+void* g_hookContext = nullptr;
+
+Uint32 TimerCallback(Uint32 interval, void* param) {
+  TimerSlot* slot = static_cast<TimerSlot*>(param);
+  if (!slot->queued.exchange(true)) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = g_tickEvent;
+    e.user.code = int(slot - g_timers);
+    e.user.data1 = reinterpret_cast<void*>(uintptr_t(slot->generation.load()));
+    if (SDL_PushEvent(&e) != 1) slot->queued.store(false);
+  }
+  return interval;
+}
+
+class SdlPlatform final : public PlatformBackend {
+ public:
+  SDL_Window* window = nullptr;
+  int screenW = 0, screenH = 0;
+
+  int WindowCreate(const char* title, int w, int h) override {
+    if (window) return 0;
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN);
+    if (!window) return 0;
+    screenW = w;
+    screenH = h;
+    return 1;
+  }
+
+  void WindowDestroy() override {
+    if (!window) return;
+    SDL_DestroyWindow(window);
+    window = nullptr;
+  }
+
+  void WindowShow(WindowShowCommand command) override {
+    if (!window) return;
+    if (command == WindowShowCommand::Minimize) {
+      SDL_MinimizeWindow(window);
+    } else {
+      SDL_RestoreWindow(window);
+      SDL_RaiseWindow(window);
+    }
+  }
+
+  void WindowRaise() override { WindowShow(WindowShowCommand::Restore); }
+
+  void WindowScreenSizeChanged(int w, int h) override {
+    screenW = w;
+    screenH = h;
+  }
+
+  void Pump() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (g_hook) g_hook(e, g_hookContext);
+      Convert(e);
+    }
+  }
+
+  int Wait() override {
+    // The tick wakes us at least every period; the cap keeps front requests
+    // of a second copy served while no timer runs.
+    SDL_WaitEventTimeout(nullptr, 250);
+    return 1;
+  }
+
+  void TimerStart(uint32_t w, uint32_t id, uint32_t periodMs) override {
+    TimerStop(w, id);
+    for (TimerSlot& t : g_timers) {
+      if (t.used) continue;
+      t.used = true;
+      t.window = w;
+      t.id = id;
+      t.generation.fetch_add(1);
+      t.queued.store(false);
+      t.sdlId = SDL_AddTimer(periodMs, &TimerCallback, &t);
+      if (!t.sdlId) t.used = false;
+      return;
+    }
+  }
+
+  void TimerStop(uint32_t w, uint32_t id) override {
+    for (TimerSlot& t : g_timers) {
+      if (!t.used || t.window != w || t.id != id) continue;
+      SDL_RemoveTimer(t.sdlId);
+      t.generation.fetch_add(1);
+      t.used = false;
+      t.sdlId = 0;
+    }
+  }
+
+  void CursorWarp(int x, int y) override {
+    if (!window) return;
+    int wx, wy;
+    SDL_Renderer* r = SDL_GetRenderer(window);
+    int lw = 0, lh = 0;
+    if (r) SDL_RenderGetLogicalSize(r, &lw, &lh);
+    if (r && lw > 0) {
+      SDL_RenderLogicalToWindow(r, float(x) + 0.5f, float(y) + 0.5f, &wx, &wy);
+    } else {
+      int ww, wh;
+      SDL_GetWindowSize(window, &ww, &wh);
+      SdlScreenToWindow(ww, wh, screenW, screenH, x, y, &wx, &wy);
+    }
+    SDL_WarpMouseInWindow(window, wx, wy);
+  }
+
+  void CursorShow(int visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+  int UrlOpen(const char* url) override { return url && SDL_OpenURL(url) == 0 ? 1 : 0; }
+
+ private:
+  // Window pixels of an event to game-screen pixels (clamped later).
+  void ToScreen(int x, int y, int* sx, int* sy) const {
+    SDL_Renderer* r = SDL_GetRenderer(window);
+    int lw = 0, lh = 0;
+    if (r) SDL_RenderGetLogicalSize(r, &lw, &lh);
+    if (r && lw > 0) {  // SDL's renderer already mapped the event
+      *sx = x;
+      *sy = y;
+      return;
+    }
+    int ww, wh;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SdlWindowToScreen(ww, wh, screenW, screenH, x, y, sx, sy);
+  }
+
+  static void PostText(const char* text) {
+    // UTF-8 to character codes; only those a byte can carry reach the game.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+      uint32_t c = *p++;
+      int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+      if (c >= 0x80 && c < 0xC0) continue;  // a stray continuation byte
+      c &= more == 3 ? 0x07u : more == 2 ? 0x0Fu : more == 1 ? 0x1Fu : 0x7Fu;
+      for (; more > 0 && (*p & 0xC0) == 0x80; --more) c = (c << 6) | (*p++ & 0x3Fu);
+      if (more == 0 && c >= 32 && c < 256 && c != 127) InputPostChar(c);
+    }
+  }
+
+  void Convert(const SDL_Event& e) {
+    if (e.type == g_tickEvent && g_tickEvent != 0) {
+      unsigned index = unsigned(e.user.code);
+      if (index >= kTimerSlots) return;
+      TimerSlot& t = g_timers[index];
+      t.queued.store(false);
+      if (t.used && uintptr_t(e.user.data1) == t.generation.load()) TimerSignal(t.window, t.id);
+      return;
+    }
+    if (!window) return;
+    uint32_t ownId = SDL_GetWindowID(window);
+    switch (e.type) {
+      case SDL_QUIT:
+        InputPostClose();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.windowID != ownId) break;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: InputPostClose(); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: InputPostActivate(1); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: InputPostActivate(0); break;
+          case SDL_WINDOWEVENT_EXPOSED: InputPostPaint(); break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            WindowNoteMinimized(1);
+            InputPostSize(screenW, screenH);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            WindowNoteMinimized(0);
+            InputPostSize(screenW, screenH);
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: InputPostSize(screenW, screenH); break;
+          default: break;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (e.key.windowID != ownId && e.key.windowID != 0) break;
+        uint32_t vk = SdlKeyToVirtualKey(e.key.keysym);
+        if (vk) InputPostKey(vk, e.type == SDL_KEYDOWN, e.key.repeat);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        PostText(e.text.text);
+        break;
+      case SDL_MOUSEMOTION: {
+        if (e.motion.windowID != ownId || e.motion.which == SDL_TOUCH_MOUSEID) break;
+        int x, y;
+        ToScreen(e.motion.x, e.motion.y, &x, &y);
+        InputPostMouseMove(x, y);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.windowID != ownId || e.button.which == SDL_TOUCH_MOUSEID) break;
+        MouseButton b;
+        if (e.button.button == SDL_BUTTON_LEFT)
+          b = MouseButton::Left;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+          b = MouseButton::Right;
+        else if (e.button.button == SDL_BUTTON_MIDDLE)
+          b = MouseButton::Middle;
+        else
+          break;
+        int x, y;
+        ToScreen(e.button.x, e.button.y, &x, &y);
+        InputPostButton(b, e.type == SDL_MOUSEBUTTONDOWN, x, y);
+        break;
+      }
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        InputPostPaint();
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+SdlPlatform* g_sdl = nullptr;
+
+}  // namespace
+
+int SdlPlatformInit() {
+  if (g_sdl) return 1;
+  if (SDL_InitSubSystem(kInitFlags) != 0) return 0;
+  if (g_tickEvent == 0) {
+    uint32_t type = SDL_RegisterEvents(1);
+    if (type == uint32_t(-1)) {
+      SDL_QuitSubSystem(kInitFlags);
+      return 0;
+    }
+    g_tickEvent = type;
+  }
+  g_sdl = new SdlPlatform;
+  PlatformBackendInstall(g_sdl);
+  return 1;
+}
+
+void SdlPlatformShutdown() {
+  if (!g_sdl) return;
+  for (TimerSlot& t : g_timers) {
+    if (!t.used) continue;
+    SDL_RemoveTimer(t.sdlId);
+    t.generation.fetch_add(1);
+    t.used = false;
+  }
+  g_sdl->WindowDestroy();
+  PlatformBackendInstall(nullptr);
+  delete g_sdl;
+  g_sdl = nullptr;
+  SDL_QuitSubSystem(kInitFlags);
+}
+
+SDL_Window* SdlMainWindow() { return g_sdl ? g_sdl->window : nullptr; }
+
+void SdlSetEventHook(SdlEventHook hook, void* context) {
+  g_hook = hook;
+  g_hookContext = context;
+}

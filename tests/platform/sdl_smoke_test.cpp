@@ -1,0 +1,175 @@
+// The SDL backend without a display: SDL's offscreen (or dummy) video driver.
+#ifdef KESTRO_HAVE_SDL
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/messages.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/window.h"
+
+namespace {
+
+std::vector<PlatformMessage> g_got;
+
+LResult SmokeProc(WindowId w, uint32_t m, WParam wp, LParam lp) {
+  PlatformMessage msg;
+  msg.window = w;
+  msg.message = m;
+  msg.wParam = wp;
+  msg.lParam = lp;
+  g_got.push_back(msg);
+  return m == WM_CLOSE ? 0 : DefaultWindowProc(w, m, wp, lp);
+}
+
+size_t Count(uint32_t message) {
+  size_t n = 0;
+  for (const PlatformMessage& m : g_got) n += m.message == message;
+  return n;
+}
+
+void Drain() {
+  PlatformMessage m;
+  while (PeekMessage(&m, PM_REMOVE)) DispatchMessage(m);
+}
+
+class SdlSmoke : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClockInstall(nullptr);
+    PlatformReset();
+    g_got.clear();
+    bool up = false;
+    for (const char* driver : {"offscreen", "dummy"}) {
+      setenv("SDL_VIDEODRIVER", driver, 1);
+      if (SdlPlatformInit()) {
+        up = true;
+        break;
+      }
+    }
+    if (!up) GTEST_SKIP() << "SDL video cannot start here: " << SDL_GetError();
+  }
+  void TearDown() override {
+    WindowDestroy(kMainWindow);
+    SdlPlatformShutdown();
+    PlatformReset();
+  }
+};
+
+}  // namespace
+
+TEST_F(SdlSmoke, WindowMessagesAndTimer) {
+  ASSERT_EQ(WindowCreate("Kestro smoke", 800, 600, &SmokeProc), 1);
+  ASSERT_NE(SdlMainWindow(), nullptr);
+  EXPECT_EQ(Count(WM_CREATE), 1u);
+
+  // Posted messages come back through SDL's pump.
+  ASSERT_EQ(PostMessage(kMainWindow, WM_USER + 5, 42, 7), 1);
+  Drain();
+  ASSERT_EQ(Count(WM_USER + 5), 1u);
+  EXPECT_EQ(Count(WM_ACTIVATEAPP), 1u);
+
+  // SDL events become messages: a key and a close request.
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(SdlMainWindow());
+  e.key.keysym.scancode = SDL_SCANCODE_PAUSE;
+  e.key.keysym.sym = SDLK_PAUSE;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  SDL_zero(e);
+  e.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  Drain();
+  ASSERT_EQ(Count(WM_KEYDOWN), 1u);
+  for (const PlatformMessage& m : g_got) {
+    if (m.message == WM_KEYDOWN) {
+      EXPECT_EQ(m.wParam, VK_PAUSE);
+    }
+  }
+  EXPECT_EQ(Count(WM_CLOSE), 1u);
+
+  // SDL's timer: ticks arrive, and a long stall leaves only one waiting.
+  ASSERT_EQ(TimerStart(kMainWindow, 1, 50), 1);
+  PlatformMessage m;
+  uint32_t start = PlatformTickCount();
+  int ticks = 0;
+  while (ticks < 2 && PlatformTickCount() - start < 5000) {
+    ASSERT_EQ(GetMessage(&m), 1);
+    if (m.message == WM_TIMER) ++ticks;
+    DispatchMessage(m);
+  }
+  EXPECT_EQ(ticks, 2);
+  PlatformSleep(400);
+  g_got.clear();
+  Drain();
+  EXPECT_EQ(Count(WM_TIMER), 1u);
+  TimerStop(kMainWindow, 1);
+
+  // A warp is no move.
+  g_got.clear();
+  CursorSetPos(400, 300);
+  Drain();
+  EXPECT_EQ(Count(WM_MOUSEMOVE), 0u);
+  int x, y;
+  CursorGetPos(&x, &y);
+  EXPECT_EQ(x, 400);
+  EXPECT_EQ(y, 300);
+}
+
+TEST(SdlMapping, LetterboxRoundTripsAndClampsOutside) {
+  struct Case {
+    int ww, wh, sw, sh;
+  };
+  const Case cases[] = {{1920, 1080, 800, 600}, {1280, 1024, 640, 480}, {800, 600, 800, 600}, {1366, 768, 800, 600}};
+  for (const Case& c : cases) {
+    for (int sx : {0, 1, c.sw / 2, c.sw - 1}) {
+      for (int sy : {0, c.sh / 3, c.sh - 1}) {
+        int wx, wy, bx, by;
+        SdlScreenToWindow(c.ww, c.wh, c.sw, c.sh, sx, sy, &wx, &wy);
+        EXPECT_GE(wx, 0);
+        EXPECT_LT(wx, c.ww);
+        SdlWindowToScreen(c.ww, c.wh, c.sw, c.sh, wx, wy, &bx, &by);
+        EXPECT_EQ(bx, sx) << c.ww << "x" << c.wh;
+        EXPECT_EQ(by, sy) << c.ww << "x" << c.wh;
+      }
+    }
+  }
+  // 800 x 600 centred on 1920 x 1080 at scale 1.8: the bars are outside.
+  int sx, sy;
+  SdlWindowToScreen(1920, 1080, 800, 600, 0, 0, &sx, &sy);
+  EXPECT_LT(sx, 0);
+  SdlWindowToScreen(1920, 1080, 800, 600, 1919, 1079, &sx, &sy);
+  EXPECT_GT(sx, 799);  // beyond the screen; the input layer clamps
+  EXPECT_EQ(sy, 599);
+}
+
+TEST(SdlMapping, KeysBecomeTheProgramsVirtualKeys) {
+  struct Case {
+    SDL_Scancode sc;
+    SDL_Keycode sym;
+    uint32_t vk;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_RETURN, SDLK_RETURN, VK_RETURN},  {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, VK_ESCAPE},
+      {SDL_SCANCODE_PAUSE, SDLK_PAUSE, VK_PAUSE},     {SDL_SCANCODE_F1, SDLK_F1, VK_F1},
+      {SDL_SCANCODE_F4, SDLK_F4, VK_F4},              {SDL_SCANCODE_F12, SDLK_F12, VK_F12},
+      {SDL_SCANCODE_SPACE, SDLK_SPACE, VK_SPACE},     {SDL_SCANCODE_TAB, SDLK_TAB, VK_TAB},
+      {SDL_SCANCODE_UP, SDLK_UP, VK_UP},              {SDL_SCANCODE_DOWN, SDLK_DOWN, VK_DOWN},
+      {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, VK_SHIFT},   {SDL_SCANCODE_RALT, SDLK_RALT, VK_MENU},
+      {SDL_SCANCODE_Z, SDLK_y, 'Y'},  // a German layout: the letter printed on the key
+      {SDL_SCANCODE_5, SDLK_5, '5'},                  {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, VK_RETURN},
+      {SDL_SCANCODE_KP_0, SDLK_KP_0, VK_NUMPAD0},     {SDL_SCANCODE_KP_9, SDLK_KP_9, VK_NUMPAD0 + 9},
+      {SDL_SCANCODE_APPLICATION, SDLK_APPLICATION, 0},
+  };
+  for (const Case& c : cases) {
+    SDL_Keysym k;
+    SDL_zero(k);
+    k.scancode = c.sc;
+    k.sym = c.sym;
+    EXPECT_EQ(SdlKeyToVirtualKey(k), c.vk) << SDL_GetScancodeName(c.sc);
+  }
+}
+#endif
