@@ -80,9 +80,24 @@ TEST_F(SdlSmoke, WindowMessagesAndTimer) {
   e.key.keysym.sym = SDLK_PAUSE;
   ASSERT_EQ(SDL_PushEvent(&e), 1);
   SDL_zero(e);
+  e.type = SDL_TEXTINPUT;
+  e.text.windowID = SDL_GetWindowID(SdlMainWindow());
+  SDL_strlcpy(e.text.text, "a\xC3\xA9\xE2\x82\xAC", sizeof e.text.text);  // a, e acute, euro sign
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  // The window's close button and the session's quit: one close request.
+  SDL_zero(e);
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(SdlMainWindow());
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  SDL_zero(e);
   e.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&e), 1);
   Drain();
+  std::vector<WParam> chars;
+  for (const PlatformMessage& m : g_got)
+    if (m.message == WM_CHAR) chars.push_back(m.wParam);
+  EXPECT_EQ(chars, (std::vector<WParam>{'a', 0xE9}));
   ASSERT_EQ(Count(WM_KEYDOWN), 1u);
   for (const PlatformMessage& m : g_got) {
     if (m.message == WM_KEYDOWN) {
