@@ -30,6 +30,10 @@ class PlatformBackend {
   virtual void CursorWarp(int x, int y) = 0;
   virtual void CursorShow(int visible) = 0;
 
+  // Text entry on: typed text arrives (and an input method may compose it);
+  // off: keys only.
+  virtual void TextEntry(int on) = 0;
+
   // Opens an https address in the user's browser. 1 or 0.
   virtual int UrlOpen(const char* url) = 0;
 };

@@ -12,6 +12,7 @@ struct InputState {
   int width = 0, height = 0;
   CursorShape shape = CursorShape::Arrow;
   int lastActive = -1;  // nothing delivered yet
+  bool textEntry = false;
 };
 
 InputState g_in;
@@ -55,7 +56,7 @@ void InputPostKey(uint32_t vk, int down, int repeat) {
 }
 
 void InputPostChar(uint32_t ch) {
-  if (ch == 0 || ch > 255) return;
+  if (ch == 0 || ch > 255 || !g_in.textEntry) return;
   QueueInput(QueuedInputKind::Plain, kMainWindow, WM_CHAR, ch, 1);
 }
 
@@ -130,6 +131,13 @@ void CursorSet(CursorShape shape) {
 }
 
 CursorShape CursorCurrent() { return g_in.shape; }
+
+void InputTextEntry(int on) {
+  g_in.textEntry = on != 0;
+  Backend().TextEntry(on != 0);
+}
+
+int InputTextEntryOn() { return g_in.textEntry ? 1 : 0; }
 
 void InputSetScreenSize(int width, int height) {
   g_in.width = width > 0 ? width : 0;

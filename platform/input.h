@@ -15,7 +15,7 @@
 // A key went down (repeat: 1 for an auto-repeat) or up. While Alt is held,
 // keys arrive as WM_SYSKEYDOWN/WM_SYSKEYUP.
 void InputPostKey(uint32_t vk, int down, int repeat);
-// A typed character (WM_CHAR), codes 1..255.
+// A typed character (WM_CHAR), codes 1..255; dropped while text entry is off.
 void InputPostChar(uint32_t ch);
 // The mouse, in game-screen pixels (clamped here).
 void InputPostMouseMove(int x, int y);
@@ -42,6 +42,11 @@ void CursorSetPos(int x, int y);
 enum class CursorShape { None, Arrow };
 void CursorSet(CursorShape shape);
 CursorShape CursorCurrent();
+
+// Typed text (WM_CHAR) only while a text field wants it; off at start, so
+// that no input method composes text over the game.
+void InputTextEntry(int on);
+int InputTextEntryOn();
 
 // The screen the cursor is clamped to; set by the window.
 void InputSetScreenSize(int width, int height);

@@ -40,6 +40,7 @@ class HeadlessPlatform final : public PlatformBackend {
   std::vector<int> cursorVisibility;  // each change, 1 shown, 0 hidden
   std::vector<WindowShowCommand> shows;
   std::vector<TimerRecord> timers;
+  int textEntry = 0;
   int windowsCreated = 0, windowsDestroyed = 0, raises = 0;
   std::string title;
   int screenWidth = 0, screenHeight = 0;
@@ -60,6 +61,7 @@ class HeadlessPlatform final : public PlatformBackend {
   void TimerStop(uint32_t window, uint32_t id) override;
   void CursorWarp(int x, int y) override;
   void CursorShow(int visible) override;
+  void TextEntry(int on) override { textEntry = on; }
   int UrlOpen(const char* url) override;
 
  private:

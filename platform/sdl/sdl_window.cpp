@@ -137,6 +137,13 @@ class SdlPlatform final : public PlatformBackend {
 
   void CursorShow(int visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
+  void TextEntry(int on) override {
+    if (on)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
+  }
+
   int UrlOpen(const char* url) override { return url && SDL_OpenURL(url) == 0 ? 1 : 0; }
 
  private:
@@ -264,6 +271,9 @@ int SdlPlatformInit() {
   }
   g_sdl = new SdlPlatform;
   PlatformBackendInstall(g_sdl);
+  // SDL starts with text input on; the game window takes keys only until a
+  // text field asks for text.
+  g_sdl->TextEntry(InputTextEntryOn());
   return 1;
 }
 

@@ -331,3 +331,17 @@ TEST_F(PlatformTest, AcceleratorGivesCommandInMainLoop) {
     Drain();
   }
 }
+
+TEST_F(PlatformTest, TypedTextOnlyWhileTextEntryIsOn) {
+  Drain();
+  headless.ScriptChar(0, 'a');  // the game window takes keys only
+  EXPECT_EQ(Drain(), Messages{});
+  InputTextEntry(1);
+  EXPECT_EQ(headless.textEntry, 1);
+  headless.ScriptChar(0, 'b');
+  headless.ScriptChar(0, 0x100);  // no byte carries it
+  EXPECT_EQ(Drain(), (Messages{WM_CHAR}));
+  EXPECT_EQ(seen.back().wParam, WParam('b'));
+  InputTextEntry(0);
+  EXPECT_EQ(headless.textEntry, 0);
+}

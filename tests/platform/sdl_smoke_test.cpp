@@ -79,6 +79,7 @@ TEST_F(SdlSmoke, WindowMessagesAndTimer) {
   e.key.keysym.scancode = SDL_SCANCODE_PAUSE;
   e.key.keysym.sym = SDLK_PAUSE;
   ASSERT_EQ(SDL_PushEvent(&e), 1);
+  InputTextEntry(1);
   SDL_zero(e);
   e.type = SDL_TEXTINPUT;
   e.text.windowID = SDL_GetWindowID(SdlMainWindow());
