@@ -23,8 +23,12 @@ uint32_t SdlKeyToVirtualKey(const SDL_Keysym& key) {
     case SDLK_QUOTE: return VK_OEM_7;
     default: break;
   }
-  // Everything else by its place on the keyboard.
+  // Everything else by its place on the keyboard; so are letters and digits
+  // on layouts whose keys carry other scripts.
   SDL_Scancode sc = key.scancode;
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return uint32_t('A' + (sc - SDL_SCANCODE_A));
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return uint32_t('1' + (sc - SDL_SCANCODE_1));
+  if (sc == SDL_SCANCODE_0) return '0';
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return VK_F1 + uint32_t(sc - SDL_SCANCODE_F1);
   if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + uint32_t(sc - SDL_SCANCODE_KP_1);
   switch (sc) {

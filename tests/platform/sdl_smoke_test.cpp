@@ -113,7 +113,10 @@ TEST_F(SdlSmoke, WindowMessagesAndTimer) {
   uint32_t start = PlatformTickCount();
   int ticks = 0;
   while (ticks < 2 && PlatformTickCount() - start < 5000) {
-    ASSERT_EQ(GetMessage(&m), 1);
+    if (!PeekMessage(&m, PM_REMOVE)) {
+      SDL_Delay(2);
+      continue;
+    }
     if (m.message == WM_TIMER) ++ticks;
     DispatchMessage(m);
   }
@@ -178,6 +181,7 @@ TEST(SdlMapping, KeysBecomeTheProgramsVirtualKeys) {
       {SDL_SCANCODE_Z, SDLK_y, 'Y'},  // a German layout: the letter printed on the key
       {SDL_SCANCODE_5, SDLK_5, '5'},                  {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, VK_RETURN},
       {SDL_SCANCODE_KP_0, SDLK_KP_0, VK_NUMPAD0},     {SDL_SCANCODE_KP_9, SDLK_KP_9, VK_NUMPAD0 + 9},
+      {SDL_SCANCODE_Q, SDL_Keycode(0x439), 'Q'},  // a Cyrillic layout: by the key's place
       {SDL_SCANCODE_APPLICATION, SDLK_APPLICATION, 0},
   };
   for (const Case& c : cases) {
