@@ -11,6 +11,15 @@ TEST_F(PlatformTest, CreationSendsCreateAndQueuesActivationAndPaint) {
   EXPECT_EQ(seen[1].wParam, 1u);
   EXPECT_EQ(headless.title, "Test");
   EXPECT_EQ(WindowCreate("Again", 640, 480, &Proc), 0);
+
+  // A window system that refuses: no window, nothing sent.
+  PlatformReset();
+  seen.clear();
+  headless.failWindowCreate = 1;
+  EXPECT_EQ(WindowCreate("Test", 800, 600, &Proc), 0);
+  EXPECT_EQ(WindowExists(kMainWindow), 0);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(Drain(), Messages{});
 }
 
 TEST_F(PlatformTest, RetrievalOrderPostedQuitInputPaintTimer) {
