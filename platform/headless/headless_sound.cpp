@@ -1,0 +1,66 @@
+#include "platform/headless/headless_sound.h"
+
+HeadlessSound::HeadlessSound() = default;
+HeadlessSound::HeadlessSound(const HeadlessSoundConfig& config) : config_(config) {}
+
+int HeadlessSound::Consume(int& counter) {
+  if (counter < 0) return 1;
+  if (counter > 0) {
+    --counter;
+    return 1;
+  }
+  return 0;
+}
+
+int HeadlessSound::Open() {
+  if (Consume(config_.failOpen)) {
+    SetOutput(0, config_.rate);
+    return 0;
+  }
+  open_ = 1;
+  SetOutput(1, config_.rate);
+  return 1;
+}
+
+void HeadlessSound::Close() {
+  open_ = 0;
+  SetOutput(0, config_.rate);
+}
+
+SoundBufferId HeadlessSound::CreateBuffer(const SoundBufferDesc& desc) {
+  if (Consume(config_.failCreate)) return 0;
+  return SoundMixerDevice::CreateBuffer(desc);
+}
+
+int HeadlessSound::Play(SoundBufferId id, int loop) {
+  calls_.push_back({SoundCall::Play, id, loop});
+  if (Consume(config_.failPlay)) return 0;
+  return SoundMixerDevice::Play(id, loop);
+}
+
+int HeadlessSound::Stop(SoundBufferId id) {
+  calls_.push_back({SoundCall::Stop, id, 0});
+  return SoundMixerDevice::Stop(id);
+}
+
+int HeadlessSound::SetPosition(SoundBufferId id, uint32_t byteOffset) {
+  calls_.push_back({SoundCall::SetPosition, id, int32_t(byteOffset)});
+  return SoundMixerDevice::SetPosition(id, byteOffset);
+}
+
+int HeadlessSound::SetVolume(SoundBufferId id, int32_t volume) {
+  calls_.push_back({SoundCall::SetVolume, id, volume});
+  return SoundMixerDevice::SetVolume(id, volume);
+}
+
+int HeadlessSound::SetPan(SoundBufferId id, int32_t pan) {
+  calls_.push_back({SoundCall::SetPan, id, pan});
+  return SoundMixerDevice::SetPan(id, pan);
+}
+
+void HeadlessSound::Render(uint32_t frames) {
+  if (!open_ || frames == 0) return;
+  const size_t at = output_.size();
+  output_.resize(at + size_t(frames) * 2);
+  Mix(output_.data() + at, frames);
+}

@@ -1,0 +1,89 @@
+// The display device on an SDL window. The game renders in software, so
+// every mode it can ask for is offered whatever the desktop runs at: pages
+// live in memory in the mode's own format and each flip converts the new
+// visible page into a streaming texture of the mode's size, which the
+// renderer scales to the window with a logical size. The window itself
+// (desktop full screen, its events) belongs to its owner, not to this.
+#pragma once
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/display_convert.h"
+
+class SdlDisplay final : public DisplayDevice {
+ public:
+  // The window stays its owner's; it must outlive the device.
+  explicit SdlDisplay(SDL_Window* window);
+  ~SdlDisplay() override;
+  SdlDisplay(const SdlDisplay&) = delete;
+  SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+  static std::vector<DisplayModeDesc> OfferedModes();
+
+  int Open() override;
+  void Close() override;
+  int EnumerateModes(DisplayModeCallback callback, void* context) override;
+  int SetExclusive() override;
+  int SetMode(int width, int height, int bits) override;
+  void RestoreMode() override;
+  int CreateFlipChain(int backBuffers, int videoMemory) override;
+  void ReleaseFlipChain() override;
+  int PageCount() const override { return int(pages_.size()); }
+  int GetPixelFormat(DisplayModeDesc* out) const override;
+  int IsLost() const override { return lost_; }
+  int Restore() override;
+  int Lock(DisplayLockInfo* out) override;
+  int Unlock() override;
+  int Flip() override;
+  int CreatePalette(const DisplayPaletteEntry entries[256]) override;
+  int SetPaletteEntries(int first, int count, const DisplayPaletteEntry* entries) override;
+  int GetPaletteEntries(int first, int count, DisplayPaletteEntry* out) const override;
+  int AttachPalette() override;
+  int HasPalette() const override { return hasPalette_; }
+  void ReleasePalette() override;
+  int IsPaletteScreen() const override;
+  void GetSystemPalette(DisplayPaletteEntry out[256]) const override;
+  int HandOverToDialog() override;
+  int IsHandedOver() const override { return handedOver_; }
+  int CaptureRgb(uint8_t* rgb, int width, int height, int pitch) const override;
+  int ShowRgb(const uint8_t* rgb, int width, int height, int pitch) override;
+
+  // The window's owner calls this on SDL_RENDER_TARGETS_RESET or
+  // SDL_RENDER_DEVICE_RESET: the texture is gone and the surface counts as
+  // lost until Restore makes a new one.
+  void NotifyRenderReset();
+  // The renderer, for whoever else draws into the window (null when closed).
+  SDL_Renderer* Renderer() const { return renderer_; }
+  // The two halves of a flip, apart for measuring: converting the visible
+  // page into the texture, and putting the texture on the screen.
+  int UploadVisiblePage();
+  int PresentTexture();
+
+ private:
+  int MakeTexture();
+  int Represent();
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int ownsRenderer_ = 0;
+  int open_ = 0;
+  int modeSet_ = 0;
+  DisplayModeDesc mode_;
+  int format_ = -1;
+  int pitch_ = 0;
+  std::vector<std::vector<uint8_t>> pages_;
+  size_t front_ = 0;
+  int lost_ = 0;
+  int locked_ = 0;
+  int handedOver_ = 0;
+  int presented_ = 0;
+  int hasPalette_ = 0;
+  int paletteAttached_ = 0;
+  DisplayPaletteEntry palette_[256];
+  DisplayConverter converter_;
+};
