@@ -150,11 +150,15 @@ int SdlDisplay::UploadVisiblePage() {
   return 1;
 }
 
-int SdlDisplay::PresentTexture() {
+int SdlDisplay::DrawFrame() {
   if (!texture_) return 0;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  return SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) == 0;
+}
+
+int SdlDisplay::PresentTexture() {
+  if (!DrawFrame()) return 0;
   SDL_RenderPresent(renderer_);
   return 1;
 }

@@ -62,6 +62,9 @@ class SdlDisplay final : public DisplayDevice {
   // page into the texture, and putting the texture on the screen.
   int UploadVisiblePage();
   int PresentTexture();
+  // Puts the texture into the renderer's target without presenting it, for
+  // whoever draws over the frame before presenting.
+  int DrawFrame();
 
  private:
   int MakeTexture();
