@@ -3,6 +3,13 @@
 #include <cstring>
 #include <vector>
 
+// The row loops are written for the vectoriser, which needs its full
+// strength here: at -O2 the 16-bit rows stay scalar and cost four times as
+// much.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
+
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
@@ -11,26 +18,55 @@ inline uint32_t Expand5(uint32_t c) { return (c << 3) | (c >> 2); }
 inline uint32_t Expand6(uint32_t c) { return (c << 2) | (c >> 4); }
 
 void RowIndexed(const uint8_t* __restrict s, uint32_t* __restrict d, int n, const uint32_t* lut) {
-  for (int x = 0; x < n; ++x) d[x] = lut[s[x]];
+  // Lookups do not vectorise; four at a time keeps the loads and stores
+  // independent of each other.
+  int x = 0;
+  for (; x + 4 <= n; x += 4) {
+    const uint32_t a = lut[s[x]], b = lut[s[x + 1]], c = lut[s[x + 2]], e = lut[s[x + 3]];
+    d[x] = a;
+    d[x + 1] = b;
+    d[x + 2] = c;
+    d[x + 3] = e;
+  }
+  for (; x < n; ++x) d[x] = lut[s[x]];
 }
 
-void Row16(const uint8_t* __restrict s, uint32_t* __restrict d, int n, const uint32_t* lo,
-           const uint32_t* hi) {
-  for (int x = 0; x < n; ++x) d[x] = lo[s[2 * x]] | hi[s[2 * x + 1]];
+// 16-bit pixels by arithmetic on whole rows, which the compiler turns into
+// vector code: each channel is widened by repeating its top bits.
+void Row555(const uint8_t* __restrict s, uint32_t* __restrict d, int n) {
+  for (int x = 0; x < n; ++x) {
+    const uint32_t p = uint32_t(s[2 * x]) | (uint32_t(s[2 * x + 1]) << 8);
+    const uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+    d[x] = kOpaque | (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
+  }
+}
+
+void Row565(const uint8_t* __restrict s, uint32_t* __restrict d, int n) {
+  for (int x = 0; x < n; ++x) {
+    const uint32_t p = uint32_t(s[2 * x]) | (uint32_t(s[2 * x + 1]) << 8);
+    const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    d[x] = kOpaque | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+  }
 }
 
 void Row24(const uint8_t* __restrict s, uint32_t* __restrict d, int n) {
-  for (int x = 0; x < n; ++x)
+  // Four pixels are three words: b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3.
+  int x = 0;
+  for (; x + 4 <= n; x += 4) {
+    uint32_t w[3];
+    std::memcpy(w, s + 3 * x, 12);
+    d[x] = kOpaque | (w[0] & 0xFFFFFF);
+    d[x + 1] = kOpaque | (w[0] >> 24) | ((w[1] & 0xFFFF) << 8);
+    d[x + 2] = kOpaque | (w[1] >> 16) | ((w[2] & 0xFF) << 16);
+    d[x + 3] = kOpaque | (w[2] >> 8);
+  }
+  for (; x < n; ++x)
     d[x] = uint32_t(s[3 * x]) | (uint32_t(s[3 * x + 1]) << 8) | (uint32_t(s[3 * x + 2]) << 16) | kOpaque;
 }
 
 void Row32(const uint8_t* __restrict s, uint32_t* __restrict d, int n) {
-  // Bytes, not words: the page gives no alignment promise.
-  for (int x = 0; x < n; ++x) {
-    uint32_t v;
-    std::memcpy(&v, s + 4 * x, 4);
-    d[x] = v | kOpaque;
-  }
+  for (int x = 0; x < n; ++x)
+    d[x] = (uint32_t(s[4 * x]) | (uint32_t(s[4 * x + 1]) << 8) | (uint32_t(s[4 * x + 2]) << 16)) | kOpaque;
 }
 
 }  // namespace
@@ -66,14 +102,6 @@ uint32_t DisplayConverter::PixelToXrgb(int format, uint32_t p) {
 DisplayConverter::DisplayConverter() {
   DisplayPaletteEntry black[256];
   SetPalette(black);
-  // Each output bit copies one input bit, so a pixel converts as the OR of
-  // its two bytes converted apart; the alpha comes from the low table.
-  for (uint32_t i = 0; i < 256; ++i) {
-    lo555_[i] = PixelToXrgb(kDisplayRgb555, i);
-    hi555_[i] = PixelToXrgb(kDisplayRgb555, i << 8);
-    lo565_[i] = PixelToXrgb(kDisplayRgb565, i);
-    hi565_[i] = PixelToXrgb(kDisplayRgb565, i << 8);
-  }
 }
 
 void DisplayConverter::SetPalette(const DisplayPaletteEntry palette[256]) { SetPaletteRange(0, 256, palette); }
@@ -91,8 +119,8 @@ void DisplayConverter::ToXrgb(int format, const uint8_t* src, int srcPitch, uint
     uint32_t* d = reinterpret_cast<uint32_t*>(dst + ptrdiff_t(y) * dstPitch);
     switch (format) {
       case kDisplayIndexed8: RowIndexed(s, d, width, palette_); break;
-      case kDisplayRgb555: Row16(s, d, width, lo555_, hi555_); break;
-      case kDisplayRgb565: Row16(s, d, width, lo565_, hi565_); break;
+      case kDisplayRgb555: Row555(s, d, width); break;
+      case kDisplayRgb565: Row565(s, d, width); break;
       case kDisplayRgb24: Row24(s, d, width); break;
       case kDisplayRgb32: Row32(s, d, width); break;
       default: std::memset(d, 0, size_t(width) * 4); break;

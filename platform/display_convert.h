@@ -1,9 +1,9 @@
 // Conversion of a page in one of the five screen formats to 32-bit pixels
 // (0xAARRGGBB in a 32-bit word, alpha opaque) or to red, green, blue bytes.
 // Both display devices present and capture through it. 8-bit pages go
-// through the palette; 16-bit pages through two 256-entry tables, one per
-// byte of the pixel, because every bit of the output copies one bit of the
-// input; 24- and 32-bit pages through plain loops.
+// through a table made from the palette; 16-, 24- and 32-bit pages through
+// plain loops that the compiler turns into vector code (for 16 bits that
+// measured faster than a table per byte, which cannot be vectorised).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -39,11 +39,9 @@ class DisplayConverter {
   void ToRgb(int format, const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int width,
              int height) const;
 
-  // One pixel value, the reference the tables are checked against.
+  // One pixel value, the reference the row loops are checked against.
   static uint32_t PixelToXrgb(int format, uint32_t pixel);
 
  private:
   uint32_t palette_[256];
-  uint32_t lo555_[256], hi555_[256];
-  uint32_t lo565_[256], hi565_[256];
 };

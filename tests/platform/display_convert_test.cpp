@@ -6,7 +6,7 @@
 
 #include "platform/display_convert.h"
 
-TEST(DisplayConvert, SixteenBitTablesMatchTheChannelExpansionForEveryPixel) {
+TEST(DisplayConvert, SixteenBitRowsMatchTheChannelExpansionForEveryPixel) {
   DisplayConverter c;
   for (int format : {kDisplayRgb555, kDisplayRgb565}) {
     std::vector<uint8_t> src(65536 * 2);
