@@ -53,6 +53,7 @@ struct SdlSetup {
     // The software renderer's texture lock hands out the texture's own
     // memory, so the upload measured is the conversion into it.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
     window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
     if (!window) return;

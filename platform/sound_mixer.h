@@ -47,7 +47,8 @@ class SoundMixerDevice : public SoundDevice {
   SoundListenerState Listener() const override;
 
   // Renders frames of stereo output at the output rate, advancing every
-  // playing buffer; silence when nothing plays.
+  // playing buffer; silence when nothing plays. Called by one thread only,
+  // the output's.
   void Mix(int16_t* out, uint32_t frames);
   // Buffers playing now.
   int PlayingCount() const;
