@@ -2,8 +2,10 @@
 // device-less mode, measured on the mix it renders.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/headless_sound.h"
@@ -307,4 +309,26 @@ TEST(SoundHeadless, RecordsTheCallsThatChangeWhatIsHeard) {
   EXPECT_EQ(calls[2].call, SoundCall::Play);
   EXPECT_EQ(calls[2].value, 1);
   EXPECT_EQ(calls[4].call, SoundCall::SetPosition);
+}
+
+TEST(SoundHeadless, TheOutputThreadAndTheGameThreadShareTheBuffersSafely) {
+  // The output mixes on its own thread while the game creates, fills, plays
+  // and releases buffers; the sanitizer builds catch any unguarded touch.
+  Open o;
+  std::atomic<bool> done{false};
+  std::thread output([&] {
+    std::vector<int16_t> block(2 * 256);
+    while (!done.load()) o.dev.Mix(block.data(), 256);
+  });
+  const std::vector<int16_t> tone = Tone(500, 22050, 441, 8000);
+  for (int i = 0; i < 300; ++i) {
+    SoundBufferId id = Load(o.dev, tone, 11025 + uint32_t(i) * 97);
+    o.dev.SetPan(id, i * 37 % 20001 - 10000);
+    o.dev.Play(id, i % 2);
+    if (i % 3 == 0) o.dev.Stop(id);
+    if (i % 5 == 0) o.dev.ReleaseBuffer(id);
+  }
+  done = true;
+  output.join();
+  EXPECT_GT(o.dev.PlayingCount(), 0);
 }
