@@ -114,6 +114,11 @@ void SdlDisplay::NotifyRenderReset() {
   lost_ = 1;
 }
 
+void SdlDisplay::EventHook(const SDL_Event& event, void* display) {
+  if (display && (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET))
+    static_cast<SdlDisplay*>(display)->NotifyRenderReset();
+}
+
 int SdlDisplay::Restore() {
   if (pages_.empty()) return 0;
   if (lost_) {

@@ -56,6 +56,9 @@ class SdlDisplay final : public DisplayDevice {
   // SDL_RENDER_DEVICE_RESET: the texture is gone and the surface counts as
   // lost until Restore makes a new one.
   void NotifyRenderReset();
+  // The same from an SDL event, in the shape of the window's event hook:
+  // SdlSetEventHook(SdlDisplay::EventHook, &display).
+  static void EventHook(const SDL_Event& event, void* display);
   // The renderer, for whoever else draws into the window (null when closed).
   SDL_Renderer* Renderer() const { return renderer_; }
   // The two halves of a flip, apart for measuring: converting the visible

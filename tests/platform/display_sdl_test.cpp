@@ -131,7 +131,13 @@ TEST_F(DisplaySdl, PagesPersistAndARenderResetIsALostSurface) {
   EXPECT_EQ(lock.pixels[10], 0x5A);
   display_->Unlock();
 
-  display_->NotifyRenderReset();
+  SDL_Event other{};
+  other.type = SDL_KEYDOWN;
+  SdlDisplay::EventHook(other, display_);
+  EXPECT_EQ(display_->IsLost(), 0);
+  SDL_Event reset{};
+  reset.type = SDL_RENDER_TARGETS_RESET;
+  SdlDisplay::EventHook(reset, display_);
   EXPECT_EQ(display_->IsLost(), 1);
   EXPECT_EQ(display_->Lock(&lock), 0);
   ASSERT_EQ(display_->Restore(), 1);
