@@ -18,34 +18,41 @@ inline uint32_t Expand5(uint32_t c) { return (c << 3) | (c >> 2); }
 inline uint32_t Expand6(uint32_t c) { return (c << 2) | (c >> 4); }
 
 void RowIndexed(const uint8_t* __restrict s, uint32_t* __restrict d, int n, const uint32_t* lut) {
-  // Lookups do not vectorise; four at a time keeps the loads and stores
-  // independent of each other.
+  // Lookups do not vectorise; eight indices per load and two pixels per
+  // store keep the loop on the table rather than on the memory traffic.
   int x = 0;
-  for (; x + 4 <= n; x += 4) {
-    const uint32_t a = lut[s[x]], b = lut[s[x + 1]], c = lut[s[x + 2]], e = lut[s[x + 3]];
-    d[x] = a;
-    d[x + 1] = b;
-    d[x + 2] = c;
-    d[x + 3] = e;
+  for (; x + 8 <= n; x += 8) {
+    uint64_t w;
+    std::memcpy(&w, s + x, 8);
+    uint64_t pair[4];
+    for (int k = 0; k < 4; ++k, w >>= 16) pair[k] = lut[w & 255] | (uint64_t(lut[(w >> 8) & 255]) << 32);
+    std::memcpy(d + x, pair, sizeof pair);
   }
   for (; x < n; ++x) d[x] = lut[s[x]];
 }
 
-// 16-bit pixels by arithmetic on whole rows, which the compiler turns into
-// vector code: each channel is widened by repeating its top bits.
+// 16-bit pixels by arithmetic that the compiler turns into vector code: each
+// channel is widened by repeating its top bits, in 16-bit lanes (alpha and
+// red above, green and blue below), which halves the vector work.
 void Row555(const uint8_t* __restrict s, uint32_t* __restrict d, int n) {
   for (int x = 0; x < n; ++x) {
-    const uint32_t p = uint32_t(s[2 * x]) | (uint32_t(s[2 * x + 1]) << 8);
-    const uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
-    d[x] = kOpaque | (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
+    uint16_t p;
+    std::memcpy(&p, s + 2 * x, 2);
+    const uint16_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+    const uint16_t low = uint16_t((((g << 3) | (g >> 2)) << 8) | (b << 3) | (b >> 2));
+    const uint16_t high = uint16_t(0xFF00 | (r << 3) | (r >> 2));
+    d[x] = (uint32_t(high) << 16) | low;
   }
 }
 
 void Row565(const uint8_t* __restrict s, uint32_t* __restrict d, int n) {
   for (int x = 0; x < n; ++x) {
-    const uint32_t p = uint32_t(s[2 * x]) | (uint32_t(s[2 * x + 1]) << 8);
-    const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-    d[x] = kOpaque | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+    uint16_t p;
+    std::memcpy(&p, s + 2 * x, 2);
+    const uint16_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    const uint16_t low = uint16_t((((g << 2) | (g >> 4)) << 8) | (b << 3) | (b >> 2));
+    const uint16_t high = uint16_t(0xFF00 | (r << 3) | (r >> 2));
+    d[x] = (uint32_t(high) << 16) | low;
   }
 }
 
@@ -65,8 +72,11 @@ void Row24(const uint8_t* __restrict s, uint32_t* __restrict d, int n) {
 }
 
 void Row32(const uint8_t* __restrict s, uint32_t* __restrict d, int n) {
-  for (int x = 0; x < n; ++x)
-    d[x] = (uint32_t(s[4 * x]) | (uint32_t(s[4 * x + 1]) << 8) | (uint32_t(s[4 * x + 2]) << 16)) | kOpaque;
+  for (int x = 0; x < n; ++x) {
+    uint32_t v;
+    std::memcpy(&v, s + 4 * x, 4);  // pages promise no alignment
+    d[x] = v | kOpaque;
+  }
 }
 
 }  // namespace
