@@ -102,19 +102,26 @@ int SoundMixerDevice::GetBufferDesc(SoundBufferId id, SoundBufferDesc* out) cons
   return 1;
 }
 
+// Only the game thread writes samples and the output only reads them, so the
+// copies run outside the mutex, except into a buffer that is playing: the
+// loader fills buffers while the music plays, and the output must not wait
+// for megabytes of copying.
 int SoundMixerDevice::Lock(SoundBufferId id, uint32_t offset, uint32_t bytes, SoundLockRegions* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Voice* v = Find(id);
-  const uint32_t size = v ? v->desc.bytes : 0;
-  if (!v || !out || v->locked || v->lost || bytes == 0 || bytes > size || offset >= size) return 0;
+  Voice* v;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    v = Find(id);
+    const uint32_t size = v ? v->desc.bytes : 0;
+    if (!v || !out || v->locked || v->lost || bytes == 0 || bytes > size || offset >= size) return 0;
+    v->locked = true;
+  }
+  const uint32_t firstBytes = std::min(bytes, v->desc.bytes - offset);
   v->staging.resize(bytes);
-  const uint32_t firstBytes = std::min(bytes, size - offset);
   const uint8_t* base = reinterpret_cast<const uint8_t*>(v->samples.data());
   std::memcpy(v->staging.data(), base + offset, firstBytes);
   std::memcpy(v->staging.data() + firstBytes, base, bytes - firstBytes);
   v->lockOffset = offset;
   v->lockBytes = bytes;
-  v->locked = true;
   out->first = v->staging.data();
   out->firstBytes = firstBytes;
   out->second = bytes > firstBytes ? v->staging.data() + firstBytes : nullptr;
@@ -123,17 +130,20 @@ int SoundMixerDevice::Lock(SoundBufferId id, uint32_t offset, uint32_t bytes, So
 }
 
 int SoundMixerDevice::Unlock(SoundBufferId id, const SoundLockRegions& regions) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   Voice* v = Find(id);
   if (!v || !v->locked || regions.first != v->staging.data()) return 0;
-  const uint32_t size = v->desc.bytes;
-  const uint32_t firstBytes = std::min(v->lockBytes, size - v->lockOffset);
+  // A buffer that does not play is not read by the output until the next
+  // Play, which comes from this thread after the copy.
+  if (!v->playing) lock.unlock();
+  const uint32_t firstBytes = std::min(v->lockBytes, v->desc.bytes - v->lockOffset);
   uint8_t* base = reinterpret_cast<uint8_t*>(v->samples.data());
   std::memcpy(base + v->lockOffset, v->staging.data(), firstBytes);
   std::memcpy(base, v->staging.data() + firstBytes, v->lockBytes - firstBytes);
-  v->locked = false;
   v->staging.clear();
   v->staging.shrink_to_fit();
+  if (!lock.owns_lock()) lock.lock();
+  v->locked = false;
   return 1;
 }
 

@@ -1,10 +1,11 @@
 // The mixer behind both sound devices: it owns the buffers and their play
 // state and renders the sum of the playing buffers, each resampled to the
-// output rate, as interleaved stereo 16-bit frames. The game thread calls
+// output rate, as interleaved stereo 16-bit frames. One game thread calls
 // the buffer operations and the output (an audio thread, or a test) calls
-// Mix; one mutex guards the state, held by either side only for the time of
-// one call or one block of output, so a busy game thread never starves the
-// output and the music plays on.
+// Mix; one mutex guards the play state, held by either side only for the
+// time of one call or one block of output (copies of samples into buffers
+// that are not playing run outside it), so a busy game thread never starves
+// the output and the music plays on.
 #pragma once
 #include <cstddef>
 #include <cstdint>
