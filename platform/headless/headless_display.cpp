@@ -17,7 +17,11 @@ std::vector<DisplayModeDesc> HeadlessDisplay::AllModes() {
   return modes;
 }
 
-HeadlessDisplay::HeadlessDisplay() { config_.modes = AllModes(); DisplaySystemPalette(palette_); converter_.SetPalette(palette_); }
+HeadlessDisplay::HeadlessDisplay() {
+  config_.modes = AllModes();
+  DisplaySystemPalette(palette_);
+  converter_.SetPalette(palette_);
+}
 
 HeadlessDisplay::HeadlessDisplay(const HeadlessDisplayConfig& config) : config_(config) {
   DisplaySystemPalette(palette_);
@@ -60,7 +64,7 @@ int HeadlessDisplay::SetExclusive() {
   return 1;
 }
 
-int HeadlessDisplay::modeListed(int width, int height, int bits, DisplayModeDesc* out) const {
+int HeadlessDisplay::FindListedMode(int width, int height, int bits, DisplayModeDesc* out) const {
   // A 16-bit request on hardware that only has 5:5:5 gets 5:5:5, as a real
   // card does; a 15-bit request needs a 5:5:5 mode.
   const DisplayModeDesc* fallback = nullptr;
@@ -83,7 +87,7 @@ int HeadlessDisplay::modeListed(int width, int height, int bits, DisplayModeDesc
 int HeadlessDisplay::SetMode(int width, int height, int bits) {
   if (!open_) return 0;
   DisplayModeDesc m;
-  if (!modeListed(width, height, bits, &m)) return 0;
+  if (!FindListedMode(width, height, bits, &m)) return 0;
   int depth = DisplayModeDepth(m);
   if (depth >= 0 && depth < 64 && (config_.failModeDepths >> depth) & 1) return 0;
   int format = DisplayFormatOf(m);

@@ -88,7 +88,7 @@ class HeadlessDisplay final : public DisplayDevice {
 
  private:
   static int Consume(int& counter);
-  int modeListed(int width, int height, int bits, DisplayModeDesc* out) const;
+  int FindListedMode(int width, int height, int bits, DisplayModeDesc* out) const;
 
   HeadlessDisplayConfig config_;
   int open_ = 0;
