@@ -1,0 +1,133 @@
+#include "display/palette.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/resfile.h"
+
+namespace {
+
+PaletteState g_palette;
+
+int EnsureBlock(uint8_t** block) {
+  if (!*block) *block = static_cast<uint8_t*>(MemAlloc(ColourCubeSize));
+  return *block ? 1 : 0;
+}
+
+}  // namespace
+
+PaletteState& PaletteStateGet() { return g_palette; }
+
+void PaletteStateReset() {
+  MemFree(g_palette.colourCube);
+  MemFree(g_palette.colourCubeSaved);
+  std::memset(&g_palette, 0, sizeof g_palette);
+}
+
+int PaletteLoad(const char* name, uint8_t* destination) {
+  if (!destination) return 0;
+  ResFile f;
+  if (!ResFileOpen(name, "rb", &f)) return 0;
+  size_t got = ResFileRead(destination, 1, PaletteBytes, &f);
+  ResFileClose(&f);
+  return got == size_t(PaletteBytes) ? 1 : 0;
+}
+
+int ColourCubeAllocate() {
+  int a = EnsureBlock(&g_palette.colourCube);
+  int b = EnsureBlock(&g_palette.colourCubeSaved);
+  return a && b ? 1 : 0;
+}
+
+int ColourCubeEnsure() { return EnsureBlock(&g_palette.colourCube); }
+
+void ColourCubeBuild(const uint8_t* palette, uint8_t* destination) {
+  // Per-channel distances from each grid corner (6-bit units) to each entry,
+  // so that the search is three reads and two additions per candidate.
+  static uint8_t distance[3][32][256];
+  for (int ch = 0; ch < 3; ++ch)
+    for (int c = 0; c < 32; ++c)
+      for (int i = 0; i < 256; ++i) distance[ch][c][i] = uint8_t(std::abs((palette[i * 3 + ch] >> 2) - 2 * c));
+  for (int r = 0; r < 32; ++r) {
+    for (int g = 0; g < 32; ++g) {
+      const uint8_t* dr = distance[0][r];
+      const uint8_t* dg = distance[1][g];
+      for (int b = 0; b < 32; ++b) {
+        const uint8_t* db = distance[2][b];
+        int best = GameColourFirst;
+        int bestSum = dr[best] + dg[best] + db[best];
+        for (int i = GameColourFirst + 1; i <= GameColourLast; ++i) {
+          int sum = dr[i] + dg[i] + db[i];
+          if (sum < bestSum) {
+            bestSum = sum;
+            best = i;
+          }
+        }
+        destination[r * 1024 + g * 32 + b] = uint8_t(best);
+      }
+    }
+  }
+}
+
+int ColourCubeRestore() {
+  if (!g_palette.colourCube || !g_palette.colourCubeSaved) return 0;
+  std::memcpy(g_palette.colourCube, g_palette.colourCubeSaved, ColourCubeSize);
+  return 1;
+}
+
+uint8_t ColourCubeLookup(uint32_t r, uint32_t g, uint32_t b) {
+  if (!g_palette.colourCube) return 0;
+  return g_palette.colourCube[ColourCubeCell(r, g, b)];
+}
+
+int ColourMapLoad(const char* name, uint8_t* table) {
+  if (!table) return 0;
+  ResFile f;
+  if (!ResFileOpen(name, "rb", &f)) return 0;
+  char header[ColourMapHeaderSize];
+  int ok = 0;
+  if (ResFileRead(header, 1, sizeof header, &f) == sizeof header) {
+    header[sizeof header - 1] = '\0';
+    if (std::strcmp(header, "MAPS") == 0)
+      ok = ResFileRead(table, 1, ColourMapSize, &f) == size_t(ColourMapSize) ? 1 : 0;
+  }
+  ResFileClose(&f);
+  return ok;
+}
+
+int32_t PaletteNearestIndex(int32_t r, int32_t g, int32_t b, const uint8_t* palette) {
+  int32_t best = GameColourFirst;
+  int32_t bestSum = INT32_MAX;
+  for (int32_t i = GameColourFirst; i <= GameColourLast; ++i) {
+    const uint8_t* e = palette + i * 3;
+    int32_t sum = std::abs(e[0] - r) + std::abs(e[1] - g) + std::abs(e[2] - b);
+    if (sum < bestSum) {
+      bestSum = sum;
+      best = i;
+      if (sum == 0) break;
+    }
+  }
+  return best;
+}
+
+void ColourCubeBuildExactInto(const uint8_t* palette, uint8_t* destination) {
+  for (int r = 0; r < 32; ++r)
+    for (int g = 0; g < 32; ++g)
+      for (int b = 0; b < 32; ++b)
+        destination[r * 1024 + g * 32 + b] = uint8_t(PaletteNearestIndex(8 * r, 8 * g, 8 * b, palette));
+}
+
+int ColourCubeBuildExact(const uint8_t* palette) {
+  if (!ColourCubeEnsure()) return 0;
+  ColourCubeBuildExactInto(palette, g_palette.colourCube);
+  return 1;
+}
+
+int ColourCubeLoad(const char* name) {
+  if (!ColourCubeEnsure()) return 0;
+  ResFile f;
+  if (!ResFileOpen(name, "rb", &f)) return 0;
+  size_t got = ResFileRead(g_palette.colourCube, 1, ColourCubeSize, &f);
+  ResFileClose(&f);
+  return got == size_t(ColourCubeSize) ? 1 : 0;
+}

@@ -1,0 +1,111 @@
+#include "display/screen.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+ScreenState g_screen = {{}, DesignWidthDefault, DesignHeightDefault};
+
+int32_t LowestBit(uint32_t mask) {
+  if (!mask) return 0;
+  int32_t n = 0;
+  while (!(mask & 1u)) {
+    mask >>= 1;
+    ++n;
+  }
+  return n;
+}
+
+int32_t BitCount(uint32_t mask) {
+  int32_t n = 0;
+  for (; mask; mask &= mask - 1) ++n;
+  return n;
+}
+
+int32_t Saturate(double v) {
+  if (std::isnan(v)) return 0;
+  v = std::trunc(v);
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return int32_t(v);
+}
+
+}  // namespace
+
+ScreenState& ScreenStateGet() { return g_screen; }
+
+void ScreenStateReset() {
+  std::memset(&g_screen.descriptor, 0, sizeof g_screen.descriptor);
+  g_screen.designWidth = DesignWidthDefault;
+  g_screen.designHeight = DesignHeightDefault;
+}
+
+int32_t PixelFormatBytes(int32_t format) {
+  static constexpr int32_t kBytes[5] = {1, 2, 2, 3, 4};
+  return format >= 0 && format <= 4 ? kBytes[format] : 0;
+}
+
+void ScreenDescriptorInit(ScreenDescriptor* d) {
+  const int32_t design = g_screen.designWidth;
+  d->artScale = design ? double(d->width) / double(design) : 1.0;
+  d->artScaleInverse = d->artScale != 0.0 ? 1.0 / d->artScale : 0.0;
+  d->artScaled = d->width != design ? 1u : 0u;
+  d->bytesPerPixel = PixelFormatBytes(d->pixelFormat);
+  // Wraps rather than overflows for absurd sizes; real ones are at most 1024 x 768 x 4.
+  d->pitch = int32_t(uint32_t(d->bytesPerPixel) * uint32_t(d->width));
+  d->frameBytes = int32_t(uint32_t(d->pitch) * uint32_t(d->height));
+  d->frameBuffer = d->surfaceBuffer = d->background = d->composition = nullptr;
+  struct Layout {
+    uint32_t mask[3];
+    int32_t shift[3], bits[3];
+  };
+  static constexpr Layout k888 = {{0xFF0000u, 0xFF00u, 0xFFu}, {16, 8, 0}, {8, 8, 8}};
+  static constexpr Layout k555 = {{0x7C00u, 0x3E0u, 0x1Fu}, {10, 5, 0}, {5, 5, 5}};
+  static constexpr Layout k565 = {{0xF800u, 0x7E0u, 0x1Fu}, {11, 5, 0}, {5, 6, 5}};
+  static constexpr Layout kNone = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  const Layout* l = &kNone;
+  switch (d->pixelFormat) {
+    case Rgb24:
+    case Rgb32: l = &k888; break;
+    case Rgb555: l = &k555; break;
+    case Rgb565: l = &k565; break;
+    default: break;
+  }
+  d->redMask = l->mask[0], d->greenMask = l->mask[1], d->blueMask = l->mask[2];
+  d->redShift = l->shift[0], d->greenShift = l->shift[1], d->blueShift = l->shift[2];
+  d->redBits = l->bits[0], d->greenBits = l->bits[1], d->blueBits = l->bits[2];
+  const bool rgb = l != &kNone;
+  d->redLoss = rgb ? 8 - l->bits[0] : 0;
+  d->greenLoss = rgb ? 8 - l->bits[1] : 0;
+  d->blueLoss = rgb ? 8 - l->bits[2] : 0;
+}
+
+void ScreenDescriptorApplyMode(ScreenDescriptor* d, int32_t width, int32_t height, int32_t rgbBitCount,
+                               uint32_t redMask, uint32_t greenMask, uint32_t blueMask) {
+  d->width = width;
+  d->height = height;
+  if (rgbBitCount <= 8) {
+    d->pixelFormat = Indexed8;
+    d->bytesPerPixel = 1;
+    d->redMask = d->greenMask = d->blueMask = 0;
+    d->redShift = d->greenShift = d->blueShift = 0;
+    d->redBits = d->greenBits = d->blueBits = 0;
+    return;
+  }
+  d->bytesPerPixel = rgbBitCount <= 16 ? 2 : rgbBitCount <= 24 ? 3 : 4;
+  d->redMask = redMask, d->greenMask = greenMask, d->blueMask = blueMask;
+  d->redShift = LowestBit(redMask), d->greenShift = LowestBit(greenMask), d->blueShift = LowestBit(blueMask);
+  d->redBits = BitCount(redMask), d->greenBits = BitCount(greenMask), d->blueBits = BitCount(blueMask);
+  if (d->bytesPerPixel == 4) {
+    d->pixelFormat = Rgb32;
+  } else if (d->bytesPerPixel == 3) {
+    d->pixelFormat = Rgb24;
+  } else {
+    d->pixelFormat = (d->redBits == 6 || d->greenBits == 6 || d->blueBits == 6) ? Rgb565 : Rgb555;
+  }
+}
+
+int32_t ArtScaleValue(double v) { return Saturate(v * g_screen.descriptor.artScale); }
+
+int32_t ArtScaleInverseValue(double v) { return Saturate(v * g_screen.descriptor.artScaleInverse); }
