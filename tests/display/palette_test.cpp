@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "display_world.h"
+
+TEST(ColourCube, NearestOfTheGameEntriesLowestOnTies) {
+  testworld::ResetAll();
+  std::vector<uint8_t> pal(768, 0);
+  // System entries hold exact colours that must never be chosen.
+  for (int i = 0; i < 10; ++i) pal[i * 3] = 255;
+  for (int i = 246; i < 256; ++i) pal[i * 3 + 2] = 255, pal[i * 3 + 1] = 255, pal[i * 3] = 255;
+  // Entries 10 and 11 both pure red; 12 white; 13 mid grey; the rest black.
+  pal[10 * 3] = 255;
+  pal[11 * 3] = 255;
+  pal[12 * 3] = pal[12 * 3 + 1] = pal[12 * 3 + 2] = 255;
+  pal[13 * 3] = pal[13 * 3 + 1] = pal[13 * 3 + 2] = 128;
+  std::vector<uint8_t> cube(ColourCubeSize);
+  ColourCubeBuild(pal.data(), cube.data());
+  int counts[256] = {};
+  for (uint8_t v : cube) counts[v]++;
+  for (int i = 0; i < 256; ++i)
+    if (i < 10 || i > 245) EXPECT_EQ(counts[i], 0) << i;
+  EXPECT_EQ(counts[11], 0);  // the tie goes to 10
+  EXPECT_EQ(cube[ColourCubeCell(255, 0, 0)], 10);
+  EXPECT_EQ(cube[ColourCubeCell(255, 255, 255)], 12);  // cell (31,31,31) at 6-bit 62
+  EXPECT_EQ(cube[ColourCubeCell(0, 0, 0)], 14);        // black: the lowest black entry
+  EXPECT_EQ(cube[ColourCubeCell(130, 130, 130)], 13);
+  // The exact builder agrees on these cells.
+  std::vector<uint8_t> exact(ColourCubeSize);
+  ColourCubeBuildExactInto(pal.data(), exact.data());
+  for (auto c : {ColourCubeCell(255, 0, 0), ColourCubeCell(255, 255, 255), ColourCubeCell(0, 0, 0)})
+    EXPECT_EQ(exact[c], cube[c]);
+  EXPECT_EQ(PaletteNearestIndex(250, 0, 0, pal.data()), 10);
+}
+
+TEST(ColourCube, LookupAndRestore) {
+  testworld::ResetAll();
+  EXPECT_EQ(ColourCubeLookup(10, 20, 30), 0);  // no cube yet
+  EXPECT_EQ(ColourCubeRestore(), 0);
+  ASSERT_EQ(ColourCubeAllocate(), 1);
+  PaletteState& ps = PaletteStateGet();
+  std::fill(ps.colourCubeSaved, ps.colourCubeSaved + ColourCubeSize, 77);
+  std::fill(ps.colourCube, ps.colourCube + ColourCubeSize, 1);
+  ps.colourCube[ColourCubeCell(8, 16, 24)] = 42;
+  EXPECT_EQ(ColourCubeLookup(15, 23, 31), 42);
+  EXPECT_EQ(ColourCubeRestore(), 1);
+  EXPECT_EQ(ColourCubeLookup(15, 23, 31), 77);
+  testworld::ResetAll();
+}
+
+TEST(PaletteFiles, PaletteAndColourMap) {
+  testworld::ResetAll();
+  std::vector<uint8_t> pal(768);
+  for (int i = 0; i < 768; ++i) pal[size_t(i)] = uint8_t(i * 7);
+  const std::string palPath = testworld::TempPath("test.pal");
+  testworld::WriteFile(palPath, pal);
+  uint8_t got[768] = {};
+  EXPECT_EQ(PaletteLoad(palPath.c_str(), got), 1);
+  EXPECT_EQ(std::vector<uint8_t>(got, got + 768), pal);
+  testworld::WriteFile(palPath, std::vector<uint8_t>(pal.begin(), pal.begin() + 700));
+  std::fill(got, got + 768, 0);
+  EXPECT_EQ(PaletteLoad(palPath.c_str(), got), 0);
+  EXPECT_EQ(got[699], pal[699]);  // what was read stays
+  EXPECT_EQ(PaletteLoad(testworld::TempPath("missing.pal").c_str(), got), 0);
+
+  std::vector<uint8_t> mam(ColourMapHeaderSize + ColourMapSize, 0);
+  std::memcpy(mam.data(), "MAPS", 5);
+  for (int i = 0; i < ColourMapSize; ++i) mam[size_t(ColourMapHeaderSize + i)] = uint8_t(i ^ (i >> 8));
+  const std::string mamPath = testworld::TempPath("test.mam");
+  testworld::WriteFile(mamPath, mam);
+  std::vector<uint8_t> table(ColourMapSize, 0);
+  EXPECT_EQ(ColourMapLoad(mamPath.c_str(), table.data()), 1);
+  EXPECT_EQ(table[0x1234], uint8_t(0x1234 ^ 0x12));
+  EXPECT_EQ(ColourMapLoad(mamPath.c_str(), nullptr), 0);
+
+  mam.resize(ColourMapHeaderSize + 60000);
+  testworld::WriteFile(mamPath, mam);
+  std::fill(table.begin(), table.end(), 0);
+  EXPECT_EQ(ColourMapLoad(mamPath.c_str(), table.data()), 0);
+  EXPECT_EQ(table[59999], mam[ColourMapHeaderSize + 59999]);  // filled before failing
+
+  std::memcpy(mam.data(), "MAPX", 5);
+  mam.resize(ColourMapHeaderSize + ColourMapSize);
+  testworld::WriteFile(mamPath, mam);
+  EXPECT_EQ(ColourMapLoad(mamPath.c_str(), table.data()), 0);
+}
