@@ -84,6 +84,8 @@ int32_t Decode(const uint8_t* s, int32_t length, uint8_t* out, int32_t capacity,
     const uint8_t* src = dst - offset;
     if (kSink == Sink::Move) {
       std::memmove(dst, src, size_t(count));
+    } else if (kSink == Sink::Plain && offset >= count) {
+      std::memcpy(dst, src, size_t(count));  // no overlap: the same bytes as the loop
     } else {
       // Byte by byte in increasing order: an overlapping copy repeats.
       for (int64_t i = 0; i < count; ++i) {
