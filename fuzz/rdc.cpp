@@ -23,11 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> blocks(16384 * 4);
   RdcBlocksDecompress(stream, length, blocks.data(), int32_t(blocks.size()));
 
-  std::vector<uint8_t> packed(size_t(length) + 1);
+  // Exactly the input length: the packer promises never to need more.
+  std::vector<uint8_t> packed(static_cast<size_t>(length));
   int32_t r = RdcCompress(stream, uint32_t(length), packed.data());
   if (r > length) std::abort();
   if (r >= 0) {
-    std::vector<uint8_t> back(size_t(length) + 1);
+    std::vector<uint8_t> back(static_cast<size_t>(length));
     if (RdcDecompress(packed.data(), r, back.data(), length) != length) std::abort();
     if (length && std::memcmp(back.data(), stream, size_t(length)) != 0) std::abort();
     if (RdcDecompressMove(packed.data(), r, back.data(), length) != length) std::abort();

@@ -11,7 +11,7 @@
 namespace {
 
 std::vector<uint8_t> Pack(const std::vector<uint8_t>& in, int32_t* result) {
-  std::vector<uint8_t> out(in.size() + 1);
+  std::vector<uint8_t> out(in.size());  // exactly: the packer never needs more
   *result = RdcCompress(in.data(), uint32_t(in.size()), out.data());
   out.resize(size_t(*result < 0 ? -*result : *result));
   return out;
