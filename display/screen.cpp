@@ -1,7 +1,8 @@
 #include "display/screen.h"
 
-#include <cmath>
 #include <cstring>
+
+#include "core/numeric.h"
 
 namespace {
 
@@ -21,14 +22,6 @@ int32_t BitCount(uint32_t mask) {
   int32_t n = 0;
   for (; mask; mask &= mask - 1) ++n;
   return n;
-}
-
-int32_t Saturate(double v) {
-  if (std::isnan(v)) return 0;
-  v = std::trunc(v);
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return int32_t(v);
 }
 
 }  // namespace
@@ -106,6 +99,6 @@ void ScreenDescriptorApplyMode(ScreenDescriptor* d, int32_t width, int32_t heigh
   }
 }
 
-int32_t ArtScaleValue(double v) { return Saturate(v * g_screen.descriptor.artScale); }
+int32_t ArtScaleValue(double v) { return SaturateToInt32(v * g_screen.descriptor.artScale); }
 
-int32_t ArtScaleInverseValue(double v) { return Saturate(v * g_screen.descriptor.artScaleInverse); }
+int32_t ArtScaleInverseValue(double v) { return SaturateToInt32(v * g_screen.descriptor.artScaleInverse); }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/numeric.h"
 #include "core/resfile.h"
 #include "display/frame_packing.h"
 #include "display/palette.h"
@@ -14,15 +15,6 @@
 namespace {
 
 SpritePassState g_passes;
-
-// Float to int for values that come from outside data: saturating.
-int32_t SaturateTrunc(double v) {
-  if (std::isnan(v)) return 0;
-  v = std::trunc(v);
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return int32_t(v);
-}
 
 int64_t Trunc64(double v) {
   v = std::trunc(v);
@@ -156,8 +148,8 @@ bool RescaleFrame(SpriteFrame& f, const uint8_t* blend) {
   f.width = int32_t(nw);
   f.height = int32_t(nh);
   f.plainSize = f.storedSize = int32_t(nw * nh);
-  f.hotspotX = SaturateTrunc(double(f.hotspotX) * s);
-  f.hotspotY = SaturateTrunc(double(f.hotspotY) * s);
+  f.hotspotX = SaturateToInt32(double(f.hotspotX) * s);
+  f.hotspotY = SaturateToInt32(double(f.hotspotY) * s);
   return true;
 }
 

@@ -157,7 +157,9 @@ TEST(Rdc, HandBuiltStreams) {
     int32_t got;
     auto out = Unpack(c.stream, c.capacity, &got);
     EXPECT_EQ(got, c.result) << c.what;
-    if (c.result >= 0) EXPECT_EQ(out, c.output) << c.what;
+    if (c.result >= 0) {
+      EXPECT_EQ(out, c.output) << c.what;
+    }
   }
 }
 

@@ -18,7 +18,9 @@ TEST(ColourCube, NearestOfTheGameEntriesLowestOnTies) {
   int counts[256] = {};
   for (uint8_t v : cube) counts[v]++;
   for (int i = 0; i < 256; ++i)
-    if (i < 10 || i > 245) EXPECT_EQ(counts[i], 0) << i;
+    if (i < 10 || i > 245) {
+      EXPECT_EQ(counts[i], 0) << i;
+    }
   EXPECT_EQ(counts[11], 0);  // the tie goes to 10
   EXPECT_EQ(cube[ColourCubeCell(255, 0, 0)], 10);
   EXPECT_EQ(cube[ColourCubeCell(255, 255, 255)], 12);  // cell (31,31,31) at 6-bit 62
