@@ -42,28 +42,31 @@ int ColourCubeAllocate() {
 int ColourCubeEnsure() { return EnsureBlock(&g_palette.colourCube); }
 
 void ColourCubeBuild(const uint8_t* palette, uint8_t* destination) {
-  // Per-channel distances from each grid corner (6-bit units) to each entry,
-  // so that the search is three reads and two additions per candidate.
-  static uint8_t distance[3][32][256];
+  // Per-channel distances from each grid corner (6-bit units) to each game
+  // entry, so that a candidate costs table reads and additions only.
+  constexpr int kCount = GameColourLast - GameColourFirst + 1;
+  static uint8_t distance[3][32][kCount];
   for (int ch = 0; ch < 3; ++ch)
     for (int c = 0; c < 32; ++c)
-      for (int i = 0; i < 256; ++i) distance[ch][c][i] = uint8_t(std::abs((palette[i * 3 + ch] >> 2) - 2 * c));
+      for (int i = 0; i < kCount; ++i)
+        distance[ch][c][i] = uint8_t(std::abs((palette[(GameColourFirst + i) * 3 + ch] >> 2) - 2 * c));
+  // Per cell: all sums first, then their minimum, then the first entry that
+  // has it; the lowest index wins a tie. Each pass is a plain loop the
+  // compiler can widen.
+  uint8_t rg[kCount];
+  uint8_t sums[kCount];
   for (int r = 0; r < 32; ++r) {
     for (int g = 0; g < 32; ++g) {
-      const uint8_t* dr = distance[0][r];
-      const uint8_t* dg = distance[1][g];
+      for (int i = 0; i < kCount; ++i) rg[i] = uint8_t(distance[0][r][i] + distance[1][g][i]);
       for (int b = 0; b < 32; ++b) {
         const uint8_t* db = distance[2][b];
-        int best = GameColourFirst;
-        int bestSum = dr[best] + dg[best] + db[best];
-        for (int i = GameColourFirst + 1; i <= GameColourLast; ++i) {
-          int sum = dr[i] + dg[i] + db[i];
-          if (sum < bestSum) {
-            bestSum = sum;
-            best = i;
-          }
-        }
-        destination[r * 1024 + g * 32 + b] = uint8_t(best);
+        // Each distance is at most 63, so a sum fits in a byte.
+        for (int i = 0; i < kCount; ++i) sums[i] = uint8_t(rg[i] + db[i]);
+        uint8_t least = 255;
+        for (int i = 0; i < kCount; ++i) least = sums[i] < least ? sums[i] : least;
+        int best = 0;
+        while (sums[best] != least) ++best;
+        destination[r * 1024 + g * 32 + b] = uint8_t(GameColourFirst + best);
       }
     }
   }

@@ -85,3 +85,23 @@ TEST(PaletteFiles, PaletteAndColourMap) {
   testworld::WriteFile(mamPath, mam);
   EXPECT_EQ(ColourMapLoad(mamPath.c_str(), table.data()), 0);
 }
+
+// The table-driven builder gives what a plain search of 10..245 gives.
+TEST(ColourCube, BuilderMatchesAPlainSearch) {
+  std::vector<uint8_t> pal(768);
+  uint32_t x = 12345;
+  for (auto& c : pal) c = uint8_t((x = x * 1103515245u + 12345u) >> 23);
+  for (int i = 100; i < 110; ++i) pal[size_t(i * 3)] = pal[size_t(i * 3 + 1)] = pal[size_t(i * 3 + 2)] = 77;  // ties
+  std::vector<uint8_t> cube(ColourCubeSize);
+  ColourCubeBuild(pal.data(), cube.data());
+  for (int cell = 0; cell < ColourCubeSize; cell += 7) {
+    const int c[3] = {cell >> 10, (cell >> 5) & 31, cell & 31};
+    int best = -1, bestSum = 1 << 30;
+    for (int i = 10; i <= 245; ++i) {
+      int sum = 0;
+      for (int ch = 0; ch < 3; ++ch) sum += std::abs((pal[size_t(i * 3 + ch)] >> 2) - 2 * c[ch]);
+      if (sum < bestSum) bestSum = sum, best = i;
+    }
+    ASSERT_EQ(cube[size_t(cell)], best) << cell;
+  }
+}
