@@ -5,6 +5,15 @@
 
 #include "core/resfile.h"
 
+// The cube search has no branches worth exploring, and measuring the
+// coverage of its 7.7 million comparisons would make every sprite load of
+// the fuzzing build take most of a second.
+#if defined(__clang__)
+#define KESTRO_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define KESTRO_NO_COVERAGE
+#endif
+
 namespace {
 
 PaletteState g_palette;
@@ -41,7 +50,7 @@ int ColourCubeAllocate() {
 
 int ColourCubeEnsure() { return EnsureBlock(&g_palette.colourCube); }
 
-void ColourCubeBuild(const uint8_t* palette, uint8_t* destination) {
+KESTRO_NO_COVERAGE void ColourCubeBuild(const uint8_t* palette, uint8_t* destination) {
   // Per-channel distances from each grid corner (6-bit units) to each game
   // entry, so that a candidate costs table reads and additions only.
   constexpr int kCount = GameColourLast - GameColourFirst + 1;

@@ -61,7 +61,7 @@ int32_t I32(const uint8_t* p) { return int32_t(U32(p)); }
 // Reads and checks one frame record. A record whose sizes cannot describe
 // its pixels is refused: negative sizes, a plain size other than width x
 // height, plain data shorter than the plain size, or a packed stream too
-// short to unpack to the plain size at all.
+// short to unpack to the plain size at all, or a side beyond SpriteMaxSide.
 bool ReadFrameRecord(const uint8_t* r, int32_t packing, SpriteFrame* f) {
   f->width = I32(r + 0);
   f->height = I32(r + 4);
@@ -73,6 +73,7 @@ bool ReadFrameRecord(const uint8_t* r, int32_t packing, SpriteFrame* f) {
   f->diffMarker = r[49];
   f->storedPlain = r[50] ? 1 : 0;
   if (f->width < 0 || f->height < 0 || f->plainSize < 0 || f->storedSize < 0) return false;
+  if (f->width > SpriteMaxSide || f->height > SpriteMaxSide) return false;
   if (int64_t(f->width) * int64_t(f->height) != int64_t(f->plainSize)) return false;
   const bool plain = packing == FramePackingNone || f->storedPlain;
   if (plain) return f->storedSize >= f->plainSize;

@@ -14,6 +14,10 @@ inline constexpr int32_t SpriteFrameRecordSize = 68;
 inline constexpr int32_t SpriteSetSlotCount = 512;
 inline constexpr int32_t SpriteListRowCount = 108;
 inline constexpr int32_t SpriteListNameSize = 64;
+// No frame is wider or higher than this. Art is drawn for screens at most
+// 1024 pixels wide; the bound keeps an empty frame of absurd width from
+// turning into a frame of gigabytes when it is rescaled.
+inline constexpr int32_t SpriteMaxSide = 65535;
 
 enum FramePacking : int32_t {
   FramePackingNone = 0,      // frame data is plain pixels

@@ -252,6 +252,9 @@ TEST(SpriteSet, RefusesBadFiles) {
   mutate("colour table INT_MIN", good, [](auto& b) { Put32(b, 48, INT32_MIN); });
   mutate("colour table past the end", good, [](auto& b) { Put32(b, 48, 1 << 20); });
   mutate("negative width", good, [&](auto& b) { Put32(b, rec0, -10), Put32(b, rec0 + 4, -10); });
+  mutate("empty frame of absurd width", plain, [&](auto& b) {
+    Put32(b, rec1, 2022834176), Put32(b, rec1 + 4, 0), Put32(b, rec1 + 16, 0);
+  });
   mutate("plain size not w x h", good, [&](auto& b) { Put32(b, rec1 + 16, 99); });
   mutate("negative stored size", good, [&](auto& b) { Put32(b, rec1 + 20, -5); });
   mutate("plain frame stored short", plain, [&](auto& b) { Put32(b, rec0 + 20, 99); });
