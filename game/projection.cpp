@@ -1,0 +1,115 @@
+#include "game/projection.h"
+
+#include <cmath>
+
+#include "core/numeric.h"
+#include "display/ball_sprite.h"
+#include "display/screen.h"
+#include "display/sprite_objects.h"
+#include "display/sprite_set.h"
+#include "game/effects.h"
+#include "game/frame_driver.h"
+#include "game/state.h"
+
+namespace {
+// Play-plane corners and the world corners they map to.
+constexpr float PlaneX1 = 24.0f, PlaneY1 = -669.0f, PlaneX2 = 933.0f, PlaneY2 = 1261.0f;
+constexpr float WorldX1 = -906.215f, WorldY1 = 3034.822f, WorldX2 = 788.68f, WorldY2 = -566.636f;
+constexpr float TableHeight = 20.0f;
+
+constexpr int32_t BallHotspot = -47;
+constexpr float BallFrameNear = -375.263f, BallFrameFar = 1624.607f;
+constexpr int32_t BallFrameLast = 27;
+constexpr uint32_t TrailPeriodMs = 100;
+constexpr uint32_t TrailEffectNormal = 18, TrailEffectFireball = 19;
+constexpr int32_t BallMapRadiusMargin = 8;
+
+CameraRecord g_camera;
+uint32_t g_lastTrail[BallCount];
+
+void Project(const WorldPoint& p, const CameraRecord& c, int32_t* sx, int32_t* sy, int32_t* depth) {
+  const float* m = c.m;
+  float xc = p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9];
+  float yc = p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10];
+  float zc = p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11];
+  int32_t x = -100, y = -110, d = -120;
+  if (zc < -0.1f) {
+    x = SaturateToInt32(double(xc * c.fx / zc + c.cx + GameState().CameraXCFake));
+    y = SaturateToInt32(double(yc * c.fy / zc + c.cy));
+    // A camera whose near and far depths coincide has no depth range: every
+    // point then lies on the near plane.
+    float range = c.farDepth - c.nearDepth;
+    d = range != 0.0f ? SaturateToInt32(double((zc - c.nearDepth) * 16384.0f / range)) : 0;
+  }
+  if (sx) *sx = x;
+  if (sy) *sy = y;
+  if (depth) *depth = d;
+}
+}  // namespace
+
+CameraRecord& PlayCamera() { return g_camera; }
+
+WorldPoint PlayfieldToWorld(float x, float y, float height) {
+  const float sx = (WorldX2 - WorldX1) / (PlaneX2 - PlaneX1);
+  const float sy = (WorldY2 - WorldY1) / (PlaneY2 - PlaneY1);
+  WorldPoint w;
+  w.x = (x + GameState().PlaneXCFake - PlaneX1) * sx + WorldX1;
+  w.y = (y - PlaneY1) * sy + WorldY1;
+  w.z = TableHeight + height;
+  return w;
+}
+
+void CameraProjectPoint(const WorldPoint& p, const CameraRecord& camera, int32_t* screenX, int32_t* screenY,
+                        int32_t* depth) {
+  Project(p, camera, screenX, screenY, depth);
+}
+
+void CameraProjectTwin(const WorldPoint& p, const CameraRecord& camera, int32_t* screenX, int32_t* screenY,
+                       int32_t* depth) {
+  Project(p, camera, screenX, screenY, depth);
+}
+
+void BallViewsReset() {
+  for (uint32_t& t : g_lastTrail) t = 0;
+}
+
+void BallUpdateSprites() {
+  GameStateBlock& g = GameState();
+  if (g.screen == GameScreenWaveMenu || g.screen == GameScreenGameOver || FrameShellFlags().noGameRunning) return;
+  const BallRecord& b0 = g.BallTable[0];
+  float rate = 3.0f * (std::fabs(b0.vx) + std::fabs(b0.vy)) * 0.05f;
+  if (!(rate >= 1.0f)) rate = 1.0f;
+  BallTextureCycle(0, g.gameFrameSeconds * rate);
+  BallTextureCycle(1, g.gameFrameSeconds * rate);
+  for (int n = 0; n < BallCount; ++n) {
+    BallRecord& b = g.BallTable[n];
+    SpriteObject* o = SpriteObjectAt(SpriteObjectBalls + n);
+    if (!b.active || (b.lockTime > 0 && g.paddleAppearTime > 0)) {
+      SpriteObjectHide(o);
+      continue;
+    }
+    WorldPoint w = PlayfieldToWorld(b.x, b.y, 0);
+    b.worldX = w.x;
+    b.worldY = w.y;
+    b.worldZ = w.z;
+    CameraProjectPoint(w, g_camera, &b.screenX, &b.screenY, &b.depth);
+    SpriteObjectPlace(o, int32_t(uint32_t(b.screenX) + uint32_t(BallHotspot)),
+                      int32_t(uint32_t(b.screenY) + uint32_t(BallHotspot)), b.depth);
+    int32_t f = SaturateToInt32(double((BallFrameNear - w.y) * float(BallFrameLast) / (BallFrameNear - BallFrameFar)));
+    f = BallFrameLast - f;
+    f = f - 1;
+    if (f < 0) f = 0;
+    if (f > BallFrameLast) f = BallFrameLast;
+    SpriteObjectSetFrame(o, f);
+    if (g.clockNowRounded - g_lastTrail[n] > TrailPeriodMs) {
+      g_lastTrail[n] = g.clockNowRounded;
+      EffectSpawn(b.fireballTime > 0 ? TrailEffectFireball : TrailEffectNormal, b.x, b.y, 0, 0, 0, 0, 0);
+    }
+    BallMapBlock block = b.ballMap;
+    block.textureSlot = b.fireballTime > 0 ? 1 : 0;
+    block.radius = int32_t(uint32_t(BallSpriteFrameRadius(o ? o->frame : 0)) + uint32_t(BallMapRadiusMargin));
+    block.centreX = ArtScaleValue(47.0) - 1;
+    block.centreY = block.centreX;
+    SpriteObjectSetBallMap(o, &block);
+  }
+}
