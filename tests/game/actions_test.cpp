@@ -26,7 +26,6 @@ class Actions : public UnitWorld {
     }
     return -1;
   }
-  void Square(int index) { Path(index, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}); }
 };
 
 TEST_F(Actions, SpawnFliesFromTheStartPoint) {

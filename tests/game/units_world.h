@@ -139,6 +139,8 @@ class UnitWorld : public ::testing::Test {
     for (size_t i = 0; i < fire.size(); ++i) p.firePoints[i] = fire[i];
   }
 
+  void Square(int index) { Path(index, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}); }
+
   // One frame of dt ms: the unit update and the end test, as the game step does.
   int Frame(uint32_t dt = 20) {
     GameStateBlock& g = GameState();
