@@ -89,7 +89,9 @@ uint16_t* RescaleDepths(const uint16_t* old, int32_t w, int32_t h, int32_t ox, i
 }
 
 bool DepthsFit(int32_t w, int32_t h, int64_t left, int64_t count) {
-  return w > 0 && h > 0 && int64_t(w) * h * 2 * count <= left && int64_t(w) * h * 2 <= INT32_MAX;
+  // The map's own size first: within 32 bits it can be multiplied safely.
+  if (w <= 0 || h <= 0 || int64_t(w) * h * 2 > INT32_MAX) return false;
+  return int64_t(w) * h * 2 * count <= left;
 }
 
 void CopyRows(uint16_t* dst, int32_t dstW, const uint16_t* src, int32_t w, int32_t h, int32_t ox, int32_t oy) {

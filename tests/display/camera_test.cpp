@@ -367,6 +367,10 @@ TEST_F(Pictures, DepthMapsLoadPasteAndConvert) {
   std::vector<uint8_t> big = DepthHeader("Z-BUFFER", 40000, 40000, 0, 0, 0);
   WriteFile("big.zbf", big);
   EXPECT_EQ(ZBufferLoad("big.zbf", &map), 0);
+  WriteFile("max.zbf", DepthHeader("Z-BUFFER", INT32_MAX, INT32_MAX, 0, 0, 0));
+  EXPECT_EQ(ZBufferLoad("max.zbf", &map), 0);
+  WriteFile("max.zbs", DepthHeader("Z-BUFFERS", INT32_MAX, INT32_MAX, 64, 0, 0));
+  EXPECT_EQ(ZBuffersLoad("max.zbs", &layers), 0);
 
   // Float depths to the 16-bit form: the nearest value maps to 0, 0 to 16384.
   std::vector<uint8_t> f = DepthHeader("Z-BUFFER", 3, 1, 0, 0, 0);
