@@ -25,6 +25,11 @@ constexpr uint32_t TrailEffectNormal = 18, TrailEffectFireball = 19;
 constexpr int32_t BallMapRadiusMargin = 8;
 
 CameraRecord g_camera;
+
+int32_t Offset(int32_t a, int32_t b) {
+  int64_t v = int64_t(a) + b;
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
 uint32_t g_lastTrail[BallCount];
 
 void Project(const WorldPoint& p, const CameraRecord& c, int32_t* sx, int32_t* sy, int32_t* depth) {
@@ -93,8 +98,7 @@ void BallUpdateSprites() {
     b.worldY = w.y;
     b.worldZ = w.z;
     CameraProjectPoint(w, g_camera, &b.screenX, &b.screenY, &b.depth);
-    SpriteObjectPlace(o, int32_t(uint32_t(b.screenX) + uint32_t(BallHotspot)),
-                      int32_t(uint32_t(b.screenY) + uint32_t(BallHotspot)), b.depth);
+    SpriteObjectPlace(o, Offset(b.screenX, BallHotspot), Offset(b.screenY, BallHotspot), b.depth);
     int32_t f = SaturateToInt32(double((BallFrameNear - w.y) * float(BallFrameLast) / (BallFrameNear - BallFrameFar)));
     f = BallFrameLast - f;
     f = f - 1;
@@ -107,7 +111,7 @@ void BallUpdateSprites() {
     }
     BallMapBlock block = b.ballMap;
     block.textureSlot = b.fireballTime > 0 ? 1 : 0;
-    block.radius = int32_t(uint32_t(BallSpriteFrameRadius(o ? o->frame : 0)) + uint32_t(BallMapRadiusMargin));
+    block.radius = Offset(BallSpriteFrameRadius(o ? o->frame : 0), BallMapRadiusMargin);
     block.centreX = ArtScaleValue(47.0) - 1;
     block.centreY = block.centreX;
     SpriteObjectSetBallMap(o, &block);

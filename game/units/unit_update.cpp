@@ -37,6 +37,9 @@ constexpr float RowNearTail = 384.0f, RowNear = -166.636f, RowFar = 1625.822f;
 int32_t Clamp(int64_t v, int32_t lo, int32_t hi) { return int32_t(std::max<int64_t>(lo, std::min<int64_t>(hi, v))); }
 
 int32_t AddMs(int32_t a, uint32_t b) { return Clamp(int64_t(a) + int64_t(b), INT32_MIN, INT32_MAX); }
+// Screen positions and depths of far-off points are saturated; offsets keep
+// them at the bounds instead of overflowing.
+int32_t Offset(int32_t a, int32_t b) { return Clamp(int64_t(a) + int64_t(b), INT32_MIN, INT32_MAX); }
 
 void Shot(const UnitRecord& u) {
   UnitFireShot(u.typeData.projectileType, u.typeData.shotMode, u.x + float(u.typeData.shotDx) + u.flyInX,
@@ -239,9 +242,9 @@ void UpdateUnit(int32_t slot, UnitRecord& u, uint32_t dtMs, float dtS) {
     float r = u.type == 55 ? (RowNearTail - w.y) * float(t.rows - 1) / (RowNearTail - RowFar)
                            : (RowNear - w.y) * float(t.rows - 1) / (RowNear - RowFar);
     row = SaturateToInt32(double(r));
-    row = int32_t(int64_t(t.rows - 1) - row > INT32_MAX ? INT32_MAX : std::max<int64_t>(INT32_MIN, int64_t(t.rows - 1) - row));
+    row = Clamp(int64_t(t.rows) - 1 - row, INT32_MIN, INT32_MAX);
   }
-  if (u.firing) u.depth = AddMs(u.depth, FiringDepthShift);
+  if (u.firing) u.depth = Offset(u.depth, FiringDepthShift);
   row = Clamp(row, 0, t.rows > 0 ? t.rows - 1 : 0);
   if (u.type == 60) BossStep(u, dtMs);
 
@@ -279,13 +282,13 @@ void UpdateUnit(int32_t slot, UnitRecord& u, uint32_t dtMs, float dtS) {
 
   int32_t sx = u.screenX, sy = u.screenY;
   if (u.type == 60) {
-    SpriteObjectPlace(o, AddMs(sx, 0) + BossOffsetX, sy + BossOffsetY, u.depth - 1);
+    SpriteObjectPlace(o, Offset(sx, BossOffsetX), Offset(sy, BossOffsetY), Offset(u.depth, -1));
     for (int k = 0; k < UnitBossParts; ++k) {
       SpriteObject* part = SpriteObjectAt(u.spriteObject + 1 + k);
       if (u.partState[k] == 2)
         SpriteObjectHide(part);
       else
-        SpriteObjectPlace(part, sx + BossPartX[k] + BossOffsetX, sy + BossOffsetY, u.depth);
+        SpriteObjectPlace(part, Offset(sx, BossPartX[k] + BossOffsetX), Offset(sy, BossOffsetY), u.depth);
     }
   } else {
     SpriteObjectPlace(o, sx, sy, u.depth);

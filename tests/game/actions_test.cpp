@@ -358,3 +358,97 @@ TEST_F(Actions, WaitBallsLowHoldsRecordZero) {
 }
 
 }  // namespace
+
+namespace {
+
+class ActionGroups : public Actions {};
+
+TEST_F(ActionGroups, MoveReturnAndResetPositions) {
+  Script("PATHTIME 1\nMOVE 1 100 -50\nWAIT 0\nRETURN 1\nRESETRELPATHPOS 2\nRESETXPATHPOS 3\nENDLEVEL\n");
+  UnitRecord& a = Put(0, 1, 1, 200, 300);
+  UnitRecord& b = Put(1, 1, 2, 10, 20);
+  b.state = UnitRemoved;  // reset positions reach removed units too
+  b.homeX = 99;
+  b.flyInX = 5;
+  b.phase = 0.5f;
+  UnitRecord& c = Put(2, 1, 3, 30, 40);
+  c.homeX = 1;
+  c.homeY = 2;
+  Frame();
+  EXPECT_FLOAT_EQ(a.homeX, 300);
+  EXPECT_FLOAT_EQ(a.homeY, 250);
+  EXPECT_FLOAT_EQ(a.targetX, 300);
+  Frames(60);
+  // Home moved with the group, so RETURN brings it back to the moved place.
+  EXPECT_FLOAT_EQ(a.x, 300);
+  EXPECT_FLOAT_EQ(a.y, 250);
+  EXPECT_FLOAT_EQ(b.homeX, 10);
+  EXPECT_FLOAT_EQ(b.flyInX, 0);
+  EXPECT_FLOAT_EQ(b.phase, 0);
+  EXPECT_FLOAT_EQ(c.homeX, 30);
+  EXPECT_FLOAT_EQ(c.homeY, 2);
+}
+
+TEST_F(ActionGroups, DefendersAndRings) {
+  Script("PATHTIME 0.1\nMOVEDEFENDERS 4\nWAIT 0.1\nMOVEDEFENDERS 4\nWAIT 0.1\nDELETEDEFENDERS\nMOVERINGS 5\nWAIT 100\nENDLEVEL\n");
+  GameStateBlock& g = GameState();
+  g.defenderAimFlag = 1;
+  g.defenderTargetX = 800;
+  UnitRecord& d1 = Put(0, 19, 4, 400, 500);
+  UnitRecord& d2 = Put(1, 19, 4, 500, 520);
+  UnitRecord& ring = Put(2, 38, 5, 700, 300);
+  Frame();
+  EXPECT_FLOAT_EQ(g.defenderRowX, 450);
+  EXPECT_FLOAT_EQ(g.defenderRowY, 520);
+  EXPECT_FLOAT_EQ(d1.homeX, 410);  // stepped towards the target
+  EXPECT_EQ(g.defenderAimFlag, 1u);
+  g.defenderTargetX = 462;  // within half the row's half width: the aim ends
+  Frames(20);
+  EXPECT_EQ(g.defenderAimFlag, 0u);
+  EXPECT_EQ(g.defenderPeriod, 300u);
+  Frames(20);
+  EXPECT_EQ(d1.state, UnitRemoved);
+  EXPECT_EQ(d2.state, UnitRemoved);
+  EXPECT_EQ(ring.state, UnitRemoved);  // type 38 counts as a defender here
+  EXPECT_EQ(SoundLogCount(5), 3);
+}
+
+TEST_F(ActionGroups, MoveRingsStaysOnThePlane) {
+  Script("MOVERINGS 5\nWAIT 100\nENDLEVEL\n");
+  for (int i = 0; i < 20; ++i) Put(i, 38, 5, 50.0f * i, 500);
+  Frame();
+  for (int i = 0; i < 20; ++i) {
+    const UnitRecord& u = UnitTable()[i];
+    EXPECT_EQ(u.state, UnitMoveTo);
+    EXPECT_GE(u.homeX, 0);
+    EXPECT_LE(u.homeX, 1000);
+    EXPECT_GE(u.homeY, 0);
+    EXPECT_LE(u.homeY, 600);
+    bool top = u.homeY == 0, side = u.homeX == 0 || u.homeX == 1000;
+    EXPECT_TRUE(top || side) << i;
+  }
+}
+
+TEST_F(ActionGroups, HiddenSpawnOnlyInAContinuedGame) {
+  Script("HIDDENADDCUNIT 1 1 100 100 0\nENDLEVEL\n");
+  Frame();
+  EXPECT_EQ(GroupLive(1), 0);
+  Script("HIDDENADDCUNIT 1 1 100 100 0\nENDLEVEL\n");
+  GameState().continuedGame = 1;
+  Frame();
+  EXPECT_EQ(GroupLive(1), 1);
+}
+
+TEST_F(ActionGroups, LoopDoneOnceTheTargetsAreGone) {
+  Script("LOOP 5\nMOVECPATH 1\nWAIT 100\nENDLOOP\nENDLEVEL\n");
+  UnitRecord& u = Put(0, 1, 1, 100, 100);
+  Frame();
+  EXPECT_EQ(CurrentLevel().loopDone, 0);
+  GameState().freezeTime = 3000;
+  u.state = UnitRemoved;
+  Frame();
+  EXPECT_EQ(CurrentLevel().loopDone, 1);
+  EXPECT_EQ(GameState().freezeTime, 0u);
+}
+
+}  // namespace

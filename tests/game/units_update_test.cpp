@@ -214,3 +214,45 @@ TEST_F(UnitUpdate, PixelLookup) {
 }
 
 }  // namespace
+
+namespace {
+
+class UnitHueIndex : public UnitUpdate {};
+
+TEST_F(UnitHueIndex, AngleChoosesTheLookup) {
+  UnitRecord& u = Put(0, 1, 1, 100, 100);
+  const uint16_t* luts = UnitTypeTable()[1].hueLuts16;
+  ASSERT_NE(luts, nullptr);
+  struct Case {
+    float angle;
+    int index;
+  } cases[] = {{0, 0}, {7.9f, 1}, {-4, 89}, {359.9f, 89}, {400, 0}, {-1e30f, 0}};
+  for (const Case& c : cases) {
+    u.hue.angle = c.angle;
+    Frame();
+    EXPECT_EQ(SpriteObjectAt(u.spriteObject)->paletteLut, luts + 256 * c.index) << c.angle;
+  }
+  // Types from 50 up keep their own palette.
+  UnitRecord& big = Put(1, 50, 1, 500, 100);
+  big.hue.angle = 40;
+  Frame();
+  EXPECT_EQ(SpriteObjectAt(big.spriteObject)->paletteLut, nullptr);
+}
+
+TEST_F(UnitHueIndex, BankStep) {
+  UnitRecord& u = Put(0, 1, 1, 100, 100);
+  u.bankOffset = 5;
+  UnitBankStep(&u, 0.01f);
+  EXPECT_EQ(u.bankOffset, 5);
+  UnitBankStep(&u, 0.01f);
+  EXPECT_EQ(u.bankOffset, 4);  // idle: towards 3
+  u.state = UnitMoveTo;
+  u.speedX = 50;
+  UnitBankStep(&u, 0.0f);
+  EXPECT_EQ(u.bankOffset, 3);
+  u.speedX = -50;
+  for (int i = 0; i < 10; ++i) UnitBankStep(&u, 0.0f);
+  EXPECT_EQ(u.bankOffset, 6);
+}
+
+}  // namespace
