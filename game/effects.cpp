@@ -21,3 +21,5 @@ int EffectLogCount(uint32_t type) {
     if (g_log.entries[i].type == type) ++n;
   return n;
 }
+
+void EffectsUpdate() {}

@@ -23,3 +23,6 @@ struct EffectLog {
 const EffectLog& EffectLogGet();
 void EffectLogReset();
 int EffectLogCount(uint32_t type);
+
+// Steps the running effects; until the module lands there are none.
+void EffectsUpdate();

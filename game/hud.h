@@ -1,11 +1,11 @@
-// HUD and scoring: points added with their factors, and the HUD texts.
+// The HUD texts. Points reach the score through ScoreAdd (game/score.h).
 //
-// Until the HUD lands, ScoreAdd adds the plain points to the score and
-// HudRefresh only counts its calls.
+// Until the HUD lands, HudRefresh only counts its calls.
 #pragma once
 #include <cstdint>
 
-void ScoreAdd(int32_t points);
+#include "game/score.h"
+
 void HudRefresh();
 uint32_t HudRefreshCount();
 void HudStubReset();

@@ -1,4 +1,8 @@
 #include "game/paddle.h"
 
-// Placeholder until the paddle lands.
+// Placeholders until the paddle lands.
 void PaddleUpdate() {}
+void PaddleSizeStep() {}
+void PaddleMoveStep() {}
+void PaddleHitsAndCatches() {}
+void PaddleAbsentSelfExplode() {}

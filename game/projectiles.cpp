@@ -2,6 +2,7 @@
 
 namespace {
 ProjectileLog g_log;
+uint32_t g_hitPointCalls;
 }
 
 int ProjectileSpawn(int32_t type, float x, float y, float targetX, float targetY, int32_t hostile, int32_t) {
@@ -11,4 +12,15 @@ int ProjectileSpawn(int32_t type, float x, float y, float targetX, float targetY
 }
 
 const ProjectileLog& ProjectileLogGet() { return g_log; }
-void ProjectileLogReset() { g_log = ProjectileLog{}; }
+void ProjectileLogReset() {
+  g_log = ProjectileLog{};
+  g_hitPointCalls = 0;
+}
+
+int ProjectilesHitPoint(float, float) {
+  ++g_hitPointCalls;
+  return 0;
+}
+int ProjectilesHitUnits() { return 0; }
+void ProjectilesMove() {}
+uint32_t ProjectilesHitPointCalls() { return g_hitPointCalls; }

@@ -20,3 +20,10 @@ struct ProjectileLog {
 };
 const ProjectileLog& ProjectileLogGet();
 void ProjectileLogReset();
+
+// The game step's side. Until the module lands no shot is hit or moves; the
+// points a ball is asked about are counted.
+int ProjectilesHitPoint(float x, float y);  // 1 when a shot near the point was hit
+int ProjectilesHitUnits();                  // returns 0
+void ProjectilesMove();
+uint32_t ProjectilesHitPointCalls();

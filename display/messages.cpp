@@ -1,0 +1,3 @@
+#include "display/messages.h"
+
+void MessagesTick(uint32_t) {}
