@@ -5,9 +5,10 @@
 // drawing, keeps the 256-entry palette of 8-bit modes, reports lost surfaces,
 // and gives the screen to a dialog with a picture of the last frame shown.
 //
-// Two implementations: HeadlessDisplay (memory only, scriptable, for tests
-// and tools) and SdlDisplay (the real window). The renderer reaches the one
-// in use through DisplayDeviceGet(); whoever starts the program installs it.
+// Two implementations, both on the pages in memory of SoftwareDisplay:
+// HeadlessDisplay (memory only, scriptable, for tests and tools) and
+// SdlDisplay (the real window). The renderer reaches the one in use through
+// DisplayDeviceGet(); whoever starts the program installs it.
 #pragma once
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/display_convert.h"
+#include "platform/software_display.h"
 
 struct HeadlessDisplayConfig {
   // The modes listed, in this order. Defaults to every width 640, 800 and
@@ -30,45 +30,24 @@ struct HeadlessDisplayConfig {
   int pitchPadding = 0;
 };
 
-class HeadlessDisplay final : public DisplayDevice {
+class HeadlessDisplay final : public SoftwareDisplay {
  public:
   HeadlessDisplay();
   explicit HeadlessDisplay(const HeadlessDisplayConfig& config);
 
   // Tests change the script at any time.
   HeadlessDisplayConfig& Config() { return config_; }
-  static std::vector<DisplayModeDesc> AllModes();
+  static std::vector<DisplayModeDesc> AllModes() { return StandardModes(); }
 
   int Open() override;
-  void Close() override;
   int EnumerateModes(DisplayModeCallback callback, void* context) override;
   int SetExclusive() override;
   int SetMode(int width, int height, int bits) override;
-  void RestoreMode() override;
   int CreateFlipChain(int backBuffers, int videoMemory) override;
-  void ReleaseFlipChain() override;
-  int PageCount() const override { return int(pages_.size()); }
-  int GetPixelFormat(DisplayModeDesc* out) const override;
-  int IsLost() const override { return lost_; }
-  int Restore() override;
-  int Lock(DisplayLockInfo* out) override;
-  int Unlock() override;
-  int Flip() override;
-  int CreatePalette(const DisplayPaletteEntry entries[256]) override;
-  int SetPaletteEntries(int first, int count, const DisplayPaletteEntry* entries) override;
-  int GetPaletteEntries(int first, int count, DisplayPaletteEntry* out) const override;
-  int AttachPalette() override;
-  int HasPalette() const override { return hasPalette_; }
-  void ReleasePalette() override;
-  int IsPaletteScreen() const override;
-  void GetSystemPalette(DisplayPaletteEntry out[256]) const override;
-  int HandOverToDialog() override;
-  int IsHandedOver() const override { return handedOver_; }
-  int CaptureRgb(uint8_t* rgb, int width, int height, int pitch) const override;
   int ShowRgb(const uint8_t* rgb, int width, int height, int pitch) override;
 
   // What a test looks at.
-  void LoseSurfaces() { if (!pages_.empty()) lost_ = 1; }
+  void LoseSurfaces() { MarkLost(); }
   int IsOpen() const { return open_; }
   int IsExclusive() const { return exclusive_; }
   int ModeSet() const { return modeSet_; }
@@ -76,10 +55,10 @@ class HeadlessDisplay final : public DisplayDevice {
   int Pitch() const { return pitch_; }
   int IsLocked() const { return locked_; }
   int PaletteAttached() const { return paletteAttached_; }
-  int VisibleIndex() const { return front_; }
+  int VisibleIndex() const { return int(front_); }
   int BackIndex() const { return pages_.empty() ? -1 : int((front_ + 1) % pages_.size()); }
   const uint8_t* Page(int index) const;
-  const uint8_t* VisiblePage() const { return Page(front_); }
+  const uint8_t* VisiblePage() const { return Page(int(front_)); }
   // Flips since the mode was set; pictures the dialog painter showed.
   uint64_t FlipCount() const { return flips_; }
   const std::vector<uint8_t>& ShownRgb() const { return shownRgb_; }
@@ -89,24 +68,12 @@ class HeadlessDisplay final : public DisplayDevice {
  private:
   static int Consume(int& counter);
   int FindListedMode(int width, int height, int bits, DisplayModeDesc* out) const;
+  void CloseDevice() override { exclusive_ = 0; }
+  int RestorePages() override;
+  int LockRefused() override { return Consume(config_.failLock); }
+  int PaletteRefused() override { return Consume(config_.failPalette); }
 
   HeadlessDisplayConfig config_;
-  int open_ = 0;
   int exclusive_ = 0;
-  int modeSet_ = 0;
-  DisplayModeDesc mode_;
-  int format_ = -1;
-  int pitch_ = 0;
-  std::vector<std::vector<uint8_t>> pages_;
-  size_t front_ = 0;
-  int lost_ = 0;
-  int locked_ = 0;
-  int handedOver_ = 0;
-  int presented_ = 0;  // a flip has shown a page since the chain was made
-  uint64_t flips_ = 0;
-  int hasPalette_ = 0;
-  int paletteAttached_ = 0;
-  DisplayPaletteEntry palette_[256];
-  DisplayConverter converter_;
   std::vector<uint8_t> shownRgb_;
 };

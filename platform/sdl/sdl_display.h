@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/display_convert.h"
+#include "platform/software_display.h"
 
-class SdlDisplay final : public DisplayDevice {
+class SdlDisplay final : public SoftwareDisplay {
  public:
   // The window stays its owner's; it must outlive the device.
   explicit SdlDisplay(SDL_Window* window);
@@ -22,34 +22,14 @@ class SdlDisplay final : public DisplayDevice {
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
-  static std::vector<DisplayModeDesc> OfferedModes();
+  static std::vector<DisplayModeDesc> OfferedModes() { return StandardModes(); }
 
   int Open() override;
-  void Close() override;
   int EnumerateModes(DisplayModeCallback callback, void* context) override;
   int SetExclusive() override;
   int SetMode(int width, int height, int bits) override;
-  void RestoreMode() override;
   int CreateFlipChain(int backBuffers, int videoMemory) override;
   void ReleaseFlipChain() override;
-  int PageCount() const override { return int(pages_.size()); }
-  int GetPixelFormat(DisplayModeDesc* out) const override;
-  int IsLost() const override { return lost_; }
-  int Restore() override;
-  int Lock(DisplayLockInfo* out) override;
-  int Unlock() override;
-  int Flip() override;
-  int CreatePalette(const DisplayPaletteEntry entries[256]) override;
-  int SetPaletteEntries(int first, int count, const DisplayPaletteEntry* entries) override;
-  int GetPaletteEntries(int first, int count, DisplayPaletteEntry* out) const override;
-  int AttachPalette() override;
-  int HasPalette() const override { return hasPalette_; }
-  void ReleasePalette() override;
-  int IsPaletteScreen() const override;
-  void GetSystemPalette(DisplayPaletteEntry out[256]) const override;
-  int HandOverToDialog() override;
-  int IsHandedOver() const override { return handedOver_; }
-  int CaptureRgb(uint8_t* rgb, int width, int height, int pitch) const override;
   int ShowRgb(const uint8_t* rgb, int width, int height, int pitch) override;
 
   // The window's owner calls this on SDL_RENDER_TARGETS_RESET or
@@ -72,24 +52,13 @@ class SdlDisplay final : public DisplayDevice {
  private:
   int MakeTexture();
   int Represent();
+  void CloseDevice() override;
+  int RestorePages() override { return MakeTexture(); }
+  int ShowVisiblePage() override { return UploadVisiblePage() && PresentTexture(); }
+  void PaletteChanged() override;
 
   SDL_Window* window_;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int ownsRenderer_ = 0;
-  int open_ = 0;
-  int modeSet_ = 0;
-  DisplayModeDesc mode_;
-  int format_ = -1;
-  int pitch_ = 0;
-  std::vector<std::vector<uint8_t>> pages_;
-  size_t front_ = 0;
-  int lost_ = 0;
-  int locked_ = 0;
-  int handedOver_ = 0;
-  int presented_ = 0;
-  int hasPalette_ = 0;
-  int paletteAttached_ = 0;
-  DisplayPaletteEntry palette_[256];
-  DisplayConverter converter_;
 };
