@@ -12,17 +12,8 @@ HeadlessDisplay::HeadlessDisplay() { config_.modes = AllModes(); }
 
 HeadlessDisplay::HeadlessDisplay(const HeadlessDisplayConfig& config) : config_(config) {}
 
-int HeadlessDisplay::Consume(int& counter) {
-  if (counter < 0) return 1;
-  if (counter > 0) {
-    --counter;
-    return 1;
-  }
-  return 0;
-}
-
 int HeadlessDisplay::Open() {
-  if (Consume(config_.failOpen)) return 0;
+  if (HeadlessFailNow(config_.failOpen)) return 0;
   open_ = 1;
   return 1;
 }
@@ -35,7 +26,7 @@ int HeadlessDisplay::EnumerateModes(DisplayModeCallback callback, void* context)
 }
 
 int HeadlessDisplay::SetExclusive() {
-  if (!open_ || Consume(config_.failExclusive)) return 0;
+  if (!open_ || HeadlessFailNow(config_.failExclusive)) return 0;
   exclusive_ = 1;
   return 1;
 }
@@ -76,7 +67,7 @@ int HeadlessDisplay::CreateFlipChain(int backBuffers, int videoMemory) {
   if (!FlipChainFits(backBuffers)) return 0;
   if (config_.maxBackBuffers >= 0 && backBuffers > config_.maxBackBuffers) return 0;
   if (videoMemory && config_.refuseVideoMemory) return 0;
-  if (Consume(config_.failFlipChain)) return 0;
+  if (HeadlessFailNow(config_.failFlipChain)) return 0;
   ReleaseFlipChain();
   MakePages(backBuffers, config_.pitchPadding);
   return 1;

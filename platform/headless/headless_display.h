@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/headless/fail_counter.h"
 #include "platform/software_display.h"
 
 struct HeadlessDisplayConfig {
@@ -66,12 +67,11 @@ class HeadlessDisplay final : public SoftwareDisplay {
   std::vector<uint32_t> VisibleXrgb() const;
 
  private:
-  static int Consume(int& counter);
   int FindListedMode(int width, int height, int bits, DisplayModeDesc* out) const;
   void CloseDevice() override { exclusive_ = 0; }
   int RestorePages() override;
-  int LockRefused() override { return Consume(config_.failLock); }
-  int PaletteRefused() override { return Consume(config_.failPalette); }
+  int LockRefused() override { return HeadlessFailNow(config_.failLock); }
+  int PaletteRefused() override { return HeadlessFailNow(config_.failPalette); }
 
   HeadlessDisplayConfig config_;
   int exclusive_ = 0;

@@ -1,19 +1,12 @@
 #include "platform/headless/headless_sound.h"
 
+#include "platform/headless/fail_counter.h"
+
 HeadlessSound::HeadlessSound() = default;
 HeadlessSound::HeadlessSound(const HeadlessSoundConfig& config) : config_(config) {}
 
-int HeadlessSound::Consume(int& counter) {
-  if (counter < 0) return 1;
-  if (counter > 0) {
-    --counter;
-    return 1;
-  }
-  return 0;
-}
-
 int HeadlessSound::Open() {
-  if (Consume(config_.failOpen)) {
+  if (HeadlessFailNow(config_.failOpen)) {
     SetOutput(0, config_.rate);
     return 0;
   }
@@ -28,13 +21,13 @@ void HeadlessSound::Close() {
 }
 
 SoundBufferId HeadlessSound::CreateBuffer(const SoundBufferDesc& desc) {
-  if (Consume(config_.failCreate)) return 0;
+  if (HeadlessFailNow(config_.failCreate)) return 0;
   return SoundMixerDevice::CreateBuffer(desc);
 }
 
 int HeadlessSound::Play(SoundBufferId id, int loop) {
   calls_.push_back({SoundCall::Play, id, loop});
-  if (Consume(config_.failPlay)) return 0;
+  if (HeadlessFailNow(config_.failPlay)) return 0;
   return SoundMixerDevice::Play(id, loop);
 }
 

@@ -52,8 +52,6 @@ class HeadlessSound final : public SoundMixerDevice {
   int LoseBuffer(SoundBufferId id) { return MarkLost(id); }
 
  private:
-  static int Consume(int& counter);
-
   HeadlessSoundConfig config_;
   int open_ = 0;
   std::vector<int16_t> output_;
