@@ -3,9 +3,8 @@
 // operations gameplay calls on them. Positions given to the placing
 // operations are design pixels; the record holds screen pixels.
 //
-// This module holds the record and the field stores the play code needs; the
-// composer's side (windowed dirty marking, frame stepping, clips, hit tests)
-// is completed together with the frame composer.
+// Draw order: objects with a higher layer are drawn later; on one layer the
+// lower index is drawn last, on top. Layer 0 and below are never drawn.
 #pragma once
 #include <cstdint>
 
@@ -43,6 +42,9 @@ inline constexpr int SpriteObjectBalls = 0;
 inline constexpr int SpriteObjectProjectiles = 50;
 inline constexpr int SpriteObjectEffects = 150;
 inline constexpr int SpriteObjectCapsules = 250;
+inline constexpr int SpriteObjectPaddle = 20;
+inline constexpr int SpriteObjectHudText = 460;
+inline constexpr int SpriteObjectMessageText = 470;
 inline constexpr int SpriteObjectUnits = 500;
 
 SpriteObject* SpriteObjectTable();
@@ -50,19 +52,54 @@ inline SpriteObject* SpriteObjectAt(int32_t index) {
   return (index >= 0 && index < SpriteObjectCount) ? SpriteObjectTable() + index : nullptr;
 }
 
-// Clears the table and applies the defaults (hidden, no set, full-screen clip).
+// Clears the table and applies the defaults (hidden, no set, full-screen
+// clip); also makes destroyed sets drop out of the table.
 void SpriteObjectsInit();
+// Sets the sprite pointer of every object showing the set to null.
+void SpriteObjectsDetachSet(const SpriteSet* set);
+
+// Operations that need a set do nothing on an object without one. In the
+// windowed presentation the changing ones mark the object's old and new
+// screen rectangles for copying to the window; full-screen they only store.
+//
 // Attaches a set; the same set again keeps the frame. A null set is refused.
 void SpriteObjectSetSprite(SpriteSet* set, SpriteObject* o);
-// Ignored without a set, for the current frame, a negative frame or one past
-// the set's frames.
+// Ignored for the current frame, a negative frame or one past the set's frames.
 void SpriteObjectSetFrame(SpriteObject* o, int32_t frame);
-// Design pixels, converted by the art scale; needs a set.
+void SpriteObjectSetFrameQuiet(SpriteObject* o, int32_t frame);
+// Steps of the animation: wrapping when loop is set, else back and forth.
+void SpriteObjectNextFrame(SpriteObject* o);
+void SpriteObjectPrevFrame(SpriteObject* o);
+void SpriteObjectLoopOn(SpriteObject* o);
+void SpriteObjectLoopOff(SpriteObject* o);
+// Design pixels, converted by the art scale.
 void SpriteObjectPlace(SpriteObject* o, int32_t x, int32_t y, int32_t layer);
-// Layer -1; needs a set.
+void SpriteObjectMove(SpriteObject* o, int32_t dx, int32_t dy);
+// Layer -1; a negative layer (a parked object) is left as it is.
 void SpriteObjectHide(SpriteObject* o);
 void SpriteObjectSetLayer(SpriteObject* o, int32_t layer);
+void SpriteObjectInit(SpriteObject* o, SpriteSet* set);
+void SpriteObjectSetZBuffer(SpriteObject* o, int16_t* depth);
+// Design pixels, clamped to the screen.
+void SpriteObjectSetClip(SpriteObject* o, int32_t left, int32_t top, int32_t right, int32_t bottom);
+// Screen pixels, clamped to the screen, for all objects.
+void SpriteObjectsSetClip(int32_t left, int32_t top, int32_t right, int32_t bottom);
+void SpriteObjectGetClip(const SpriteObject* o, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+void SpriteObjectGetPlace(const SpriteObject* o, int32_t* x, int32_t* y, int32_t* layer);
+// 1 when the object is drawn (valid frame, layer >= 1), the screen point lies
+// inside its clip and strictly inside its frame rectangle. Leaves the draw
+// clip set to the object's clip.
+int SpriteObjectHitTest(int32_t x, int32_t y, const SpriteObject* o);
 void SpriteObjectSetEffect(SpriteObject* o, uint32_t flag);
+void SpriteObjectSetEffectAux(SpriteObject* o, uint32_t flag);
+void SpriteObjectSetEffectSource(SpriteObject* o, SpriteObject* source);
 void SpriteObjectSetBallMap(SpriteObject* o, const BallMapBlock* block);
-// Marks the object for redrawing (its palette lookup changed).
+void SpriteObjectSetRotation(SpriteObject* o, uint32_t flag);
+void SpriteObjectSetRotationQuad(SpriteObject* o, uint32_t flag);
+void SpriteObjectSetAngle(SpriteObject* o, uint32_t angle);
+void SpriteObjectSetDrawCallback(SpriteObject* o, SpriteObjectDrawFn fn);
+// Marks the object for redrawing (its palette lookup changed); only objects
+// whose set has more than one frame.
 void SpriteObjectInvalidate(SpriteObject* o);
+// A frame index the object's set really has.
+bool SpriteObjectFrameValid(const SpriteObject* o);

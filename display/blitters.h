@@ -1,0 +1,57 @@
+// The pixel-moving inner loops: the clipped draw of an 8-bit sprite frame in
+// every screen format (through the current palette lookup on high-colour
+// screens, keyed on 8-bit ones), the clipped keyed draw of pictures already
+// in the screen format, the depth-tested sprite draw, and their row loops.
+//
+// Transparency: on 15-, 16-, 24- and 32-bit screens index 0 of a frame is
+// always transparent (the load passes make 0 every frame's key); on 8-bit
+// screens the frame's own key index. Native pictures use 0xF81E (5:6:5),
+// 0x7C1E (5:5:5) and 0xFF00FE (24 and 32 bits, on the whole 32-bit pixel).
+//
+// Clipping is done once per call against the renderer's draw clip; the row
+// loops then check nothing and rely on a run of at least one pixel and row.
+#pragma once
+#include <cstdint>
+
+inline constexpr uint16_t NativeKey565 = 0xF81E;
+inline constexpr uint16_t NativeKey555 = 0x7C1E;
+inline constexpr uint32_t NativeKey32 = 0xFF00FE;
+
+struct BlitterState {
+  // The 256-entry lookup the lookup loops use: u16 pixels on 2-byte screens,
+  // u32 (0x00RRGGBB in the screen's channel positions) on 3- and 4-byte ones.
+  const void* currentLut;
+};
+BlitterState& Blitters();
+void BlittersReset();
+
+// A clipped rectangle: where the source and the destination start and how
+// much of them is drawn. 0 when nothing is to be drawn.
+struct BlitClip {
+  int32_t sourceOffset;  // pixels into the source
+  int32_t sourceSkip;    // pixels after each run
+  int32_t x, y;          // destination top-left
+  int32_t run, rows;
+};
+int BlitClipRect(int32_t x, int32_t y, int32_t width, int32_t height, BlitClip* out);
+
+void BlitSprite(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels, uint8_t* frame,
+                uint8_t keyIndex);
+// As BlitSprite, a pixel drawn only where z >= the depth buffer's value
+// (rows of screen width i16); needs a depth buffer.
+void BlitSpriteZ(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels, uint8_t* frame,
+                 const int16_t* depth, uint8_t keyIndex, int16_t z);
+void BlitNative16(int32_t x, int32_t y, int32_t width, int32_t height, const uint16_t* source, uint8_t* frame);
+void BlitNative32(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* source, uint8_t* frame);
+void BlitNative24(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* source, uint8_t* frame);
+
+// Row loops: run pixels per row, then the source moves on by run + skip
+// pixels and the destination by the screen's row bytes.
+void BlitKeyed8(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows, uint8_t key);
+void BlitKeyed565(const uint16_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows);
+void BlitKeyed555(const uint16_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows);
+void BlitKeyed32(const uint32_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows);
+void BlitKeyed24(const uint32_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows);
+void BlitLut16(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows);
+void BlitLut32(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows);
+void BlitLut24(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows);

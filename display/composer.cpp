@@ -1,0 +1,338 @@
+#include "display/composer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/blitters.h"
+#include "display/frame_packing.h"
+#include "display/frame_present.h"
+#include "display/rects.h"
+#include "display/renderer.h"
+#include "display/screen.h"
+#include "display/sprite_set.h"
+
+namespace {
+
+ComposerState g_c = [] {
+  ComposerState c{};
+  c.paletteClearPending = 1;
+  return c;
+}();
+
+int32_t Pages() {
+  const int32_t n = Renderer().pageCount;
+  return n < 1 ? 1 : n > DirtyPageMax ? DirtyPageMax : n;
+}
+
+bool CompositionKept() { return Renderer().compositionOn && Screen().composition; }
+
+// The frame rectangle of a valid object: right and bottom one past.
+DirtyRect ObjectRect(const SpriteObject* o) {
+  const SpriteFrame& f = o->sprite->frames[o->frame];
+  const int32_t left = int32_t(uint32_t(o->x) - uint32_t(f.hotspotX));
+  const int32_t top = int32_t(uint32_t(o->y) - uint32_t(f.hotspotY));
+  return {left, top, int32_t(uint32_t(left) + uint32_t(f.width)), int32_t(uint32_t(top) + uint32_t(f.height))};
+}
+
+void SetClip(const SpriteObject* o) { Renderer().drawClip = {o->clip[0], o->clip[1], o->clip[2], o->clip[3]}; }
+
+void SetLut(const SpriteObject* o) {
+  if (Screen().bytesPerPixel >= 2) Blitters().currentLut = o->paletteLut ? o->paletteLut : o->sprite->paletteLut;
+}
+
+// The plain pixels of the object's frame, decoding a packed one; null when
+// the decode fails.
+const uint8_t* FramePixels(SpriteObject* o) {
+  SpriteSet* set = o->sprite;
+  if (set->packing == FramePackingNone) return set->frames[o->frame].pixels;
+  if (!SpriteSetDecodeFrame(set, o->frame)) return nullptr;
+  return SpriteSetFramePixels(set, o->frame);
+}
+
+void Blit(const SpriteObject* o, const DirtyRect& r, const uint8_t* pixels, uint8_t* target) {
+  const SpriteFrame& f = o->sprite->frames[o->frame];
+  if (o->zTest)
+    BlitSpriteZ(r.left, r.top, f.width, f.height, pixels, target, o->zBuffer, f.keyIndex, int16_t(o->layer));
+  else
+    BlitSprite(r.left, r.top, f.width, f.height, pixels, target, f.keyIndex);
+}
+
+void Passes() {
+  for (int32_t i = 0; i < g_c.orderCount; ++i) SpriteObjectDraw(SpriteObjectAt(g_c.order[i].index), 1);
+  for (int32_t i = 0; i < g_c.orderCount; ++i) SpriteObjectDraw(SpriteObjectAt(g_c.order[i].index), 0);
+}
+
+void RestoreCompositionUnderEffects() {
+  for (int32_t i = 0; i < g_c.orderCount; ++i) {
+    SpriteObject* o = SpriteObjectAt(g_c.order[i].index);
+    if (o->effect) SpriteObjectRestoreComposition(o);
+  }
+}
+
+void Menus() {
+  if (g_c.startupPictureUp && g_c.startupPictureUp()) return;
+  if (g_c.menuDrawAll) g_c.menuDrawAll();
+}
+
+void RefreshImageSlots() {
+  if (g_c.imageSlotsRefresh) g_c.imageSlotsRefresh();
+}
+
+}  // namespace
+
+ComposerState& Composer() { return g_c; }
+
+void ComposerReset() {
+  ComposerState kept = g_c;
+  g_c = ComposerState{};
+  g_c.paletteClearPending = 1;
+  g_c.menuDrawAll = kept.menuDrawAll;
+  g_c.imageSlotsRefresh = kept.imageSlotsRefresh;
+  g_c.startupPictureUp = kept.startupPictureUp;
+  g_c.ballMapShade = kept.ballMapShade;
+}
+
+int DrawOrderCompare(const DrawOrderEntry& a, const DrawOrderEntry& b) {
+  if (DrawOrderLess(a, b)) return -1;
+  return DrawOrderLess(b, a) ? 1 : 0;
+}
+
+void DrawOrderBuild() {
+  const SpriteObject* t = SpriteObjectTable();
+  int32_t n = 0;
+  for (int32_t i = 0; i < SpriteObjectCount; ++i)
+    if (t[i].layer > 0) g_c.order[n++] = {i, t[i].layer};
+  g_c.orderCount = n;
+  std::sort(g_c.order, g_c.order + n, DrawOrderLess);
+}
+
+void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
+  if (!o) return;
+  if (pass == 1 && (!o->effect || o->drawCallback)) return;
+  if (o->drawCallback) {
+    o->drawCallback(o);
+    return;
+  }
+  if (!SpriteObjectFrameValid(o)) return;
+  RendererSettings& rs = Renderer();
+  SetLut(o);
+  const DirtyRect r = ObjectRect(o);
+  if (pass == 0 && rs.fullRedrawCount <= rs.pageCount) DirtyRectAdd(r);
+  SetClip(o);
+  if (o->rotation) return;  // the rotated rasteriser is not part of this renderer
+  SpriteSet* set = o->sprite;
+  const SpriteFrame& f = set->frames[o->frame];
+  uint8_t* target = Screen().frameBuffer;
+  if (o->effect) {
+    if (!set->workBuffer || set->packing != FramePackingNone) return;
+    const uintptr_t source = pass == 1 && f.layer[1] ? reinterpret_cast<uintptr_t>(o->effectSource) : 0;
+    rs.currentEffectSource = source;
+    if (pass == 1 && !source) return;
+    if (source && CompositionKept()) return;  // the shade layer is not drawn by this renderer
+    const uint8_t* pixels = f.pixels;
+    if (o->ballMap.radius > 0 && g_c.ballMapShade) {
+      auto* work = static_cast<uint8_t*>(set->workBuffer);
+      g_c.ballMapShade(f.width, f.height, f.pixels, f.keyIndex, work, &o->ballMap);
+      pixels = work;
+    }
+    Blit(o, r, pixels, target);
+    return;
+  }
+  const uint8_t* pixels = FramePixels(o);
+  if (pixels) Blit(o, r, pixels, target);
+}
+
+void SpriteObjectStamp(SpriteObject* o) {
+  if (!o) return;
+  const int32_t i = int32_t(o - SpriteObjectTable());
+  if (i >= 0 && i < SpriteObjectCount) {
+    const int64_t n = int64_t(g_c.repaintCounts[i]) + Renderer().pageCount;
+    g_c.repaintCounts[i] = int32_t(n > Renderer().pageCount ? Renderer().pageCount : n);
+  }
+  if (g_c.windowed) {
+    DirtyRect r;
+    if (SpriteObjectGetRect(o, &r)) GdiDirtyAdd(&r);
+  }
+  if (!SpriteObjectFrameValid(o)) return;
+  ScreenDescriptor& s = Screen();
+  const int32_t pitch = s.pitch;
+  s.pitch = s.width * s.bytesPerPixel;
+  SetLut(o);
+  SetClip(o);
+  if (!o->rotation) {
+    const DirtyRect r = ObjectRect(o);
+    if (const uint8_t* pixels = FramePixels(o)) {
+      Blit(o, r, pixels, s.background);
+      if (CompositionKept()) Blit(o, r, pixels, s.composition);
+    }
+  }
+  s.pitch = pitch;
+}
+
+void SpriteObjectRestoreComposition(SpriteObject* o) {
+  if (!o || !SpriteObjectFrameValid(o)) return;
+  SetClip(o);
+  const DirtyRect r = ObjectRect(o);
+  RectCopyBuffer(Screen().background, Screen().composition, r);
+}
+
+void FrameRestoreDirty() {
+  ScreenDescriptor& s = Screen();
+  SpriteObject* t = SpriteObjectTable();
+  for (int32_t i = 0; i < SpriteObjectCount; ++i) {
+    if (g_c.repaintCounts[i] <= 0) continue;
+    g_c.repaintCounts[i]--;
+    if (SpriteObjectFrameValid(&t[i])) RectCopyToSurface(s.background, s.frameBuffer, ObjectRect(&t[i]));
+  }
+  DirtyRectState& d = DirtyRects();
+  const int32_t pages = Pages();
+  const bool comp = CompositionKept();
+  for (int32_t k = 0; k < pages; ++k) {
+    const int32_t p = (d.currentPage + k) % pages;
+    for (int32_t e = 0; e < d.counts[p]; ++e) {
+      RectCopyToSurface(s.background, s.frameBuffer, d.lists[p][e]);
+      if (comp) RectCopyBuffer(s.background, s.composition, d.lists[p][e]);
+    }
+  }
+  DirtyListClear(d.currentPage);
+}
+
+void FrameCopyBackground(uint8_t* frame, const uint8_t* background, int32_t width, int32_t height, int32_t pitch) {
+  if (!frame || !background || width <= 0 || height <= 0) return;
+  const size_t row = size_t(width) * size_t(Screen().bytesPerPixel);
+  if (size_t(pitch) == row) {
+    std::memcpy(frame, background, row * size_t(height));
+    return;
+  }
+  for (int32_t y = 0; y < height; ++y) std::memcpy(frame + size_t(y) * size_t(pitch), background + size_t(y) * row, row);
+}
+
+void FrameCopyShaken(uint8_t* frame, const uint8_t* composition) {
+  RendererState& r = RendererStateGet();
+  const RendererSettings& rs = r.settings;
+  r.shakeX = std::clamp(r.shakeX, -std::abs(rs.shakeLimitX), std::abs(rs.shakeLimitX));
+  r.shakeY = std::clamp(r.shakeY, -std::abs(rs.shakeLimitY), std::abs(rs.shakeLimitY));
+  const ScreenDescriptor& s = Screen();
+  if (!frame || !composition) return;
+  const int32_t b = s.bytesPerPixel, w = s.width;
+  const size_t row = size_t(w) * size_t(b);
+  const int32_t n = std::min(std::abs(r.shakeX), w);
+  for (int32_t y = 0; y < s.height; ++y) {
+    uint8_t* d = frame + size_t(y) * size_t(s.pitch);
+    const int32_t sy = y + r.shakeY;
+    if (sy < 0 || sy >= s.height) {
+      std::memset(d, 0, row);
+      continue;
+    }
+    const uint8_t* src = composition + size_t(sy) * row;
+    const size_t kept = size_t(w - n) * size_t(b), gap = size_t(n) * size_t(b);
+    if (r.shakeX >= 0) {
+      std::memcpy(d, src + gap, kept);
+      std::memset(d + kept, 0, gap);
+    } else {
+      std::memset(d, 0, gap);
+      std::memcpy(d + gap, src, kept);
+    }
+  }
+}
+
+void FrameShiftUp(uint8_t* frame, const uint8_t* source, int32_t n) {
+  const ScreenDescriptor& s = Screen();
+  if (!frame || !source || n < 1 || n >= s.height / 2) return;
+  const size_t row = size_t(s.width) * size_t(s.bytesPerPixel);
+  if (size_t(s.pitch) == row) {
+    std::memmove(frame, source + size_t(n) * row, size_t(s.height - n) * row);
+  } else {
+    for (int32_t y = 0; y < s.height - n; ++y)
+      std::memmove(frame + size_t(y) * size_t(s.pitch), source + size_t(y + n) * row, row);
+  }
+  FrameClearBottom(frame, n);
+}
+
+void FrameClearBottom(uint8_t* frame, int32_t n) {
+  const ScreenDescriptor& s = Screen();
+  if (!frame || n < 1 || n >= s.height / 2) return;
+  const size_t row = size_t(s.width) * size_t(s.bytesPerPixel);
+  for (int32_t y = s.height - n; y < s.height; ++y) std::memset(frame + size_t(y) * size_t(s.pitch), 0, row);
+}
+
+void FrameShiftLeft(uint8_t* frame, const uint8_t* source, int32_t n) {
+  const ScreenDescriptor& s = Screen();
+  if (!frame || !source || n < 1 || n >= s.width / 2) return;
+  const size_t b = size_t(s.bytesPerPixel), row = size_t(s.width) * b;
+  for (int32_t y = 0; y < s.height; ++y) {
+    uint8_t* d = frame + size_t(y) * size_t(s.pitch);
+    std::memmove(d, source + size_t(y) * row + size_t(n) * b, row - size_t(n) * b);
+    std::memset(d + row - size_t(n) * b, 0, size_t(n) * b);
+  }
+}
+
+void FrameShiftRight(uint8_t* frame, const uint8_t* source, int32_t n) {
+  const ScreenDescriptor& s = Screen();
+  if (!frame || !source || n < 1 || n >= s.width / 2) return;
+  const size_t b = size_t(s.bytesPerPixel), row = size_t(s.width) * b;
+  for (int32_t y = 0; y < s.height; ++y) {
+    uint8_t* d = frame + size_t(y) * size_t(s.pitch);
+    std::memmove(d + size_t(n) * b, source + size_t(y) * row, row - size_t(n) * b);
+    std::memset(d, 0, size_t(n) * b);
+  }
+}
+
+int FrameRenderFullScreen() {
+  if (!DisplayBeginFrame()) return 0;
+  RendererState& r = RendererStateGet();
+  RendererSettings& rs = r.settings;
+  ScreenDescriptor& s = Screen();
+  DirtyRectState& d = DirtyRects();
+  const bool comp = CompositionKept();
+  // Mended: a shaken frame leaves sprites in the composition buffer, and an
+  // overflow forgets rectangles that were still to be repaired there; the
+  // full copies that follow repair only the page, so without this the old
+  // sprites would show again at the next shake.
+  if (d.overflowed || g_c.compositionStale) {
+    if (comp) std::memcpy(s.composition, s.background, size_t(s.width) * size_t(s.height) * size_t(s.bytesPerPixel));
+    d.overflowed = 0;
+    g_c.compositionStale = 0;
+  }
+  if (r.shakeX != 0 || r.shakeY != 0) {
+    rs.fullRedrawCount = rs.pageCount;
+    FrameRestoreDirty();
+    RefreshImageSlots();
+    DrawOrderBuild();
+    if (comp) {
+      RestoreCompositionUnderEffects();
+      uint8_t* frame = s.frameBuffer;
+      const int32_t pitch = s.pitch;
+      s.frameBuffer = s.composition;
+      s.pitch = s.width * s.bytesPerPixel;
+      Passes();
+      s.frameBuffer = frame;
+      s.pitch = pitch;
+      g_c.compositionStale = 1;
+    }
+    Menus();
+    if (comp) FrameCopyShaken(s.frameBuffer, s.composition);
+  } else {
+    if (rs.fullRedrawCount > 0) {
+      FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);
+      rs.fullRedrawCount--;
+      DirtyListClear(d.currentPage);
+    } else {
+      FrameRestoreDirty();
+      RefreshImageSlots();
+    }
+    DrawOrderBuild();
+    if (comp) RestoreCompositionUnderEffects();
+    Passes();
+    Menus();
+  }
+  DisplayEndFrame();
+  d.currentPage = (d.currentPage + 1) % Pages();
+  return 1;
+}
+
+int FrameRender() {
+  // The windowed presentation needs the window's own surface, which this
+  // program does not use: every frame goes through the flip chain.
+  return FrameRenderFullScreen();
+}

@@ -1,0 +1,216 @@
+#include "display/rects.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "display/renderer.h"
+#include "display/screen.h"
+#include "display/sprite_objects.h"
+#include "display/sprite_set.h"
+
+namespace {
+
+DirtyRectState g_rects;
+
+int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+
+// The part every rectangle copy shares: clamp, widen to groups of 4 pixels,
+// then rows of whole words. The byte count per row is the word count of the
+// pixel size times 4; it is also kept inside the row's end, which only a
+// screen width that is not a multiple of 4 could otherwise pass.
+void CopyWidened(const uint8_t* source, uint8_t* destination, int32_t destinationPitch, int32_t left, int32_t top,
+                 int32_t right, int32_t bottom) {
+  const ScreenDescriptor& s = Screen();
+  if (!source || !destination) return;
+  const int32_t w = s.width, h = s.height, b = s.bytesPerPixel;
+  left = Max(left, 0);
+  top = Max(top, 0);
+  right = Min(right, w - 1);
+  bottom = Min(bottom, h - 1);
+  if (left > right || top > bottom) return;
+  left &= ~3;
+  right = (right + 3) & ~3;
+  int32_t words;
+  switch (b) {
+    case 4: words = right - left; break;
+    case 3: words = (right - left) * 3 / 4; break;
+    case 2: words = (right - left) / 2; break;
+    default: words = (right - left) / 4; break;
+  }
+  if (words < 1) words = 1;
+  size_t bytes = size_t(words) * 4;
+  const size_t rowEnd = size_t(w - left) * size_t(b);
+  if (bytes > rowEnd) bytes = rowEnd;
+  const size_t sourcePitch = size_t(w) * size_t(b);
+  const uint8_t* src = source + (size_t(top) * size_t(w) + size_t(left)) * size_t(b);
+  uint8_t* dst = destination + size_t(top) * size_t(destinationPitch) + size_t(left) * size_t(b);
+  for (int32_t y = top; y <= bottom; ++y) {
+    std::memcpy(dst, src, bytes);
+    src += sourcePitch;
+    dst += destinationPitch;
+  }
+}
+
+}  // namespace
+
+DirtyRectState& DirtyRects() { return g_rects; }
+
+void DirtyRectsReset() { std::memset(&g_rects, 0, sizeof g_rects); }
+
+void DirtyRectAdd(const DirtyRect& r) {
+  RendererSettings& rs = Renderer();
+  if (rs.fullRedrawCount > rs.pageCount) return;
+  const int32_t page = g_rects.currentPage;
+  if (page < 0 || page >= DirtyPageMax) return;
+  int32_t& count = g_rects.counts[page];
+  if (count >= DirtyRectCapacity) {
+    for (int32_t& c : g_rects.counts) c = 0;
+    g_rects.overflowed = 1;
+    rs.fullRedrawCount = rs.pageCount;
+    return;
+  }
+  g_rects.lists[page][count++] = r;
+}
+
+void DirtyListClear(int32_t page) {
+  if (page >= 0 && page < DirtyPageMax) g_rects.counts[page] = 0;
+}
+
+void RectUnion(DirtyRect* out, const DirtyRect& a, const DirtyRect& b) {
+  *out = {Min(a.left, b.left), Min(a.top, b.top), Max(a.right, b.right), Max(a.bottom, b.bottom)};
+}
+
+int RectIntersect(DirtyRect* out, const DirtyRect& a0, const DirtyRect& b0, int grow) {
+  DirtyRect a = a0, b = b0;
+  if (grow) {
+    const RendererRect& sr = Renderer().screenRect;
+    for (DirtyRect* r : {&a, &b}) {
+      if (r->left > sr.left) r->left--;
+      if (r->top > sr.top) r->top--;
+      if (r->right < sr.right) r->right++;
+      if (r->bottom < sr.bottom) r->bottom++;
+    }
+  }
+  if (a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom) {
+    *out = {Max(a.left, b.left), Max(a.top, b.top), Min(a.right, b.right), Min(a.bottom, b.bottom)};
+    return 1;
+  }
+  *out = {0, 0, 0, 0};
+  return 0;
+}
+
+void GdiDirtyAdd(DirtyRect* r) {
+  if (Renderer().fullRedrawCount > 0) return;
+  const RendererRect& sr = Renderer().screenRect;
+  DirtyRect clipped;
+  if (!RectIntersect(&clipped, *r, DirtyRect{sr.left, sr.top, sr.right, sr.bottom}, 0)) return;
+  *r = clipped;
+  for (GdiDirtyRect& e : g_rects.gdi) {
+    if (!e.used) {
+      e = {r->left, r->top, r->right, r->bottom, 1};
+      return;
+    }
+    DirtyRect er = {e.left, e.top, e.right, e.bottom}, overlap;
+    if (RectIntersect(&overlap, er, *r, 1)) {
+      RectUnion(r, er, *r);
+      e = {r->left, r->top, r->right, r->bottom, 1};
+      return;
+    }
+  }
+}
+
+void GdiDirtyClear() { std::memset(g_rects.gdi, 0, sizeof g_rects.gdi); }
+
+int SpriteObjectGetRect(const SpriteObject* o, DirtyRect* out) {
+  *out = {0, 0, 0, 0};
+  if (!o || !o->sprite || !o->sprite->frames) return 0;
+  if (o->frame < 0 || o->frame >= o->sprite->frameCount) return 0;  // no frame to measure
+  const SpriteFrame& f = o->sprite->frames[o->frame];
+  int64_t hx = f.hotspotX, hy = f.hotspotY, w = f.width, h = f.height;
+  if (o->rotation) hx *= 2, hy *= 2, w *= 2, h *= 2;
+  const int64_t left = int64_t(o->x) - hx, top = int64_t(o->y) - hy;
+  auto clamp = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+  *out = {clamp(left), clamp(top), clamp(left + w), clamp(top + h)};
+  return 1;
+}
+
+void BlockCopyDwords(const void* source, void* destination, int32_t words, int32_t rows, int32_t sourceSkip,
+                     int32_t destinationSkip) {
+  auto* s = static_cast<const uint8_t*>(source);
+  auto* d = static_cast<uint8_t*>(destination);
+  const size_t bytes = size_t(words) * 4;
+  for (int32_t y = 0; y < rows; ++y) {
+    std::memcpy(d, s, bytes);
+    s += bytes + sourceSkip;
+    d += bytes + destinationSkip;
+  }
+}
+
+void RectCopyBuffer(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom) {
+  const ScreenDescriptor& s = Screen();
+  CopyWidened(source, destination, s.width * s.bytesPerPixel, left, top, right, bottom);
+}
+
+void RectCopyToSurface(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,
+                       int32_t bottom) {
+  CopyWidened(source, destination, Screen().pitch, left, top, right, bottom);
+}
+
+void RectCopyBufferOffset(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom, int32_t dx, int32_t dy) {
+  const ScreenDescriptor& s = Screen();
+  if (!source || !destination) return;
+  const int32_t w = s.width, h = s.height, b = s.bytesPerPixel;
+  left = Max(Max(left, 0), -dx);
+  top = Max(Max(top, 0), -dy);
+  right = Min(Min(right, w - 1), w - 1 - dx);
+  bottom = Min(Min(bottom, h - 1), h - 1 - dy);
+  if (left > right || top > bottom) return;
+  const size_t pitch = size_t(w) * size_t(b), bytes = size_t(right - left + 1) * size_t(b);
+  for (int32_t y = top; y <= bottom; ++y)
+    std::memmove(destination + size_t(y + dy) * pitch + size_t(left + dx) * b, source + size_t(y) * pitch + size_t(left) * b,
+                 bytes);
+}
+
+void BlockCopy8(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height) {
+  const size_t pitch = size_t(Screen().width);
+  for (int32_t y = 0; y < height; ++y) std::memcpy(destination + y * pitch, source + y * pitch, size_t(width));
+}
+
+void BlockCopy16(const uint16_t* source, uint16_t* destination, int32_t width, int32_t height) {
+  const size_t pitch = size_t(Screen().width);
+  for (int32_t y = 0; y < height; ++y) std::memcpy(destination + y * pitch, source + y * pitch, size_t(width) * 2);
+}
+
+void BlockCopy32(const uint32_t* source, uint32_t* destination, int32_t width, int32_t height) {
+  const size_t pitch = size_t(Screen().width);
+  for (int32_t y = 0; y < height; ++y) std::memcpy(destination + y * pitch, source + y * pitch, size_t(width) * 4);
+}
+
+void RectCopyClamped(const uint8_t* source, uint8_t* destination, DirtyRect* r) {
+  const ScreenDescriptor& s = Screen();
+  r->left = Max(r->left, 0);
+  r->top = Max(r->top, 0);
+  r->right = Min(r->right, s.width - 1);
+  r->bottom = Min(r->bottom, s.height - 1);
+  if (r->left > r->right || r->top > r->bottom || !source || !destination) return;
+  const size_t at = (size_t(r->top) * size_t(s.width) + size_t(r->left)) * size_t(s.bytesPerPixel);
+  const int32_t w = r->right - r->left + 1, h = r->bottom - r->top + 1;
+  switch (s.bytesPerPixel) {
+    case 4:
+      BlockCopy32(reinterpret_cast<const uint32_t*>(source + at), reinterpret_cast<uint32_t*>(destination + at), w, h);
+      break;
+    case 2:
+      BlockCopy16(reinterpret_cast<const uint16_t*>(source + at), reinterpret_cast<uint16_t*>(destination + at), w, h);
+      break;
+    case 3:
+      for (int32_t y = 0; y < h; ++y) {
+        const size_t o = at + size_t(y) * size_t(s.width) * 3;
+        std::memcpy(destination + o, source + o, size_t(w) * 3);
+      }
+      break;
+    default: BlockCopy8(source + at, destination + at, w, h); break;
+  }
+}

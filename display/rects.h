@@ -1,0 +1,81 @@
+// Rectangles, the per-page lists of drawn rectangles and the rectangle copies
+// between the screen-sized buffers and the frame.
+//
+// Two conventions meet here: a DirtyRect (a drawn area) has right and bottom
+// one past the last drawn pixel, while the copies read right and bottom as
+// the last pixel to copy. Dirty rectangles are handed to the copies as they
+// are, so a repair covers one row more than was drawn and, after the widening
+// to whole groups of 4 pixels, at least every drawn column.
+#pragma once
+#include <cstdint>
+
+struct SpriteObject;
+
+struct DirtyRect {
+  int32_t left, top, right, bottom;
+};
+
+inline constexpr int32_t DirtyRectCapacity = 4096;
+inline constexpr int32_t DirtyPageMax = 4;
+
+struct GdiDirtyRect {
+  int32_t left, top, right, bottom;
+  uint32_t used;
+};
+
+// The lists of every page, the page being drawn, and the merging list of the
+// windowed presentation (its used entries always form a prefix).
+struct DirtyRectState {
+  DirtyRect lists[DirtyPageMax][DirtyRectCapacity];
+  int32_t counts[DirtyPageMax];
+  int32_t currentPage;
+  uint32_t overflowed;  // set when a full list threw every list away
+  GdiDirtyRect gdi[DirtyRectCapacity];
+};
+DirtyRectState& DirtyRects();
+// Every list empty, page 0.
+void DirtyRectsReset();
+
+// Records a drawn rectangle on the current page. Nothing while more full
+// redraws are pending than there are pages; a full page empties every list
+// and asks for a full redraw of every page instead.
+void DirtyRectAdd(const DirtyRect& r);
+void DirtyListClear(int32_t page);
+// Nothing is recorded on the windowed list while a full redraw is pending;
+// otherwise the area is clipped to the screen (written back), merged into
+// the first entry it touches or appended; a full list drops it.
+void GdiDirtyAdd(DirtyRect* r);
+void GdiDirtyClear();
+
+void RectUnion(DirtyRect* out, const DirtyRect& a, const DirtyRect& b);
+// 1 on overlap (edges count) with out the intersection, else 0 and out zero.
+// With grow, each side not at the screen's edge is first widened by one.
+int RectIntersect(DirtyRect* out, const DirtyRect& a, const DirtyRect& b, int grow);
+// The screen rectangle of the object's current frame; 0 and all zero
+// without a set (the frame index is not checked).
+int SpriteObjectGetRect(const SpriteObject* o, DirtyRect* out);
+
+// Rows of 32-bit words; skips are bytes counted from the end of each row.
+void BlockCopyDwords(const void* source, void* destination, int32_t words, int32_t rows, int32_t sourceSkip,
+                     int32_t destinationSkip);
+// Between two screen-sized buffers (rows width x bytes per pixel apart), and
+// from one to the frame (rows pitch apart). Right and bottom inclusive; the
+// columns are widened to whole groups of 4 pixels.
+void RectCopyBuffer(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom);
+void RectCopyToSurface(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,
+                       int32_t bottom);
+inline void RectCopyBuffer(const uint8_t* s, uint8_t* d, const DirtyRect& r) {
+  RectCopyBuffer(s, d, r.left, r.top, r.right, r.bottom);
+}
+inline void RectCopyToSurface(const uint8_t* s, uint8_t* d, const DirtyRect& r) {
+  RectCopyToSurface(s, d, r.left, r.top, r.right, r.bottom);
+}
+// With the destination displaced by (dx, dy), exactly the pixels asked for.
+void RectCopyBufferOffset(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom, int32_t dx, int32_t dy);
+// Clamps the rectangle to the screen (written back) and copies exactly its pixels.
+void RectCopyClamped(const uint8_t* source, uint8_t* destination, DirtyRect* r);
+void BlockCopy8(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height);
+void BlockCopy16(const uint16_t* source, uint16_t* destination, int32_t width, int32_t height);
+void BlockCopy32(const uint32_t* source, uint32_t* destination, int32_t width, int32_t height);

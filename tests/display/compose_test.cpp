@@ -1,0 +1,276 @@
+// The frame composer against a from-scratch render: every presented page
+// must equal the background with the visible objects drawn over it in draw
+// order, whatever moved, appeared, vanished, was stamped, overflowed or shook.
+#include <gtest/gtest.h>
+
+#include "tests/display/compose_world.h"
+
+using namespace composeworld;
+
+namespace {
+
+int g_menuRects = 0;
+void MenuAddsRects() {
+  for (int i = 0; i < g_menuRects; ++i) DirtyRectAdd({0, 0, 1, 1});
+}
+
+struct Case {
+  PixelFormat format;
+  bool shake;
+};
+
+class ComposeProperty : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ComposeProperty, EveryPageEqualsAFreshRender) {
+  const Case c = GetParam();
+  constexpr int W = 160, H = 96;
+  World w(W, H, c.format, 12);
+  ASSERT_TRUE(w.ok);
+  Rng r{uint32_t(1234 + c.format * 7 + c.shake)};
+  SpriteSet* sets[4] = {w.MakeSet(1, 6, r), w.MakeSet(2, 5, r, FramePackingRdc), w.MakeSet(3, 4, r, FramePackingDeltaRdc),
+                        w.MakeSet(4, 3, r, FramePackingNone, true)};
+  std::vector<void*> luts = {w.MakeLut(r), w.MakeLut(r)};
+  std::vector<uint8_t> bg(w.row * H);
+  for (auto& b : bg) b = uint8_t(r.Next());
+  w.SetBackground(bg);
+  Composer().menuDrawAll = MenuAddsRects;
+
+  std::vector<int> objects;
+  for (int i = 0; i < 90; ++i) {
+    const int index = r.In(0, SpriteObjectCount - 1);
+    if (std::find(objects.begin(), objects.end(), index) != objects.end()) continue;
+    objects.push_back(index);
+    SpriteObject* o = SpriteObjectAt(index);
+    const int k = r.In(0, 3);
+    SpriteObjectSetSprite(sets[k], o);
+    if (k == 3) SpriteObjectSetEffect(o, 1);
+  }
+  std::vector<uint8_t> previous = w.Visible();
+  int shaken = 0, skipped = 0, overflows = 0;
+  for (int frame = 0; frame < 160; ++frame) {
+    for (int index : objects) {
+      SpriteObject* o = SpriteObjectAt(index);
+      if (r.In(0, 9) < 3) o->x = r.In(-40, W + 40), o->y = r.In(-30, H + 30);
+      if (r.In(0, 9) == 0) o->layer = r.In(-1, 5);
+      if (r.In(0, 9) == 0) SpriteObjectSetFrame(o, r.In(0, o->sprite->frameCount));
+      if (r.In(0, 19) == 0) SpriteObjectHide(o);
+      if (r.In(0, 19) == 0 && w.bytes > 1) o->paletteLut = r.In(0, 2) ? luts[size_t(r.In(0, 1))] : nullptr;
+      if (r.In(0, 29) == 0) {
+        o->clip[0] = r.In(0, W / 2), o->clip[1] = r.In(0, H / 2);
+        o->clip[2] = r.In(W / 2, W - 1), o->clip[3] = r.In(H / 2, H - 1);
+      }
+    }
+    const int event = r.In(0, 99);
+    if (event < 3) {
+      for (auto& b : bg) b = uint8_t(r.Next());
+      w.SetBackground(bg);
+      Renderer().fullRedrawCount = 3;
+    } else if (event < 6) {
+      SpriteObject* o = SpriteObjectAt(objects[size_t(r.In(0, int(objects.size()) - 1))]);
+      SpriteObjectStamp(o);
+      w.Draw(bg.data(), o);
+    } else if (event < 9) {
+      w.device->LoseSurfaces();
+    }
+    g_menuRects = r.In(0, 24) == 0 ? 5000 : 0;
+    overflows += g_menuRects > 0;
+    const int failLock = event >= 9 && r.In(0, 29) == 0;  // a restored page has lost what it showed
+    w.device->Config().failLock = failLock;
+    RendererState& rs = RendererStateGet();
+    const bool shake = c.shake && r.In(0, 2) == 0;
+    rs.shakeY = shake ? r.In(-40, 40) : 0;
+    rs.shakeX = shake && r.In(0, 1) ? r.In(-40, 40) : 0;
+    if (shake && !rs.shakeX && !rs.shakeY) rs.shakeY = 3;
+
+    const int32_t pageBefore = DirtyRects().currentPage;
+    FramePresent();
+    if (failLock) {
+      ++skipped;
+      ASSERT_EQ(DirtyRects().currentPage, pageBefore);
+      ASSERT_EQ(w.Visible(), previous) << "frame " << frame;
+      continue;
+    }
+    std::vector<uint8_t> want = w.Reference(bg);
+    if (shake) {
+      ++shaken;
+      want = w.Shifted(want, rs.shakeX, rs.shakeY);
+    }
+    const std::vector<uint8_t> got = w.Visible();
+    ASSERT_EQ(got, want) << "frame " << frame << " format " << c.format << " shaken " << shake << " at "
+                         << FirstDifference(got, want, w.row);
+    previous = got;
+  }
+  EXPECT_GT(skipped, 0);
+  EXPECT_GT(overflows, 0);
+  if (c.shake) {
+    EXPECT_GT(shaken, 10);
+  }
+  for (void* l : luts) MemFree(l);
+  Composer().menuDrawAll = nullptr;
+}
+
+std::vector<Case> AllCases() {
+  std::vector<Case> out;
+  for (PixelFormat f : kFormats)
+    for (bool s : {false, true}) out.push_back({f, s});
+  return out;
+}
+INSTANTIATE_TEST_SUITE_P(AllFormats, ComposeProperty, ::testing::ValuesIn(AllCases()),
+                         [](const auto& info) {
+                           return std::to_string(kDepth[info.param.format]) + (info.param.shake ? "Shaken" : "Still");
+                         });
+
+// One 4x4 opaque frame of a given colour index in its own set.
+SpriteObject* Square(World& w, int index, int slot, uint8_t colour, int x, int y, int layer) {
+  Rng r{uint32_t(slot)};
+  SpriteSet* set = w.MakeSet(slot, 1, r);
+  SpriteFrame& f = set->frames[0];
+  f.width = f.height = 4;
+  f.hotspotX = f.hotspotY = 0;
+  f.plainSize = f.storedSize = 16;
+  std::memset(f.pixels, colour, 16);
+  f.keyIndex = 0;
+  SpriteObject* o = SpriteObjectAt(index);
+  SpriteObjectSetSprite(set, o);
+  o->x = x, o->y = y, o->layer = layer;
+  return o;
+}
+
+TEST(Compose, LayersThenLowerIndexOnTop) {
+  World w(64, 32, Indexed8, 0);
+  ASSERT_TRUE(w.ok);
+  std::vector<uint8_t> bg(w.row * 32, 9);
+  w.SetBackground(bg);
+  Square(w, 7, 1, 70, 0, 0, 1);
+  Square(w, 5, 2, 50, 2, 0, 1);  // same layer, lower index: on top
+  Square(w, 9, 3, 90, 10, 0, 2);
+  Square(w, 3, 4, 30, 12, 0, 1);  // layer 1 under layer 2 whatever the index
+  Square(w, 2, 5, 20, 20, 0, 0);  // layer 0: never drawn
+  FramePresent();
+  const auto page = w.Visible();
+  EXPECT_EQ(page[1], 70);
+  EXPECT_EQ(page[3], 50);
+  EXPECT_EQ(page[12], 90);
+  EXPECT_EQ(page[14], 30);
+  EXPECT_EQ(page[20], 9);
+  EXPECT_EQ(DirtyRects().counts[0], 4);  // layer 0 records nothing
+
+  EXPECT_EQ(DrawOrderCompare({5, 1}, {7, 1}), 1);
+  EXPECT_EQ(DrawOrderCompare({7, 1}, {5, 1}), -1);
+  EXPECT_EQ(DrawOrderCompare({9, 2}, {3, 1}), 1);
+  EXPECT_EQ(DrawOrderCompare({5, 1}, {5, 1}), 0);  // irreflexive: a strict weak ordering
+}
+
+// After a picture change with two pages the next three frames are full
+// copies (3, 2, 1, 0, each decremented before drawing, so each records), and
+// the fourth repairs from what the second and third recorded.
+TEST(Compose, FullRedrawCountdown) {
+  World w(64, 32, Rgb565, 8);
+  ASSERT_TRUE(w.ok);
+  std::vector<uint8_t> bg(w.row * 32, 0x11);
+  w.SetBackground(bg);
+  SpriteObject* o = Square(w, 500, 1, 3, 4, 4, 1);
+  Renderer().fullRedrawCount = 3;
+  const int32_t want[4] = {2, 1, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    o->x += 8;
+    FramePresent();
+    EXPECT_EQ(Renderer().fullRedrawCount, want[i]) << i;
+    EXPECT_EQ(DirtyRects().counts[i % 2], 1) << i;
+    EXPECT_EQ(w.Visible(), w.Reference(bg)) << i;
+  }
+  // While more redraws are pending than there are pages, nothing is recorded.
+  Renderer().fullRedrawCount = 4;
+  FramePresent();
+  EXPECT_EQ(DirtyRects().counts[0], 0);
+}
+
+TEST(Compose, ShakeIsClampedAndStoredBack) {
+  World w(64, 64, Rgb32, 0);
+  ASSERT_TRUE(w.ok);
+  std::vector<uint8_t> bg(w.row * 64);
+  for (size_t i = 0; i < bg.size(); ++i) bg[i] = uint8_t(i / w.row + 1);  // row number
+  w.SetBackground(bg);
+  RendererStateGet().shakeY = 50;
+  FramePresent();
+  EXPECT_EQ(RendererStateGet().shakeY, 32);
+  EXPECT_EQ(w.Visible()[0], 33);
+  RendererStateGet().shakeY = -5;
+  FramePresent();
+  const auto page = w.Visible();
+  for (int y = 0; y < 5; ++y) EXPECT_EQ(page[y * w.row], 0) << y;
+  EXPECT_EQ(page[5 * w.row], 1);
+}
+
+// The mended fault: a shaken frame draws sprites into the composition
+// buffer; the full copies after it repair only the page. Without a repair of
+// the composition buffer the sprite shows again at the next shake although
+// it has gone.
+TEST(Compose, NoGhostAtTheNextShake) {
+  World w(64, 32, Rgb555, 4);
+  ASSERT_TRUE(w.ok);
+  std::vector<uint8_t> bg(w.row * 32, 0x22);
+  w.SetBackground(bg);
+  SpriteObject* o = Square(w, 600, 1, 7, 20, 10, 1);
+  RendererStateGet().shakeY = 1;
+  FramePresent();
+  RendererStateGet().shakeY = 0;
+  o->layer = -1;
+  for (int i = 0; i < 3; ++i) FramePresent();
+  RendererStateGet().shakeY = 1;
+  FramePresent();
+  EXPECT_EQ(w.Visible(), w.Shifted(bg, 0, 1));
+  RendererStateGet().shakeY = 0;
+}
+
+TEST(Compose, FailedLockDrawsNothing) {
+  World w(64, 32, Rgb24, 0);
+  ASSERT_TRUE(w.ok);
+  std::vector<uint8_t> bg(w.row * 32, 0x33);
+  w.SetBackground(bg);
+  Square(w, 10, 1, 5, 0, 0, 1);
+  w.device->Config().failLock = 1;
+  const uint64_t flips = w.device->FlipCount();
+  FramePresent();
+  EXPECT_EQ(DirtyRects().currentPage, 0);
+  EXPECT_EQ(w.device->FlipCount(), flips);
+  EXPECT_EQ(Renderer().fullRedrawCount, 3);
+  FramePresent();
+  EXPECT_EQ(DirtyRects().currentPage, 1);
+}
+
+TEST(Compose, FirstEightBitFrameClearsAndUploadsThePalette) {
+  World w(64, 32, Indexed8, 0);
+  ASSERT_TRUE(w.ok);
+  uint8_t* pal = PaletteStateGet().gamePalette;
+  for (int i = 0; i < 768; ++i) pal[i] = uint8_t(i * 7);
+  std::vector<uint8_t> bg(w.row * 32, 0x44);
+  w.SetBackground(bg);
+  FramePresent();
+  EXPECT_EQ(w.device->FlipCount(), 2u);  // the cleared page, then the frame
+  DisplayPaletteEntry e[256];
+  ASSERT_EQ(w.device->GetPaletteEntries(0, 256, e), 1);
+  DisplayPaletteEntry sys[256];
+  DisplaySystemPalette(sys);
+  EXPECT_EQ(e[9].red, sys[9].red);
+  EXPECT_EQ(e[10].red, pal[30]);
+  EXPECT_EQ(e[245].blue, pal[245 * 3 + 2]);
+  EXPECT_EQ(e[246].green, sys[246].green);
+  FramePresent();
+  EXPECT_EQ(w.device->FlipCount(), 3u);  // only once
+}
+
+TEST(Compose, LostSurfaceAsksForThreeFullCopies) {
+  World w(64, 32, Rgb32, 0);
+  ASSERT_TRUE(w.ok);
+  std::vector<uint8_t> bg(w.row * 32, 0x55);
+  w.SetBackground(bg);
+  for (int i = 0; i < 4; ++i) FramePresent();
+  EXPECT_EQ(Renderer().fullRedrawCount, 0);
+  w.device->LoseSurfaces();
+  FramePresent();
+  EXPECT_EQ(Renderer().fullRedrawCount, 2);
+  EXPECT_EQ(w.Visible(), bg);
+}
+
+}  // namespace
