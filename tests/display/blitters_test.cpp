@@ -1,0 +1,163 @@
+// The blitters against a pixel-by-pixel rule: clipping, the key of each
+// screen kind, lookups, and the native keyed draws of converted pictures.
+#include <gtest/gtest.h>
+
+#include "tests/display/compose_world.h"
+
+using namespace composeworld;
+
+namespace {
+
+// A frame buffer with padded rows, the screen's frame pointed at it.
+struct Frame {
+  explicit Frame(int padding) {
+    ScreenDescriptor& s = Screen();
+    s.pitch = s.width * s.bytesPerPixel + padding;
+    bytes.assign(size_t(s.pitch) * s.height, 0xEE);
+  }
+  uint8_t* data() { return bytes.data(); }
+  uint32_t At(int x, int y) const {
+    const ScreenDescriptor& s = Screen();
+    uint32_t v = 0;
+    std::memcpy(&v, &bytes[size_t(y) * s.pitch + size_t(x) * s.bytesPerPixel], size_t(s.bytesPerPixel));
+    return v;
+  }
+  std::vector<uint8_t> bytes;
+};
+
+// Every run length (groups of eight and their tails), every offset, every
+// mix of transparent and opaque pixels, in every format: the fast loops give
+// what the per-pixel rule gives, and touch nothing outside the drawn pixels.
+TEST(Blitters, SpriteDrawMatchesThePixelRule) {
+  for (PixelFormat f : kFormats) {
+    World w(96, 40, f, 0);
+    Rng r{uint32_t(77 + f)};
+    std::vector<uint32_t> lut32(256);
+    std::vector<uint16_t> lut16(256);
+    for (int i = 0; i < 256; ++i) lut32[i] = r.Next() & 0xFFFFFF, lut16[i] = uint16_t(r.Next());
+    Blitters().currentLut = w.bytes == 2 ? static_cast<const void*>(lut16.data()) : lut32.data();
+    const uint8_t key = w.bytes == 1 ? 42 : 0;
+    for (int trial = 0; trial < 200; ++trial) {
+      const int width = r.In(1, 40), height = r.In(1, 12);
+      const int x = r.In(-45, 95), y = r.In(-14, 39);
+      std::vector<uint8_t> px(size_t(width * height));
+      const int density = r.In(0, 4);
+      for (auto& p : px) p = r.In(0, 4) < density ? uint8_t(r.In(0, 255)) : key;
+      if (w.bytes > 1)
+        for (auto& p : px) p = p == 42 ? 43 : p;  // 42 is drawn on high colour screens
+      Renderer().drawClip = {r.In(0, 20), r.In(0, 10), r.In(60, 95), r.In(25, 39)};
+      const RendererRect c = Renderer().drawClip;
+      Frame fr(r.In(0, 3) * 4);
+      Frame want = fr;
+      for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) {
+          const int sx = x + i, sy = y + j;
+          const uint8_t v = px[size_t(j * width + i)];
+          if (sx < c.left || sx > c.right || sy < c.top || sy > c.bottom || v == key) continue;
+          const uint32_t out = w.bytes == 1 ? v : w.bytes == 2 ? lut16[v] : lut32[v];
+          std::memcpy(&want.bytes[size_t(sy) * Screen().pitch + size_t(sx) * w.bytes], &out, size_t(w.bytes));
+        }
+      BlitSprite(x, y, width, height, px.data(), fr.data(), key);
+      ASSERT_EQ(fr.bytes, want.bytes) << "format " << f << " trial " << trial;
+    }
+  }
+}
+
+TEST(Blitters, ClipEdges) {
+  World w(640, 480, Indexed8, 0);
+  Frame fr(0);
+  std::vector<uint8_t> px(100);
+  for (int i = 0; i < 100; ++i) px[i] = uint8_t(i + 1);
+  Renderer().drawClip = {0, 0, 639, 479};
+  BlitSprite(-3, 0, 10, 10, px.data(), fr.data(), 0);
+  EXPECT_EQ(fr.At(0, 0), 4u);  // column 3 of the frame
+  EXPECT_EQ(fr.At(6, 0), 10u);
+  EXPECT_EQ(fr.At(7, 0), 0xEEu);
+  BlitSprite(639, 479, 10, 10, px.data(), fr.data(), 0);
+  EXPECT_EQ(fr.At(639, 479), 1u);  // one pixel at the clip's corner
+  Frame untouched(0);
+  BlitSprite(640, 479, 10, 10, px.data(), untouched.data(), 0);
+  BlitSprite(10, 10, 10, 0, px.data(), untouched.data(), 0);  // height 0
+  EXPECT_EQ(untouched.bytes, Frame(0).bytes);
+}
+
+TEST(Blitters, KeyOfEachScreenKind) {
+  std::vector<uint8_t> px = {0, 5};
+  {
+    World w(64, 8, Rgb565, 0);
+    std::vector<uint16_t> lut(256, 0x1234);
+    Blitters().currentLut = lut.data();
+    Frame fr(0);
+    BlitSprite(0, 0, 2, 1, px.data(), fr.data(), 5);  // the frame's key is ignored
+    EXPECT_EQ(fr.At(0, 0), 0xEEEEu);
+    EXPECT_EQ(fr.At(1, 0), 0x1234u);
+    Blitters().currentLut = nullptr;  // no lookup: nothing drawn
+    Frame none(0);
+    BlitSprite(0, 0, 2, 1, px.data(), none.data(), 5);
+    EXPECT_EQ(none.bytes, Frame(0).bytes);
+  }
+  {
+    World w(64, 8, Indexed8, 0);
+    Frame fr(0);
+    BlitSprite(0, 0, 2, 1, px.data(), fr.data(), 5);
+    EXPECT_EQ(fr.At(0, 0), 0u);
+    EXPECT_EQ(fr.At(1, 0), 0xEEu);
+  }
+}
+
+TEST(Blitters, NativePicturesKeyedOnTheirOwnScreenOnly) {
+  {
+    World w(64, 8, Rgb24, 0);
+    Frame fr(0);
+    const uint32_t src[2] = {NativeKey32, NativeKey32 + 1};
+    BlitNative24(0, 0, 2, 1, src, fr.data());
+    EXPECT_EQ(fr.At(0, 0), 0xEEEEEEu);
+    EXPECT_EQ(fr.bytes[3], 0xFF);  // low byte first
+    EXPECT_EQ(fr.bytes[4], 0x00);
+    EXPECT_EQ(fr.bytes[5], 0xFF);
+    EXPECT_EQ(fr.bytes[6], 0xEE);
+    BlitNative32(0, 0, 2, 1, src, fr.data());  // not this screen
+    EXPECT_EQ(fr.bytes[0], 0xEE);
+  }
+  {
+    World w(64, 8, Rgb32, 0);
+    Frame fr(0);
+    const uint16_t s16[2] = {1, 2};
+    BlitNative16(0, 0, 2, 1, s16, fr.data());
+    EXPECT_EQ(fr.bytes, Frame(0).bytes);
+    const uint32_t src[3] = {7, NativeKey32, 9};
+    BlitNative32(0, 0, 3, 1, src, fr.data());
+    EXPECT_EQ(fr.At(0, 0), 7u);
+    EXPECT_EQ(fr.At(1, 0), 0xEEEEEEEEu);
+    EXPECT_EQ(fr.At(2, 0), 9u);
+  }
+  for (PixelFormat f : {Rgb555, Rgb565}) {
+    World w(64, 8, f, 0);
+    Frame fr(0);
+    const uint16_t src[3] = {NativeKey555, NativeKey565, 3};
+    BlitNative16(0, 0, 3, 1, src, fr.data());
+    EXPECT_EQ(fr.At(0, 0), f == Rgb555 ? 0xEEEEu : NativeKey555);
+    EXPECT_EQ(fr.At(1, 0), f == Rgb565 ? 0xEEEEu : NativeKey565);
+    EXPECT_EQ(fr.At(2, 0), 3u);
+  }
+}
+
+TEST(Blitters, DepthTestedDrawNeedsItsDepthBuffer) {
+  World w(8, 2, Rgb32, 0);
+  std::vector<uint32_t> lut(256, 0xABCDEF);
+  Blitters().currentLut = lut.data();
+  Frame fr(0);
+  std::vector<int16_t> depth(16, 5);
+  depth[1] = 9;
+  const uint8_t px[3] = {1, 1, 0};
+  Renderer().drawClip = {0, 0, 7, 1};
+  BlitSpriteZ(0, 0, 3, 1, px, fr.data(), depth.data(), 0, 6);
+  EXPECT_EQ(fr.At(0, 0), 0xABCDEFu);
+  EXPECT_EQ(fr.At(1, 0), 0xEEEEEEEEu);  // in front
+  EXPECT_EQ(fr.At(2, 0), 0xEEEEEEEEu);  // transparent
+  Frame none(0);
+  BlitSpriteZ(0, 0, 3, 1, px, none.data(), nullptr, 0, 6);
+  EXPECT_EQ(none.bytes, Frame(0).bytes);
+}
+
+}  // namespace
