@@ -1,5 +1,6 @@
 #include "display/blitters.h"
 
+#include <bit>
 #include <cstring>
 
 #include "display/renderer.h"
@@ -8,6 +9,9 @@
 namespace {
 
 BlitterState g_blit = {nullptr};
+
+// The group loads read pixel k from byte k of a word.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
 constexpr uint64_t kHigh = 0x8080808080808080ull;
@@ -22,31 +26,83 @@ inline uint64_t Load8(const uint8_t* p) {
   return v;
 }
 
-// How one opaque index reaches the screen, per pixel size.
+// Per-pixel masks from the high bit of each opaque byte.
+inline uint64_t ByteMask(uint64_t opaque) { return (opaque >> 7) * 0xFF; }
+inline uint64_t PairMask16(uint64_t opaque, int k) {  // pixels k .. k+3 as 16-bit lanes
+  const uint64_t x = (opaque >> (8 * k + 7)) & 0x01010101ull;
+  const uint64_t y = (x & 0xFF) | (x & 0xFF00) << 8 | (x & 0xFF0000) << 16 | (x & 0xFF000000) << 24;
+  return y * 0xFFFF;
+}
+inline uint64_t PairMask32(uint64_t opaque, int k) {  // pixels k, k+1 as 32-bit lanes
+  const uint64_t x = opaque >> (8 * k + 7);
+  return (x & 1) * 0xFFFFFFFFull | ((x >> 8) & 1) * 0xFFFFFFFF00000000ull;
+}
+
+// How opaque indices reach the screen, per pixel size: one pixel, eight
+// opaque ones, and eight of which some are transparent (looked up anyway and
+// merged with what is there under a mask, so no branch per pixel).
 struct Put8 {
   static constexpr int32_t kBytes = 1;
   using Lut = uint8_t;
   static void One(uint8_t* d, int32_t i, uint8_t v, const Lut*) { d[i] = v; }
-  static void Eight(uint8_t* d, const uint8_t* s, const Lut*) { std::memcpy(d, s, 8); }
+  static void Eight(uint8_t* d, uint64_t v, const Lut*) { std::memcpy(d, &v, 8); }
+  static void Mixed(uint8_t* d, uint64_t v, uint64_t opaque, const Lut*) {
+    const uint64_t m = ByteMask(opaque);
+    uint64_t old;
+    std::memcpy(&old, d, 8);
+    old = (v & m) | (old & ~m);
+    std::memcpy(d, &old, 8);
+  }
 };
 struct Put16 {
   static constexpr int32_t kBytes = 2;
   using Lut = uint16_t;
   static void One(uint8_t* d, int32_t i, uint8_t v, const Lut* lut) { std::memcpy(d + i * 2, &lut[v], 2); }
-  static void Eight(uint8_t* d, const uint8_t* s, const Lut* lut) {
-    uint16_t p[8];
-    for (int k = 0; k < 8; ++k) p[k] = lut[s[k]];
-    std::memcpy(d, p, 16);
+  static uint64_t Four(uint64_t v, int k, const Lut* lut) {
+    return uint64_t(lut[(v >> (8 * k)) & 255]) | uint64_t(lut[(v >> (8 * k + 8)) & 255]) << 16 |
+           uint64_t(lut[(v >> (8 * k + 16)) & 255]) << 32 | uint64_t(lut[(v >> (8 * k + 24)) & 255]) << 48;
+  }
+  static void Eight(uint8_t* d, uint64_t v, const Lut* lut) {
+#pragma GCC unroll 2
+    for (int k = 0; k < 8; k += 4) {
+      const uint64_t w = Four(v, k, lut);
+      std::memcpy(d + k * 2, &w, 8);
+    }
+  }
+  static void Mixed(uint8_t* d, uint64_t v, uint64_t opaque, const Lut* lut) {
+#pragma GCC unroll 2
+    for (int k = 0; k < 8; k += 4) {
+      const uint64_t m = PairMask16(opaque, k);
+      uint64_t old;
+      std::memcpy(&old, d + k * 2, 8);
+      old = (Four(v, k, lut) & m) | (old & ~m);
+      std::memcpy(d + k * 2, &old, 8);
+    }
   }
 };
 struct Put32 {
   static constexpr int32_t kBytes = 4;
   using Lut = uint32_t;
   static void One(uint8_t* d, int32_t i, uint8_t v, const Lut* lut) { std::memcpy(d + i * 4, &lut[v], 4); }
-  static void Eight(uint8_t* d, const uint8_t* s, const Lut* lut) {
-    uint32_t p[8];
-    for (int k = 0; k < 8; ++k) p[k] = lut[s[k]];
-    std::memcpy(d, p, 32);
+  static uint64_t Two(uint64_t v, int k, const Lut* lut) {
+    return uint64_t(lut[(v >> (8 * k)) & 255]) | uint64_t(lut[(v >> (8 * k + 8)) & 255]) << 32;
+  }
+  static void Eight(uint8_t* d, uint64_t v, const Lut* lut) {
+#pragma GCC unroll 4
+    for (int k = 0; k < 8; k += 2) {
+      const uint64_t w = Two(v, k, lut);
+      std::memcpy(d + k * 4, &w, 8);
+    }
+  }
+  static void Mixed(uint8_t* d, uint64_t v, uint64_t opaque, const Lut* lut) {
+#pragma GCC unroll 4
+    for (int k = 0; k < 8; k += 2) {
+      const uint64_t m = PairMask32(opaque, k);
+      uint64_t old;
+      std::memcpy(&old, d + k * 4, 8);
+      old = (Two(v, k, lut) & m) | (old & ~m);
+      std::memcpy(d + k * 4, &old, 8);
+    }
   }
 };
 struct Put24 {
@@ -58,36 +114,44 @@ struct Put24 {
     std::memcpy(d + i * 3, &low, 2);
     d[i * 3 + 2] = uint8_t(p >> 16);
   }
-  static void Eight(uint8_t* d, const uint8_t* s, const Lut* lut) {
+  static void Eight(uint8_t* d, uint64_t v, const Lut* lut) {
     // Seven overlapping word stores, each overwritten by the next pixel, then
     // the last pixel's three bytes alone so nothing past the run is touched.
-    for (int k = 0; k < 7; ++k) std::memcpy(d + k * 3, &lut[s[k]], 4);
-    One(d, 7, s[7], lut);
+#pragma GCC unroll 7
+    for (int k = 0; k < 7; ++k) std::memcpy(d + k * 3, &lut[(v >> (8 * k)) & 255], 4);
+    One(d, 7, uint8_t(v >> 56), lut);
+  }
+  static void Mixed(uint8_t* d, uint64_t v, uint64_t opaque, const Lut* lut) {
+    for (uint64_t m = opaque; m; m &= m - 1) {
+      const int32_t k = __builtin_ctzll(m) >> 3;
+      One(d, k, uint8_t(v >> (8 * k)), lut);
+    }
   }
 };
 
 // The one row walker of every sprite loop: groups of eight source bytes,
-// skipped when all are the key, written whole when none is, else pixel by
-// pixel over the opaque ones only.
+// skipped when all are the key, written whole when none is, else merged.
 template <class Put>
 void SpriteRows(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows, uint8_t key,
                 const typename Put::Lut* lut, int32_t pitch) {
   constexpr int32_t bytes = Put::kBytes;
   const uint64_t keys = 0x0101010101010101ull * key;
+  const int32_t span = run * bytes;
   for (int32_t y = rows; y > 0; --y) {
+    // The frame is far larger than the cache and sprites land anywhere on
+    // it: ask for the rows below early, so that merging an edge group does
+    // not wait for its line.
+    if (y > 4)
+      for (int32_t at = 0; at < span; at += 64) __builtin_prefetch(d + 4 * pitch + at, 1);
     int32_t i = 0;
     for (; i + 8 <= run; i += 8) {
-      const uint64_t opaque = NonZeroBytes(Load8(s + i) ^ keys);
+      const uint64_t v = Load8(s + i);
+      const uint64_t opaque = NonZeroBytes(v ^ keys);
       if (!opaque) continue;
-      uint8_t* dp = d + i * bytes;
-      if (opaque == kHigh) {
-        Put::Eight(dp, s + i, lut);
-        continue;
-      }
-      for (uint64_t m = opaque; m; m &= m - 1) {
-        const int32_t k = __builtin_ctzll(m) >> 3;
-        Put::One(dp, k, s[i + k], lut);
-      }
+      if (opaque == kHigh)
+        Put::Eight(d + i * bytes, v, lut);
+      else
+        Put::Mixed(d + i * bytes, v, opaque, lut);
     }
     for (; i < run; ++i)
       if (s[i] != key) Put::One(d, i, s[i], lut);

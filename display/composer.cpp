@@ -74,6 +74,23 @@ void Menus() {
   if (g_c.menuDrawAll) g_c.menuDrawAll();
 }
 
+// The pixels the repair would copy, widened as the copies widen them.
+bool RepairCoversTheScreen() {
+  const ScreenDescriptor& s = Screen();
+  const DirtyRectState& d = DirtyRects();
+  const int64_t screen = int64_t(s.width) * s.height;
+  int64_t area = 0;
+  for (int32_t p = 0; p < Pages(); ++p)
+    for (int32_t e = 0; e < d.counts[p]; ++e) {
+      const DirtyRect& r = d.lists[p][e];
+      const int64_t w = int64_t(std::min(r.right, s.width - 1)) - std::max(r.left, 0) + 4;
+      const int64_t h = int64_t(std::min(r.bottom, s.height - 1)) - std::max(r.top, 0) + 1;
+      if (w > 4 && h > 0) area += w * h;
+      if (area >= screen) return true;
+    }
+  return false;
+}
+
 void RefreshImageSlots() {
   if (g_c.imageSlotsRefresh) g_c.imageSlotsRefresh();
 }
@@ -317,6 +334,16 @@ int FrameRenderFullScreen() {
       FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);
       rs.fullRedrawCount--;
       DirtyListClear(d.currentPage);
+    } else if (RepairCoversTheScreen()) {
+      // Overlapping rectangles of a busy frame can add up to more than the
+      // screen: one copy of the background gives the same page for less.
+      // Outside a shake the composition buffer already equals the
+      // background, so only the page is copied.
+      FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);
+      for (int32_t& n : g_c.repaintCounts)
+        if (n > 0) n--;
+      DirtyListClear(d.currentPage);
+      RefreshImageSlots();
     } else {
       FrameRestoreDirty();
       RefreshImageSlots();
