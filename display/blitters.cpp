@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "core/resfile.h"
 #include "display/renderer.h"
 #include "display/screen.h"
 
@@ -204,10 +205,199 @@ void DepthRows(const uint8_t* s, uint8_t* d, const int16_t* z, int32_t run, int3
   }
 }
 
+// Converted copies of frames: the screen-format pixels and, per row, the
+// opaque runs as (start, length). Found by a hash of the frame's pixels,
+// the lookup's entries and the size; a first sighting only takes note, so
+// pictures seen once (a lookup that changes every frame) cost no conversion.
+struct Converted {
+  uint64_t key;
+  int32_t width, height, bytes;
+  uint8_t* pixels;    // null: seen once, not converted
+  uint32_t* rowRuns;  // height + 1 indices into runs
+  uint16_t* runs;     // pairs
+};
+
+constexpr int32_t kCacheSlots = 8192;  // a power of two
+constexpr size_t kCacheBound = size_t(64) << 20;
+
+struct ConvertedCache {
+  Converted slots[kCacheSlots];
+  int32_t used;
+  size_t bytes;
+};
+ConvertedCache* g_cache = nullptr;
+
+void CacheClear() {
+  if (!g_cache) return;
+  for (Converted& c : g_cache->slots) {
+    MemFree(c.pixels);
+    MemFree(c.rowRuns);
+    MemFree(c.runs);
+  }
+  std::memset(g_cache, 0, sizeof *g_cache);
+}
+
+inline uint64_t Mix(uint64_t h, uint64_t v) {
+  h ^= v;
+  h *= 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
+
+// Four independent lanes, so the multiplies overlap instead of waiting on
+// each other; every frame drawn is hashed whole, so this is on the hot path.
+uint64_t HashBytes(uint64_t h, const uint8_t* p, size_t n) {
+  constexpr uint64_t K = 0x9E3779B97F4A7C15ull;
+  uint64_t a = h, b = h ^ 0x632BE59BD9B4E019ull, c = h + K, d = ~h;
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    a = (a ^ Load8(p + i)) * K;
+    b = (b ^ Load8(p + i + 8)) * K;
+    c = (c ^ Load8(p + i + 16)) * K;
+    d = (d ^ Load8(p + i + 24)) * K;
+    a ^= a >> 31, b ^= b >> 31, c ^= c >> 31, d ^= d >> 31;
+  }
+  for (; i + 8 <= n; i += 8) a = Mix(a, Load8(p + i));
+  uint64_t tail = 0;
+  for (size_t k = 0; i < n; ++i, ++k) tail |= uint64_t(p[i]) << (8 * k);
+  h = Mix(Mix(Mix(Mix(a, b), c), d), tail ^ n);
+  return Mix(h, h >> 17);
+}
+
+// A short copy inlined: runs are a few hundred bytes, where a library call
+// costs about as much as the copy. Overlapping tails stay inside the run.
+inline void CopyRun(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n >= 16) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) std::memcpy(d + i, s + i, 16);
+    if (i < n) std::memcpy(d + n - 16, s + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(d, s, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + n - 4, s + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) d[i] = s[i];
+  }
+}
+
+// Builds the copy in place of a noted entry; 0 when memory runs out.
+int Convert(Converted* c, const uint8_t* px, const void* lut) {
+  const size_t n = size_t(c->width) * size_t(c->height);
+  auto* pixels = static_cast<uint8_t*>(MemAlloc(n * size_t(c->bytes) + 1));
+  auto* rowRuns = static_cast<uint32_t*>(MemAlloc(sizeof(uint32_t) * (size_t(c->height) + 1)));
+  // At most one run per two pixels of a row, plus one.
+  const size_t maxRuns = size_t(c->height) * (size_t(c->width) / 2 + 1);
+  auto* runs = static_cast<uint16_t*>(MemAlloc(sizeof(uint16_t) * 2 * maxRuns));
+  if (!pixels || !rowRuns || !runs) {
+    MemFree(pixels), MemFree(rowRuns), MemFree(runs);
+    return 0;
+  }
+  uint32_t count = 0;
+  for (int32_t y = 0; y < c->height; ++y) {
+    rowRuns[y] = count;
+    const uint8_t* s = px + size_t(y) * size_t(c->width);
+    uint8_t* d = pixels + size_t(y) * size_t(c->width) * size_t(c->bytes);
+    for (int32_t x = 0; x < c->width; ++x) {
+      uint32_t v = c->bytes == 2 ? static_cast<const uint16_t*>(lut)[s[x]] : static_cast<const uint32_t*>(lut)[s[x]];
+      std::memcpy(d + size_t(x) * size_t(c->bytes), &v, size_t(c->bytes));
+    }
+    for (int32_t x = 0; x < c->width;) {
+      if (!s[x]) {
+        ++x;
+        continue;
+      }
+      const int32_t start = x;
+      while (x < c->width && s[x]) ++x;
+      runs[2 * count] = uint16_t(start);
+      runs[2 * count + 1] = uint16_t(x - start);
+      ++count;
+    }
+  }
+  rowRuns[c->height] = count;
+  c->pixels = pixels, c->rowRuns = rowRuns, c->runs = runs;
+  g_cache->bytes += n * size_t(c->bytes) + sizeof(uint32_t) * (size_t(c->height) + 1) + sizeof(uint16_t) * 2 * count;
+  return 1;
+}
+
+// The copy for these pixels and this lookup, or null when none is ready.
+const Converted* CacheFind(int32_t width, int32_t height, const uint8_t* px, const void* lut, int32_t bytes) {
+  if (!g_cache) {
+    g_cache = static_cast<ConvertedCache*>(MemAlloc(sizeof(ConvertedCache)));
+    if (!g_cache) return nullptr;
+    std::memset(g_cache, 0, sizeof *g_cache);
+  }
+  uint64_t key = HashBytes(0x51ED270B27AC1F3Dull ^ uint64_t(bytes), static_cast<const uint8_t*>(lut),
+                           size_t(bytes == 2 ? 512 : 1024));
+  key = HashBytes(Mix(key, uint64_t(uint32_t(width)) << 32 | uint32_t(height)), px, size_t(width) * size_t(height));
+  if (!key) key = 1;  // 0 marks a free slot
+  for (uint32_t probe = 0, i = uint32_t(key) & (kCacheSlots - 1); probe < 16; ++probe, i = (i + 1) & (kCacheSlots - 1)) {
+    Converted& c = g_cache->slots[i];
+    if (c.key == key && c.width == width && c.height == height && c.bytes == bytes) {
+      if (!c.pixels && !Convert(&c, px, lut)) return nullptr;
+      if (g_cache->bytes > kCacheBound) {
+        CacheClear();
+        return nullptr;
+      }
+      return &c;
+    }
+    if (!c.key) {
+      if (g_cache->used >= kCacheSlots / 2) {  // keep probes short
+        CacheClear();
+        return nullptr;
+      }
+      c = {key, width, height, bytes, nullptr, nullptr, nullptr};
+      g_cache->used++;
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 BlitterState& Blitters() { return g_blit; }
-void BlittersReset() { g_blit = {nullptr}; }
+void BlittersReset() {
+  g_blit = {nullptr};
+  CacheClear();
+  MemFree(g_cache);
+  g_cache = nullptr;
+}
+
+size_t BlitCacheBytes() { return g_cache ? g_cache->bytes : 0; }
+
+void BlitSpriteCached(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels, uint8_t* frame,
+                      uint8_t keyIndex) {
+  const ScreenDescriptor& sc = Screen();
+  const int32_t b = sc.bytesPerPixel;
+  // Frames wider than a run's 16 bits are drawn directly.
+  if (b < 2 || b > 4 || !g_blit.currentLut || width > 65535) {
+    BlitSprite(x, y, width, height, pixels, frame, keyIndex);
+    return;
+  }
+  BlitClip c;
+  if (!pixels || !frame || !BlitClipRect(x, y, width, height, &c)) return;
+  const Converted* cv = CacheFind(width, height, pixels, g_blit.currentLut, b);
+  if (!cv) {
+    BlitSprite(x, y, width, height, pixels, frame, keyIndex);
+    return;
+  }
+  const int32_t col0 = c.x - x, col1 = col0 + c.run, row0 = c.y - y;
+  uint8_t* d = frame + size_t(c.y) * size_t(sc.pitch) + size_t(c.x) * size_t(b);  // at column col0 of the frame
+  const int32_t span = c.run * b;
+  for (int32_t r = row0; r < row0 + c.rows; ++r, d += sc.pitch) {
+    if (r + 4 < row0 + c.rows)
+      for (int32_t at = 0; at < span; at += 64) __builtin_prefetch(d + 4 * sc.pitch + at, 1);
+    const uint8_t* s = cv->pixels + size_t(r) * size_t(width) * size_t(b);
+    for (uint32_t k = cv->rowRuns[r]; k < cv->rowRuns[r + 1]; ++k) {
+      int32_t start = cv->runs[2 * k], end = start + cv->runs[2 * k + 1];
+      if (start < col0) start = col0;
+      if (end > col1) end = col1;
+      if (start < end)
+        CopyRun(d + size_t(start - col0) * size_t(b), s + size_t(start) * size_t(b), size_t(end - start) * size_t(b));
+    }
+  }
+}
 
 int BlitClipRect(int32_t x, int32_t y, int32_t width, int32_t height, BlitClip* out) {
   const RendererRect& c = Renderer().drawClip;

@@ -11,6 +11,7 @@
 // Clipping is done once per call against the renderer's draw clip; the row
 // loops then check nothing and rely on a run of at least one pixel and row.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr uint16_t NativeKey565 = 0xF81E;
@@ -23,6 +24,7 @@ struct BlitterState {
   const void* currentLut;
 };
 BlitterState& Blitters();
+// Also drops every converted copy.
 void BlittersReset();
 
 // A clipped rectangle: where the source and the destination start and how
@@ -37,6 +39,15 @@ int BlitClipRect(int32_t x, int32_t y, int32_t width, int32_t height, BlitClip* 
 
 void BlitSprite(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels, uint8_t* frame,
                 uint8_t keyIndex);
+// The same picture as BlitSprite. On 15-, 16-, 24- and 32-bit screens a
+// frame drawn again with the same pixels and the same lookup is drawn from a
+// copy already in the screen's format, as plain row copies of its opaque
+// runs. The copies are found by the contents of the pixels and the lookup,
+// so a frame or lookup rewritten in place is never drawn stale.
+void BlitSpriteCached(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels, uint8_t* frame,
+                      uint8_t keyIndex);
+// Bytes the converted copies hold; they are dropped together when a bound is passed.
+size_t BlitCacheBytes();
 // As BlitSprite, a pixel drawn only where z >= the depth buffer's value
 // (rows of screen width i16); needs a depth buffer.
 void BlitSpriteZ(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels, uint8_t* frame,

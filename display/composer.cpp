@@ -49,9 +49,11 @@ const uint8_t* FramePixels(SpriteObject* o) {
   return SpriteSetFramePixels(set, o->frame);
 }
 
-void Blit(const SpriteObject* o, const DirtyRect& r, const uint8_t* pixels, uint8_t* target) {
+void Blit(const SpriteObject* o, const DirtyRect& r, const uint8_t* pixels, uint8_t* target, bool cached = false) {
   const SpriteFrame& f = o->sprite->frames[o->frame];
-  if (o->zTest)
+  if (cached && !o->zTest)
+    BlitSpriteCached(r.left, r.top, f.width, f.height, pixels, target, f.keyIndex);
+  else if (o->zTest)
     BlitSpriteZ(r.left, r.top, f.width, f.height, pixels, target, o->zBuffer, f.keyIndex, int16_t(o->layer));
   else
     BlitSprite(r.left, r.top, f.width, f.height, pixels, target, f.keyIndex);
@@ -156,7 +158,7 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
     return;
   }
   const uint8_t* pixels = FramePixels(o);
-  if (pixels) Blit(o, r, pixels, target);
+  if (pixels) Blit(o, r, pixels, target, true);
 }
 
 void SpriteObjectStamp(SpriteObject* o) {

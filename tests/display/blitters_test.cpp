@@ -161,3 +161,40 @@ TEST(Blitters, DepthTestedDrawNeedsItsDepthBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Converted copies are found by content: a frame or a lookup rewritten in
+// place is drawn as it is now, never from an old copy; clipped draws of a
+// copy take the same pixels as the direct draw.
+TEST(Blitters, ConvertedCopiesFollowTheirContents) {
+  for (PixelFormat f : {Rgb555, Rgb565, Rgb24, Rgb32}) {
+    World w(64, 32, f, 0);
+    Rng r{uint32_t(f)};
+    std::vector<uint32_t> lut(256);
+    for (auto& v : lut) v = r.Next() & (w.bytes == 2 ? 0xFFFF : 0xFFFFFF);
+    std::vector<uint16_t> lut16(lut.begin(), lut.end());
+    const void* l = w.bytes == 2 ? static_cast<const void*>(lut16.data()) : lut.data();
+    Blitters().currentLut = l;
+    std::vector<uint8_t> px(20 * 10);
+    for (auto& p : px) p = r.In(0, 2) ? uint8_t(r.In(1, 255)) : 0;
+    for (int round = 0; round < 4; ++round) {
+      if (round == 2) px[21] = px[21] ? 0 : 9;       // the frame rewritten in place
+      if (round == 3) lut[px[30]] ^= 0x0101, lut16[px[30]] ^= 0x0101;  // and the lookup
+      const int x = round == 1 ? -7 : 3, y = round == 1 ? 25 : 2;
+      Renderer().drawClip = {0, 0, 63, 31};
+      Frame direct(4), cached(4);
+      BlitSprite(x, y, 20, 10, px.data(), direct.data(), 0);
+      Frame again(4);
+      BlitSpriteCached(x, y, 20, 10, px.data(), cached.data(), 0);
+      BlitSpriteCached(x, y, 20, 10, px.data(), again.data(), 0);  // the second sighting converts
+      EXPECT_EQ(cached.bytes, direct.bytes) << f << " round " << round;
+      EXPECT_EQ(again.bytes, direct.bytes) << f << " round " << round;
+    }
+    EXPECT_GT(BlitCacheBytes(), 0u);
+    BlittersReset();
+    EXPECT_EQ(BlitCacheBytes(), 0u);
+  }
+}
+
+}  // namespace
