@@ -128,6 +128,8 @@ SpriteObject* Square(World& w, int index, int slot, uint8_t colour, int x, int y
   f.width = f.height = 4;
   f.hotspotX = f.hotspotY = 0;
   f.plainSize = f.storedSize = 16;
+  MemFree(f.pixels);
+  f.pixels = static_cast<uint8_t*>(MemAlloc(16));
   std::memset(f.pixels, colour, 16);
   f.keyIndex = 0;
   SpriteObject* o = SpriteObjectAt(index);
