@@ -220,10 +220,23 @@ struct Converted {
 constexpr int32_t kCacheSlots = 8192;  // a power of two
 constexpr size_t kCacheBound = size_t(64) << 20;
 
+// Hashes remembered for one composition (see BlitCacheNewFrame).
+struct HashMemo {
+  const void* owner;
+  const void* pixels;  // or the lookup
+  int32_t frame, width, height;
+  uint32_t epoch;
+  uint64_t hash;
+};
+constexpr int32_t kMemoSlots = 1024;
+
 struct ConvertedCache {
   Converted slots[kCacheSlots];
   int32_t used;
   size_t bytes;
+  uint32_t epoch;  // 0 never matches: memos start empty
+  HashMemo frames[kMemoSlots];
+  HashMemo luts[256];
 };
 ConvertedCache* g_cache = nullptr;
 
@@ -234,7 +247,9 @@ void CacheClear() {
     MemFree(c.rowRuns);
     MemFree(c.runs);
   }
+  const uint32_t epoch = g_cache->epoch;
   std::memset(g_cache, 0, sizeof *g_cache);
+  g_cache->epoch = epoch;  // the memos stay true: they describe contents, not copies
 }
 
 inline uint64_t Mix(uint64_t h, uint64_t v) {
@@ -320,16 +335,45 @@ int Convert(Converted* c, const uint8_t* px, const void* lut) {
   return 1;
 }
 
-// The copy for these pixels and this lookup, or null when none is ready.
-const Converted* CacheFind(int32_t width, int32_t height, const uint8_t* px, const void* lut, int32_t bytes) {
+bool CacheReady() {
   if (!g_cache) {
     g_cache = static_cast<ConvertedCache*>(MemAlloc(sizeof(ConvertedCache)));
-    if (!g_cache) return nullptr;
+    if (!g_cache) return false;
     std::memset(g_cache, 0, sizeof *g_cache);
+    g_cache->epoch = 1;
   }
-  uint64_t key = HashBytes(0x51ED270B27AC1F3Dull ^ uint64_t(bytes), static_cast<const uint8_t*>(lut),
-                           size_t(bytes == 2 ? 512 : 1024));
-  key = HashBytes(Mix(key, uint64_t(uint32_t(width)) << 32 | uint32_t(height)), px, size_t(width) * size_t(height));
+  return true;
+}
+
+inline size_t PointerBits(const void* p) { return reinterpret_cast<uintptr_t>(p) >> 4; }
+
+uint64_t LutHash(const void* lut, int32_t bytes, bool remember) {
+  HashMemo& m = g_cache->luts[PointerBits(lut) & 255];
+  if (remember && m.epoch == g_cache->epoch && m.pixels == lut && m.width == bytes) return m.hash;
+  const uint64_t h = HashBytes(0x51ED270B27AC1F3Dull ^ uint64_t(bytes), static_cast<const uint8_t*>(lut),
+                               size_t(bytes == 2 ? 512 : 1024));
+  if (remember) m = {nullptr, lut, 0, bytes, 0, g_cache->epoch, h};
+  return h;
+}
+
+uint64_t PixelHash(const uint8_t* px, int32_t width, int32_t height, const void* owner, int32_t frame) {
+  HashMemo* m = nullptr;
+  if (owner) {
+    m = &g_cache->frames[(PointerBits(owner) * 31 + uint32_t(frame) * 7 + PointerBits(px)) & (kMemoSlots - 1)];
+    if (m->epoch == g_cache->epoch && m->owner == owner && m->pixels == px && m->frame == frame &&
+        m->width == width && m->height == height)
+      return m->hash;
+  }
+  const uint64_t h = HashBytes(uint64_t(uint32_t(width)) << 32 | uint32_t(height), px, size_t(width) * size_t(height));
+  if (m) *m = {owner, px, frame, width, height, g_cache->epoch, h};
+  return h;
+}
+
+// The copy for these pixels and this lookup, or null when none is ready.
+const Converted* CacheFind(int32_t width, int32_t height, const uint8_t* px, const void* lut, int32_t bytes,
+                           const void* owner, int32_t frame) {
+  if (!CacheReady()) return nullptr;
+  uint64_t key = Mix(LutHash(lut, bytes, owner != nullptr), PixelHash(px, width, height, owner, frame));
   if (!key) key = 1;  // 0 marks a free slot
   for (uint32_t probe = 0, i = uint32_t(key) & (kCacheSlots - 1); probe < 16; ++probe, i = (i + 1) & (kCacheSlots - 1)) {
     Converted& c = g_cache->slots[i];
@@ -366,8 +410,12 @@ void BlittersReset() {
 
 size_t BlitCacheBytes() { return g_cache ? g_cache->bytes : 0; }
 
+void BlitCacheNewFrame() {
+  if (g_cache && ++g_cache->epoch == 0) g_cache->epoch = 1;
+}
+
 void BlitSpriteCached(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels, uint8_t* frame,
-                      uint8_t keyIndex) {
+                      uint8_t keyIndex, const void* owner, int32_t frameIndex) {
   const ScreenDescriptor& sc = Screen();
   const int32_t b = sc.bytesPerPixel;
   // Frames wider than a run's 16 bits are drawn directly.
@@ -377,7 +425,7 @@ void BlitSpriteCached(int32_t x, int32_t y, int32_t width, int32_t height, const
   }
   BlitClip c;
   if (!pixels || !frame || !BlitClipRect(x, y, width, height, &c)) return;
-  const Converted* cv = CacheFind(width, height, pixels, g_blit.currentLut, b);
+  const Converted* cv = CacheFind(width, height, pixels, g_blit.currentLut, b, owner, frameIndex);
   if (!cv) {
     BlitSprite(x, y, width, height, pixels, frame, keyIndex);
     return;

@@ -44,8 +44,15 @@ void BlitSprite(int32_t x, int32_t y, int32_t width, int32_t height, const uint8
 // copy already in the screen's format, as plain row copies of its opaque
 // runs. The copies are found by the contents of the pixels and the lookup,
 // so a frame or lookup rewritten in place is never drawn stale.
+//
+// With an owner (the frame's set) and the frame's index, the hashes are
+// remembered until BlitCacheNewFrame: within one composition nothing
+// rewrites a frame or a lookup, and the many objects showing one frame pay
+// for its hash once.
 void BlitSpriteCached(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels, uint8_t* frame,
-                      uint8_t keyIndex);
+                      uint8_t keyIndex, const void* owner = nullptr, int32_t frameIndex = 0);
+// Forgets the remembered hashes; the composer calls it at every frame.
+void BlitCacheNewFrame();
 // Bytes the converted copies hold; they are dropped together when a bound is passed.
 size_t BlitCacheBytes();
 // As BlitSprite, a pixel drawn only where z >= the depth buffer's value

@@ -52,7 +52,7 @@ const uint8_t* FramePixels(SpriteObject* o) {
 void Blit(const SpriteObject* o, const DirtyRect& r, const uint8_t* pixels, uint8_t* target, bool cached = false) {
   const SpriteFrame& f = o->sprite->frames[o->frame];
   if (cached && !o->zTest)
-    BlitSpriteCached(r.left, r.top, f.width, f.height, pixels, target, f.keyIndex);
+    BlitSpriteCached(r.left, r.top, f.width, f.height, pixels, target, f.keyIndex, o->sprite, o->frame);
   else if (o->zTest)
     BlitSpriteZ(r.left, r.top, f.width, f.height, pixels, target, o->zBuffer, f.keyIndex, int16_t(o->layer));
   else
@@ -299,6 +299,7 @@ void FrameShiftRight(uint8_t* frame, const uint8_t* source, int32_t n) {
 
 int FrameRenderFullScreen() {
   if (!DisplayBeginFrame()) return 0;
+  BlitCacheNewFrame();
   RendererState& r = RendererStateGet();
   RendererSettings& rs = r.settings;
   ScreenDescriptor& s = Screen();

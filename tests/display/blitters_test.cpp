@@ -191,6 +191,17 @@ TEST(Blitters, ConvertedCopiesFollowTheirContents) {
       EXPECT_EQ(cached.bytes, direct.bytes) << f << " round " << round;
       EXPECT_EQ(again.bytes, direct.bytes) << f << " round " << round;
     }
+    // With an owner the hashes hold for one composition; the next one sees
+    // a rewritten frame.
+    for (int round = 0; round < 3; ++round) {
+      BlitCacheNewFrame();
+      if (round == 2) px[45] = px[45] ? 0 : 17;
+      Frame direct(0), cached(0);
+      BlitSprite(1, 1, 20, 10, px.data(), direct.data(), 0);
+      BlitSpriteCached(1, 1, 20, 10, px.data(), cached.data(), 0, &px, 3);
+      BlitSpriteCached(1, 1, 20, 10, px.data(), cached.data(), 0, &px, 3);
+      EXPECT_EQ(cached.bytes, direct.bytes) << f << " owned round " << round;
+    }
     EXPECT_GT(BlitCacheBytes(), 0u);
     BlittersReset();
     EXPECT_EQ(BlitCacheBytes(), 0u);
