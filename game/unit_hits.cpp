@@ -356,6 +356,14 @@ int32_t CountUnits(bool (*pred)(const UnitRecord&, int32_t), int32_t arg) {
   return n;
 }
 
+// The destructible targets of every group from 0 up to, not including, the
+// given one: the dragon segments still ahead of a segment. Counted in one
+// walk, since the group id comes from the script and may be in the billions.
+int32_t CountDestructibleBelowGroup(int32_t group) {
+  return CountUnits(
+      [](const UnitRecord& u, int32_t g) { return UnitIsDestructible(u) && u.group >= 0 && u.group < g; }, group);
+}
+
 }  // namespace
 
 int32_t& SwitchHitFlag() { return gHits.switchHit; }
@@ -443,8 +451,7 @@ int UnitHit(int32_t unit, int32_t ball, float x, float y, float d, float* speedF
   switch (u.type) {
     case TypeDragonTail:
     case TypeDragonHead: {
-      int32_t n = 0;
-      for (int32_t grp = 0; grp < u.group; ++grp) n += UnitGroupCountDestructible(grp);
+      const int32_t n = CountDestructibleBelowGroup(u.group);
       if (u.type == TypeDragonHead && UnitsCountOfType(TypeDragonTail) > 0) d *= g.DragonHeadTailAliveEnegyFactor;
       if (u.type == TypeDragonTail && n > 0) d *= g.DragonTailTailAliveEnegyFactor;
       bool anyFiring = false;

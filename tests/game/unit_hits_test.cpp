@@ -309,6 +309,28 @@ TEST_F(UnitHits, TheSerpentTakesReducedDamageForItsFirstTenHits) {
   EXPECT_FLOAT_EQ(s.energy, 100.0f - 10 * 1.0f - 2 * 2.0f);
 }
 
+TEST_F(UnitHits, DragonSegmentsAreToughWhileOthersLiveAheadOfThem) {
+  GameState().DragonTailTailAliveEnegyFactor = 0.25f;
+  struct Case {
+    int32_t type, group, otherType, otherGroup;
+    float want;
+  } cases[] = {
+      {56, 1, 55, 7, 95.0f},            // a head while a tail segment lives
+      {56, 1, 0, 7, 90.0f},             // a head alone
+      {55, 3, 0, 1, 97.5f},             // a segment with a target in a group ahead
+      {55, 3, 0, 3, 90.0f},             // its own group is not ahead
+      {55, 2000000000, 0, 5, 97.5f},    // a huge group id from a script
+      {55, 2000000000, 0, -1, 90.0f},   // negative groups are never ahead
+  };
+  for (const Case& c : cases) {
+    UnitRecord& u = AddUnit(0, c.type, 300.0f, 200.0f, 100.0f);
+    u.group = c.group;
+    AddUnit(1, c.otherType, 500.0f, 200.0f, 100.0f).group = c.otherGroup;
+    UnitHit(0, -1, 300.0f, 200.0f, 10.0f, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(u.energy, c.want) << c.type << " " << c.group << " " << c.otherGroup;
+  }
+}
+
 TEST_F(UnitHits, TheSweepTakesTheFirstBoxOnThePath) {
   UnitRecord& upper = AddUnit(0, 0, 400.0f, 100.0f, 100.0f);
   UnitRecord& lower = AddUnit(1, 0, 400.0f, 200.0f, 100.0f);
