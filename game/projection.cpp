@@ -99,12 +99,14 @@ void BallUpdateSprites() {
     b.worldZ = w.z;
     CameraProjectPoint(w, g_camera, &b.screenX, &b.screenY, &b.depth);
     SpriteObjectPlace(o, Offset(b.screenX, BallHotspot), Offset(b.screenY, BallHotspot), b.depth);
-    int32_t f = SaturateToInt32(double((BallFrameNear - w.y) * float(BallFrameLast) / (BallFrameNear - BallFrameFar)));
+    // Wide: a far-off ball saturates the step, and the steps below must not
+    // overflow on it.
+    int64_t f = SaturateToInt32(double((BallFrameNear - w.y) * float(BallFrameLast) / (BallFrameNear - BallFrameFar)));
     f = BallFrameLast - f;
     f = f - 1;
     if (f < 0) f = 0;
     if (f > BallFrameLast) f = BallFrameLast;
-    SpriteObjectSetFrame(o, f);
+    SpriteObjectSetFrame(o, int32_t(f));
     if (g.clockNowRounded - g_lastTrail[n] > TrailPeriodMs) {
       g_lastTrail[n] = g.clockNowRounded;
       EffectSpawn(b.fireballTime > 0 ? TrailEffectFireball : TrailEffectNormal, b.x, b.y, 0, 0, 0, 0, 0);

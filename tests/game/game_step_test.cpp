@@ -238,6 +238,23 @@ TEST_F(GameStep, OnlyBallZeroBouncingAsksThePredictors) {
   EXPECT_EQ(Autopilot().moveCalls, 1u);
 }
 
+TEST_F(GameStep, FarOffBallsShowTheLastPerspectiveFrames) {
+  SpriteSet* set = SpriteSetTable();
+  ASSERT_EQ(SpriteSetAllocFrames(set, 28), 1);
+  set->frameCount = 28;
+  struct Case {
+    float y;
+    int32_t frame;
+  } cases[] = {{1e30f, 27}, {-1e30f, 0}};
+  for (int n = 0; n < 2; ++n) {
+    SpriteObjectSetSprite(set, SpriteObjectAt(n));
+    AddBall(n, 400.0f, cases[n].y, 400.0f, cases[n].y, 0.0f, 0.0f);
+  }
+  BallUpdateSprites();
+  for (int n = 0; n < 2; ++n) EXPECT_EQ(SpriteObjectAt(n)->frame, cases[n].frame) << cases[n].y;
+  SpriteSetDestroy(set);
+}
+
 TEST_F(GameStep, MovingUnitsCarryTheBallsRestingAgainstThem) {
   UnitRecord& u = AddUnit(0, 0, 410.0f, 205.0f, 100.0f);
   u.previousX = 400.0f;
