@@ -455,49 +455,50 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
   for (uint32_t k = i; k < 576; ++k) out[k] = 0;
 }
 
+namespace {
+// Lines [from, to) of one band: sign(v) |v|^(4/3) times the band's factor.
+void DequantizeRange(const int32_t* v, float* xr, uint32_t from, uint32_t to, float f) {
+  for (uint32_t i = from; i < to; ++i) {
+    int32_t q = v[i];
+    uint32_t m = uint32_t(q < 0 ? -q : q);
+    if (m > 8206) m = 8206;
+    float a = kT.pow43[m] * f;
+    xr[i] = q < 0 ? -a : a;
+  }
+}
+inline float Pow2(uint32_t k) { return kT.pow2[k > 63 ? 63 : k]; }
+}  // namespace
+
 void Layer3Decoder::Dequantize(uint32_t ch, uint32_t gr) {
   const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
   const Layer3Scalefactors& sf = scalefactors_[ch];
   float* xr = xr_[ch];
   const int32_t* v = huffValues_;
   uint32_t nz = uint32_t(nonzeroCount_[ch]);
+  if (nz > 576) nz = 576;
   float gain = kT.gain[g.globalGain & 255u];
-  uint32_t shift = g.scalefacScale;
+  uint32_t shift = g.scalefacScale & 1u;
   const uint16_t* lb = kLongBands[rateTable_];
   const uint16_t* sbnd = kShortBands[rateTable_];
-  auto line = [&](uint32_t i, float f) {
-    int32_t q = v[i];
-    if (q == 0) {
-      xr[i] = 0.0f;
-    } else {
-      uint32_t m = uint32_t(q < 0 ? -q : q);
-      if (m > 8206) m = 8206;
-      float a = kT.pow43[m] * f;
-      xr[i] = q < 0 ? -a : a;
-    }
-  };
-  auto pow2 = [&](uint32_t k) { return kT.pow2[k > 63 ? 63 : k]; };
-  uint32_t i = 0;
   bool shortBlock = g.windowSwitching && g.blockType == 2;
-  if (!shortBlock || g.mixedBlock) {
-    uint32_t limit = shortBlock ? 36 : 576;
-    for (uint32_t b = 0; b < 22 && i < nz && i < limit; ++b) {
-      uint32_t k = uint32_t(sf.l[b] + (g.preflag ? kPretab[b] : 0)) << shift;
-      float f = gain * pow2(k);
-      uint32_t e = lb[b + 1] < nz ? lb[b + 1] : nz;
-      if (e > limit) e = limit;
-      for (; i < e; ++i) line(i, f);
-    }
+  uint32_t longEnd = shortBlock ? (g.mixedBlock ? 36u : 0u) : 576u;
+  if (longEnd > nz) longEnd = nz;
+  for (uint32_t b = 0; b < 22; ++b) {
+    uint32_t from = lb[b], to = lb[b + 1];
+    if (from >= longEnd) break;
+    if (to > longEnd) to = longEnd;
+    uint32_t k = uint32_t(sf.l[b] + (g.preflag ? kPretab[b] : 0)) * (shift + 1u);
+    DequantizeRange(v, xr, from, to, gain * Pow2(k));
   }
   if (shortBlock) {
-    for (uint32_t b = g.mixedBlock ? 3 : 0; b < 13 && i < nz; ++b) {
+    for (uint32_t b = g.mixedBlock ? 3u : 0u; b < 13; ++b) {
       uint32_t start = sbnd[b], width = sbnd[b + 1] - start;
-      for (uint32_t w = 0; w < 3 && i < nz; ++w) {
-        uint32_t k = (uint32_t(sf.s[w][b]) << shift) + 4 * g.subblockGain[w];
-        float f = gain * pow2(k);
-        i = 3 * start + w * width;
-        uint32_t e = i + width < nz ? i + width : nz;
-        for (; i < e; ++i) line(i, f);
+      for (uint32_t w = 0; w < 3; ++w) {
+        uint32_t from = 3 * start + w * width, to = from + width;
+        if (from >= nz) break;
+        if (to > nz) to = nz;
+        uint32_t k = uint32_t(sf.s[w][b]) * (shift + 1u) + 4 * (g.subblockGain[w] & 7u);
+        DequantizeRange(v, xr, from, to, gain * Pow2(k));
       }
     }
   }

@@ -95,9 +95,9 @@ class Layer3Decoder {
   void Synthesize(uint32_t ch);
 
   int32_t huffValues_[576 + 4];
-  alignas(32) float xr_[2][576];
-  alignas(32) float re_[576];
-  alignas(32) float overlap_[2][576];
+  alignas(16) float xr_[2][576];
+  alignas(16) float re_[576];
+  alignas(16) float overlap_[2][576];
   int32_t nonzeroCount_[2];
   MpegBitstream* bitstream_;
   MpegFrameHeader* header_;

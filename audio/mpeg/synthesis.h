@@ -24,8 +24,8 @@ class PolyphaseSynthesis {
   void Step(const float* subbands, float* pcm);
 
  private:
-  alignas(32) float v_[2][16][32];  // [buffer][column][row]
-  alignas(32) float inputs_[32];
+  alignas(16) float v_[2][16][32];  // [buffer][column][row]
+  alignas(16) float inputs_[32];
   unsigned current_ = 0;
   unsigned position_ = 15;
   unsigned channel_ = 0;
