@@ -81,7 +81,8 @@ struct Layer3Tables {
   float cs[8], ca[8];
   float win[4][36];
   float shortWin[12];
-  float cos18[18][18];
+  float preRe[9], preIm[9], postRe[9], postIm[9];
+  float tw1Re, tw1Im, tw2Re, tw2Im, tw4Re, tw4Im;
   float cos6[6][6];
   uint16_t reorder[6][576];
 
@@ -131,8 +132,16 @@ struct Layer3Tables {
       win[2][i] = 0.0f;
     }
     for (int i = 0; i < 12; ++i) shortWin[i] = float(std::sin(kPi / 12.0 * (i + 0.5)));
-    for (int n = 0; n < 18; ++n)
-      for (int k = 0; k < 18; ++k) cos18[n][k] = float(std::cos(kPi / 18.0 * (n + 0.5) * (k + 0.5)));
+    for (int n = 0; n < 9; ++n) {
+      double a = -kPi * (4 * n + 1) / 72.0, b = -kPi * n / 18.0;
+      preRe[n] = float(std::cos(a));
+      preIm[n] = float(std::sin(a));
+      postRe[n] = float(std::cos(b));
+      postIm[n] = float(std::sin(b));
+    }
+    tw1Re = float(std::cos(-2 * kPi / 9)), tw1Im = float(std::sin(-2 * kPi / 9));
+    tw2Re = float(std::cos(-4 * kPi / 9)), tw2Im = float(std::sin(-4 * kPi / 9));
+    tw4Re = float(std::cos(-8 * kPi / 9)), tw4Im = float(std::sin(-8 * kPi / 9));
     for (int n = 0; n < 6; ++n)
       for (int k = 0; k < 6; ++k) cos6[n][k] = float(std::cos(kPi / 6.0 * (n + 0.5) * (k + 0.5)));
     for (int r = 0; r < 6; ++r) {
@@ -191,14 +200,67 @@ int64_t BitReservoir::Put(const uint8_t* bytes, uint32_t n) {
 
 // ---- Inverse MDCT ------------------------------------------------------------------
 
+namespace {
+
+// Three-point DFT of (a, b, c) in place, forward sign.
+inline void Dft3(float& ar, float& ai, float& br, float& bi, float& cr, float& ci) {
+  const float h = 0.86602540378f;  // sin(2 pi / 3)
+  float tr = br + cr, ti = bi + ci, sr = br - cr, si = bi - ci;
+  float mr = ar - 0.5f * tr, mi = ai - 0.5f * ti;
+  ar += tr;
+  ai += ti;
+  br = mr + h * si;
+  bi = mi - h * sr;
+  cr = mr - h * si;
+  ci = mi + h * sr;
+}
+
+inline void CMul(float& r, float& i, float wr, float wi) {
+  float t = r * wr - i * wi;
+  i = r * wi + i * wr;
+  r = t;
+}
+
+// y(n) = sum x(k) cos(pi / 18 (n + 1/2)(k + 1/2)) through a 9-point complex
+// transform (3 x 3) between a pre- and a post-rotation.
+void Dct4x18(const float* x, float* y) {
+  float re[9], im[9];
+  for (int n = 0; n < 9; ++n) {
+    float a = x[2 * n], b = x[17 - 2 * n];
+    re[n] = a * kT.preRe[n] - b * kT.preIm[n];
+    im[n] = a * kT.preIm[n] + b * kT.preRe[n];
+  }
+  // Columns n2: elements n2, n2 + 3, n2 + 6.
+  for (int c = 0; c < 3; ++c) Dft3(re[c], im[c], re[c + 3], im[c + 3], re[c + 6], im[c + 6]);
+  // Now re[n2 + 3 k1] holds A(n2, k1); twiddle by W9^(n2 k1).
+  CMul(re[4], im[4], kT.tw1Re, kT.tw1Im);
+  CMul(re[7], im[7], kT.tw2Re, kT.tw2Im);
+  CMul(re[5], im[5], kT.tw2Re, kT.tw2Im);
+  CMul(re[8], im[8], kT.tw4Re, kT.tw4Im);
+  // Rows k1: elements 3 k1 .. 3 k1 + 2 give V(k1 + 3 k2).
+  float vr[9], vi[9];
+  for (int k1 = 0; k1 < 3; ++k1) {
+    float ar = re[3 * k1], ai = im[3 * k1], br = re[3 * k1 + 1], bi = im[3 * k1 + 1], cr = re[3 * k1 + 2],
+          ci = im[3 * k1 + 2];
+    Dft3(ar, ai, br, bi, cr, ci);
+    vr[k1] = ar, vi[k1] = ai;
+    vr[k1 + 3] = br, vi[k1 + 3] = bi;
+    vr[k1 + 6] = cr, vi[k1 + 6] = ci;
+  }
+  for (int k = 0; k < 9; ++k) {
+    float ur = vr[k] * kT.postRe[k] - vi[k] * kT.postIm[k];
+    float ui = vr[k] * kT.postIm[k] + vi[k] * kT.postRe[k];
+    y[2 * k] = ur;
+    y[17 - 2 * k] = -ui;
+  }
+}
+
+}  // namespace
+
 void Layer3Imdct(const float* in, float* out, uint32_t blockType) {
   if (blockType != 2) {
     float y[18];
-    for (int n = 0; n < 18; ++n) {
-      float s = 0;
-      for (int k = 0; k < 18; ++k) s += in[k] * kT.cos18[n][k];
-      y[n] = s;
-    }
+    Dct4x18(in, y);
     const float* w = kT.win[blockType & 3u];
     for (int i = 0; i < 9; ++i) out[i] = y[i + 9] * w[i];
     for (int i = 9; i < 27; ++i) out[i] = -y[26 - i] * w[i];
