@@ -85,14 +85,21 @@ size_t DecodeMpg123(const std::vector<uint8_t>& s, const char* decoder) {
 }
 #endif
 
-// Real time per iteration by benchmark name, collected for the ratios.
+// CPU time per iteration by benchmark name, the best repetition (steadier
+// than wall time on a shared machine; run with --benchmark_repetitions=N), collected for the ratios.
 std::map<std::string, double> g_times;
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) g_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      // The best of the repetitions: the least disturbed by other load.
+      std::string name = r.run_name.function_name;
+      double t = r.GetAdjustedCPUTime();
+      auto it = g_times.find(name);
+      if (it == g_times.end() || t < it->second) g_times[name] = t;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };

@@ -167,20 +167,6 @@ bool MpegBitstream::ReadFrame(uint32_t n) {
   return true;
 }
 
-uint32_t MpegBitstream::GetBits(unsigned n) {
-  if (n == 0) return 0;
-  uint32_t byte = bitPos_ >> 3;
-  uint32_t v = 0;
-  if (byte + 4 <= sizeof body_) {
-    const uint8_t* p = body_ + byte;
-    v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-    v = (v << (bitPos_ & 7)) >> (32 - n);
-  }
-  bitPos_ += n;
-  if (bitPos_ > 8 * sizeof body_) bitPos_ = 8 * sizeof body_;
-  return v;
-}
-
 void MpegBitstream::SetSync(uint32_t h) {
   syncPattern_ = h & 0xFFF80C00u;
   singleChannel_ = ((h >> 6) & 3u) == 3u;

@@ -39,7 +39,19 @@ class MpegBitstream {
   bool ReadFrame(uint32_t n);
   // The next n (0..24) bits of the body, most significant first; bits past
   // the body read as zeros.
-  uint32_t GetBits(unsigned n);
+  uint32_t GetBits(unsigned n) {
+    if (n == 0) return 0;
+    uint32_t byte = bitPos_ >> 3;
+    uint32_t v = 0;
+    if (byte + 4 <= sizeof body_) {
+      const uint8_t* p = body_ + byte;
+      v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+      v = (v << (bitPos_ & 7)) >> (32 - n);
+    }
+    bitPos_ += n;
+    if (bitPos_ > 8 * sizeof body_) bitPos_ = 8 * sizeof body_;
+    return v;
+  }
   void SetSync(uint32_t header);
   uint32_t FileSize() const { return uint32_t(size_); }
   const uint8_t* Body() const { return body_; }

@@ -681,13 +681,23 @@ void Layer3Decoder::Reorder(uint32_t ch, uint32_t gr) {
 
 void Layer3Decoder::Antialias(uint32_t gr, uint32_t ch) {
   const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
+  // Subbands above the last non-zero line stay zero except for the first
+  // boundary past it.
+  uint32_t last = 576;
+  while (last > 0 && re_[last - 1] == 0.0f) --last;
+  uint32_t used = (last + 17) / 18;
   uint32_t bounds;
   if (g.windowSwitching && g.blockType == 2) {
-    if (!g.mixedBlock) return;
+    if (!g.mixedBlock) {
+      active_ = used;
+      return;
+    }
     bounds = 1;
   } else {
-    bounds = 31;
+    bounds = used < 31 ? used : 31;
   }
+  active_ = bounds + 1 > used ? bounds + 1 : used;
+  if (active_ > 32) active_ = 32;
   for (uint32_t sb = 0; sb < bounds; ++sb) {
     float* lo = re_ + 18 * sb + 17;
     float* hi = re_ + 18 * sb + 18;
@@ -704,9 +714,7 @@ void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
   float* ov = overlap_[ch];
   uint32_t bt = g.windowSwitching ? g.blockType : 0;
   // Subbands above the last non-zero line only carry their overlap out.
-  uint32_t last = 576;
-  while (last > 0 && re_[last - 1] == 0.0f) --last;
-  uint32_t active = (last + 17) / 18;
+  uint32_t active = active_;
   for (uint32_t sb = 0; sb < 32; ++sb) {
     float* x = re_ + 18 * sb;
     float* o = ov + 18 * sb;

@@ -112,6 +112,7 @@ class Layer3Decoder {
   uint32_t channelCount_;
   uint32_t firstChannel_, lastChannel_;
   uint32_t rateTable_;
+  uint32_t active_ = 32;  // subbands holding non-zero lines after alias reduction
 };
 
 // The 18-point inverse MDCT with the block window of a long block type
