@@ -34,6 +34,15 @@ class PcmFrameBuffer {
   void Release();
   void Append(uint32_t channel, float value);
   void AppendBlock(uint32_t channel, const float* values, uint32_t count);
+  // Room for the next count samples of a channel, written with the stride
+  // ChannelCount(); null when the frame is full.
+  float* Reserve(uint32_t channel, uint32_t count) {
+    uint32_t& o = offset_[channel & 1u];
+    if (o + (count - 1) * channelCount_ >= capacity_) return nullptr;
+    float* p = storage_ + o;
+    o += count * channelCount_;
+    return p;
+  }
   void FrameDone(int /*flag*/) {}
   // The storage and the bytes written this frame; the offsets start again.
   const float* Take(uint32_t* bytes);

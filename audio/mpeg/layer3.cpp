@@ -698,14 +698,24 @@ void Layer3Decoder::Antialias(uint32_t gr, uint32_t ch) {
   }
   active_ = bounds + 1 > used ? bounds + 1 : used;
   if (active_ > 32) active_ = 32;
+  typedef float V4 __attribute__((vector_size(16)));
+  auto load = [](const float* p) {
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  auto store = [](float* p, V4 v) { std::memcpy(p, &v, sizeof v); };
+  auto rev = [](V4 v) { return V4(__builtin_shufflevector(v, v, 3, 2, 1, 0)); };
+  const V4 cs0 = load(kT.cs), cs1 = load(kT.cs + 4), ca0 = load(kT.ca), ca1 = load(kT.ca + 4);
   for (uint32_t sb = 0; sb < bounds; ++sb) {
-    float* lo = re_ + 18 * sb + 17;
-    float* hi = re_ + 18 * sb + 18;
-    for (int i = 0; i < 8; ++i) {
-      float a = lo[-i], b = hi[i];
-      lo[-i] = a * kT.cs[i] - b * kT.ca[i];
-      hi[i] = b * kT.cs[i] + a * kT.ca[i];
-    }
+    // Lane i pairs line 18 sb + 17 - i with line 18 sb + 18 + i.
+    float* p = re_ + 18 * sb;
+    V4 lo0 = rev(load(p + 14)), lo1 = rev(load(p + 10));
+    V4 hi0 = load(p + 18), hi1 = load(p + 22);
+    store(p + 14, rev(lo0 * cs0 - hi0 * ca0));
+    store(p + 10, rev(lo1 * cs1 - hi1 * ca1));
+    store(p + 18, hi0 * cs0 + lo0 * ca0);
+    store(p + 22, hi1 * cs1 + lo1 * ca1);
   }
 }
 
@@ -726,6 +736,17 @@ void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
       continue;
     }
     uint32_t type = (g.mixedBlock && g.windowSwitching && sb < 2) ? 0 : bt;
+    if (type != 2) {
+      // The long transform with the overlap-add folded in.
+      float y[18];
+      Dct4x18(x, y);
+      const float* w = kT.win[type & 3u];
+      for (int i = 0; i < 9; ++i) x[i] = y[i + 9] * w[i] + o[i];
+      for (int i = 9; i < 18; ++i) x[i] = o[i] - y[26 - i] * w[i];
+      for (int i = 18; i < 27; ++i) o[i - 18] = -y[26 - i] * w[i];
+      for (int i = 27; i < 36; ++i) o[i - 18] = -y[i - 27] * w[i];
+      continue;
+    }
     float z[36];
     Layer3Imdct(x, z, type);
     for (int i = 0; i < 18; ++i) {
@@ -738,15 +759,13 @@ void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
 void Layer3Decoder::Synthesize(uint32_t ch) {
   PolyphaseSynthesis* f = filter_[(ch == 1 && channelSelect_ != 2) ? 1 : 0];
   if (!f) f = filter_[0];
-  uint32_t outCh = (ch == 1 && channelSelect_ == 0) ? 1 : 0;
-  alignas(32) float s[32], pcm[32];
+  alignas(16) float s[32];
   for (uint32_t ss = 0; ss < 18; ++ss) {
     for (uint32_t sb = 0; sb < 32; ++sb) {
       float v = re_[18 * sb + ss];
       s[sb] = ((sb & ss & 1u) != 0) ? -v : v;
     }
-    f->Step(s, pcm);
-    output_->AppendBlock(outCh, pcm, 32);
+    f->StepInto(s, output_);
   }
 }
 

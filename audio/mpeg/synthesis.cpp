@@ -55,7 +55,7 @@ const WindowTable kWindow;
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void Window(const float* columns, unsigned position, const float* d, float* pcm) {
+void Window(const float* columns, unsigned position, const float* d, float* pcm, unsigned stride) {
   float acc[32];
   const float* col = columns + 32 * position;
   for (int i = 0; i < 32; ++i) acc[i] = col[i] * d[i];
@@ -64,7 +64,11 @@ void Window(const float* columns, unsigned position, const float* d, float* pcm)
     const float* dk = d + 32 * k;
     for (int i = 0; i < 32; ++i) acc[i] += col[i] * dk[i];
   }
-  for (int i = 0; i < 32; ++i) pcm[i] = acc[i];
+  if (stride == 1) {
+    for (int i = 0; i < 32; ++i) pcm[i] = acc[i];
+  } else {
+    for (int i = 0; i < 32; ++i) pcm[i * stride] = acc[i];
+  }
 }
 
 }  // namespace
@@ -341,7 +345,7 @@ void PolyphaseSynthesis::Reset() {
   position_ = 15;
 }
 
-void PolyphaseSynthesis::Step(const float* s, float* pcm) {
+void PolyphaseSynthesis::Matrix(const float* s) {
   alignas(16) float X[32];
   SynthesisDct32(s, X);
   float* a = v_[current_][position_];
@@ -352,15 +356,29 @@ void PolyphaseSynthesis::Step(const float* s, float* pcm) {
   for (int m = 1; m < 16; ++m) a[16 + m] = -X[32 - m];
   for (int m = 0; m < 16; ++m) b[m] = -X[16 - m];
   for (int m = 0; m < 16; ++m) b[16 + m] = -X[m];
+}
 
-  Window(v_[current_][0], position_, kWindow.d, pcm);
+void PolyphaseSynthesis::Step(const float* s, float* pcm) {
+  Matrix(s);
+  Window(v_[current_][0], position_, kWindow.d, pcm, 1);
+  position_ = (position_ + 1) & 15u;
+  current_ ^= 1u;
+}
+
+void PolyphaseSynthesis::StepInto(const float* s, PcmFrameBuffer* out) {
+  float* dest = out->Reserve(channel_, 32);
+  if (!dest) {
+    alignas(16) float pcm[32];
+    Step(s, pcm);
+    return;
+  }
+  Matrix(s);
+  Window(v_[current_][0], position_, kWindow.d, dest, out->ChannelCount());
   position_ = (position_ + 1) & 15u;
   current_ ^= 1u;
 }
 
 void PolyphaseSynthesis::CalculatePcm(PcmFrameBuffer* out) {
-  alignas(16) float pcm[32];
-  Step(inputs_, pcm);
+  StepInto(inputs_, out);
   std::memset(inputs_, 0, sizeof inputs_);
-  out->AppendBlock(channel_, pcm, 32);
 }

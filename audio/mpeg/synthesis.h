@@ -22,6 +22,8 @@ class PolyphaseSynthesis {
   void CalculatePcm(PcmFrameBuffer* out);
   // One step from 32 subband samples given directly, into pcm[0..31].
   void Step(const float* subbands, float* pcm);
+  // One step straight into the channel of the frame buffer.
+  void StepInto(const float* subbands, PcmFrameBuffer* out);
 
  private:
   alignas(16) float v_[2][16][32];  // [buffer][column][row]
@@ -29,6 +31,7 @@ class PolyphaseSynthesis {
   unsigned current_ = 0;
   unsigned position_ = 15;
   unsigned channel_ = 0;
+  void Matrix(const float* subbands);
 };
 
 // The 32-point cosine transform X(k) = sum x(n) cos(pi (2n + 1) k / 64).
