@@ -56,16 +56,29 @@ const WindowTable kWindow;
 __attribute__((target_clones("avx2", "default")))
 #endif
 void Window(const float* columns, unsigned position, const float* d, float* pcm, unsigned stride) {
-  float acc[32];
+  typedef float V8 __attribute__((vector_size(32)));
+  typedef float V8u __attribute__((vector_size(32), aligned(4), may_alias));
+#define LOAD8(p) (*reinterpret_cast<const V8u*>(p))
+  // Four accumulators of eight outputs, kept in registers over the 16 terms.
   const float* col = columns + 32 * position;
-  for (int i = 0; i < 32; ++i) acc[i] = col[i] * d[i];
+  V8 a0 = LOAD8(col) * LOAD8(d), a1 = LOAD8(col + 8) * LOAD8(d + 8);
+  V8 a2 = LOAD8(col + 16) * LOAD8(d + 16), a3 = LOAD8(col + 24) * LOAD8(d + 24);
   for (unsigned k = 1; k < 16; ++k) {
     col = columns + 32 * ((position - k) & 15u);
     const float* dk = d + 32 * k;
-    for (int i = 0; i < 32; ++i) acc[i] += col[i] * dk[i];
+    a0 += LOAD8(col) * LOAD8(dk);
+    a1 += LOAD8(col + 8) * LOAD8(dk + 8);
+    a2 += LOAD8(col + 16) * LOAD8(dk + 16);
+    a3 += LOAD8(col + 24) * LOAD8(dk + 24);
   }
+#undef LOAD8
+  float acc[32];
+  std::memcpy(acc, &a0, sizeof a0);
+  std::memcpy(acc + 8, &a1, sizeof a1);
+  std::memcpy(acc + 16, &a2, sizeof a2);
+  std::memcpy(acc + 24, &a3, sizeof a3);
   if (stride == 1) {
-    for (int i = 0; i < 32; ++i) pcm[i] = acc[i];
+    std::memcpy(pcm, acc, sizeof acc);
   } else {
     for (int i = 0; i < 32; ++i) pcm[i * stride] = acc[i];
   }
