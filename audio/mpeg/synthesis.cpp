@@ -98,532 +98,133 @@ const float SynthesisCosTable[32] = {
 
 const float* SynthesisWindowTable() { return kWindow.d; }
 
-// The butterflies of the 32-point transform, written out: each stage splits
-// a block into sums and scaled differences (the constants c), and the odd
-// outputs of a block are the sums of neighbouring outputs of its second half.
+namespace {
+
+typedef float V4 __attribute__((vector_size(16)));
+typedef float V4u __attribute__((vector_size(16), aligned(4), may_alias));
+
+inline V4 Rev(V4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+// (h[k] + h[k + 1]) over a run of vectors, the last followed by zero.
+inline V4 NextOf(V4 a, V4 b) { return __builtin_shufflevector(a, b, 1, 2, 3, 4); }
+inline V4 Lo(V4 g, V4 h) { return __builtin_shufflevector(g, h, 0, 4, 1, 5); }
+inline V4 Hi(V4 g, V4 h) { return __builtin_shufflevector(g, h, 2, 6, 3, 7); }
+
+struct DctConstants {
+  V4 s1[4], s2[2], s3;
+  float c8, c24, c16;
+  DctConstants() {
+    const float* c = SynthesisCosTable;
+    for (int j = 0; j < 4; ++j) s1[j] = V4{c[8 * j + 1], c[8 * j + 3], c[8 * j + 5], c[8 * j + 7]};
+    for (int j = 0; j < 2; ++j) s2[j] = V4{c[16 * j + 2], c[16 * j + 6], c[16 * j + 10], c[16 * j + 14]};
+    s3 = V4{c[4], c[12], c[20], c[28]};
+    c8 = c[8];
+    c24 = c[24];
+    c16 = c[16];
+  }
+};
+
+// Recombines a block from the transforms G and H of its halves (n vectors
+// each): X(2k) = G(k), X(2k + 1) = H(k) + H(k + 1), H past the end 0.
+inline void Recombine(const V4* G, const V4* H, int n, V4* X) {
+  const V4 zero = {0, 0, 0, 0};
+  for (int j = 0; j < n; ++j) {
+    V4 h = H[j] + NextOf(H[j], j + 1 < n ? H[j + 1] : zero);
+    X[2 * j] = Lo(G[j], h);
+    X[2 * j + 1] = Hi(G[j], h);
+  }
+}
+
+// The 32-point transform, four lanes wide: three splitting stages on the
+// vectors, the blocks of four lane-wise after a transpose, then the
+// recombinations back up to 32.
+void Dct32Vec(const float* in, V4* out) {
+  static const DctConstants k;
+  V4 x[8];
+  for (int j = 0; j < 8; ++j) x[j] = *reinterpret_cast<const V4u*>(in + 4 * j);
+  V4 g[4], h[4];
+  for (int j = 0; j < 4; ++j) {
+    V4 r = Rev(x[7 - j]);
+    g[j] = x[j] + r;
+    h[j] = (x[j] - r) * k.s1[j];
+  }
+  V4 q[8];
+  for (int j = 0; j < 2; ++j) {
+    V4 rg = Rev(g[3 - j]), rh = Rev(h[3 - j]);
+    q[j] = g[j] + rg;
+    q[2 + j] = (g[j] - rg) * k.s2[j];
+    q[4 + j] = h[j] + rh;
+    q[6 + j] = (h[j] - rh) * k.s2[j];
+  }
+  V4 b[8];
+  for (int m = 0; m < 4; ++m) {
+    V4 r = Rev(q[2 * m + 1]);
+    b[2 * m] = q[2 * m] + r;
+    b[2 * m + 1] = (q[2 * m] - r) * k.s3;
+  }
+  V4 d4[8];
+  for (int half = 0; half < 2; ++half) {
+    V4 b0 = b[4 * half], b1 = b[4 * half + 1], b2 = b[4 * half + 2], b3 = b[4 * half + 3];
+    V4 t01l = Lo(b0, b1), t01h = Hi(b0, b1), t23l = Lo(b2, b3), t23h = Hi(b2, b3);
+    V4 e0 = __builtin_shufflevector(t01l, t23l, 0, 1, 4, 5), e1 = __builtin_shufflevector(t01l, t23l, 2, 3, 6, 7);
+    V4 e2 = __builtin_shufflevector(t01h, t23h, 0, 1, 4, 5), e3 = __builtin_shufflevector(t01h, t23h, 2, 3, 6, 7);
+    V4 a0 = e0 + e3, a1 = e1 + e2;
+    V4 c0 = (e0 - e3) * k.c8, c1 = (e1 - e2) * k.c24;
+    V4 o0 = a0 + a1, o2 = (a0 - a1) * k.c16;
+    V4 h0 = c0 + c1, o3 = (c0 - c1) * k.c16;
+    V4 o1 = h0 + o3;
+    V4 u01l = Lo(o0, o1), u01h = Hi(o0, o1), u23l = Lo(o2, o3), u23h = Hi(o2, o3);
+    d4[4 * half] = __builtin_shufflevector(u01l, u23l, 0, 1, 4, 5);
+    d4[4 * half + 1] = __builtin_shufflevector(u01l, u23l, 2, 3, 6, 7);
+    d4[4 * half + 2] = __builtin_shufflevector(u01h, u23h, 0, 1, 4, 5);
+    d4[4 * half + 3] = __builtin_shufflevector(u01h, u23h, 2, 3, 6, 7);
+  }
+  V4 d8[8], d16[8];
+  for (int m = 0; m < 4; ++m) Recombine(&d4[2 * m], &d4[2 * m + 1], 1, &d8[2 * m]);
+  for (int m = 0; m < 2; ++m) Recombine(&d8[4 * m], &d8[4 * m + 2], 2, &d16[4 * m]);
+  Recombine(&d16[0], &d16[4], 4, out);
+}
+
+}  // namespace
+
 void SynthesisDct32(const float* in, float* out) {
-  const float* c = SynthesisCosTable;
-  const float t1 = in[0] + in[31];
-  const float t2 = (in[0] - in[31]) * c[1];
-  const float t3 = in[1] + in[30];
-  const float t4 = (in[1] - in[30]) * c[3];
-  const float t5 = in[2] + in[29];
-  const float t6 = (in[2] - in[29]) * c[5];
-  const float t7 = in[3] + in[28];
-  const float t8 = (in[3] - in[28]) * c[7];
-  const float t9 = in[4] + in[27];
-  const float t10 = (in[4] - in[27]) * c[9];
-  const float t11 = in[5] + in[26];
-  const float t12 = (in[5] - in[26]) * c[11];
-  const float t13 = in[6] + in[25];
-  const float t14 = (in[6] - in[25]) * c[13];
-  const float t15 = in[7] + in[24];
-  const float t16 = (in[7] - in[24]) * c[15];
-  const float t17 = in[8] + in[23];
-  const float t18 = (in[8] - in[23]) * c[17];
-  const float t19 = in[9] + in[22];
-  const float t20 = (in[9] - in[22]) * c[19];
-  const float t21 = in[10] + in[21];
-  const float t22 = (in[10] - in[21]) * c[21];
-  const float t23 = in[11] + in[20];
-  const float t24 = (in[11] - in[20]) * c[23];
-  const float t25 = in[12] + in[19];
-  const float t26 = (in[12] - in[19]) * c[25];
-  const float t27 = in[13] + in[18];
-  const float t28 = (in[13] - in[18]) * c[27];
-  const float t29 = in[14] + in[17];
-  const float t30 = (in[14] - in[17]) * c[29];
-  const float t31 = in[15] + in[16];
-  const float t32 = (in[15] - in[16]) * c[31];
-  const float t33 = t1 + t31;
-  const float t34 = (t1 - t31) * c[2];
-  const float t35 = t3 + t29;
-  const float t36 = (t3 - t29) * c[6];
-  const float t37 = t5 + t27;
-  const float t38 = (t5 - t27) * c[10];
-  const float t39 = t7 + t25;
-  const float t40 = (t7 - t25) * c[14];
-  const float t41 = t9 + t23;
-  const float t42 = (t9 - t23) * c[18];
-  const float t43 = t11 + t21;
-  const float t44 = (t11 - t21) * c[22];
-  const float t45 = t13 + t19;
-  const float t46 = (t13 - t19) * c[26];
-  const float t47 = t15 + t17;
-  const float t48 = (t15 - t17) * c[30];
-  const float t49 = t33 + t47;
-  const float t50 = (t33 - t47) * c[4];
-  const float t51 = t35 + t45;
-  const float t52 = (t35 - t45) * c[12];
-  const float t53 = t37 + t43;
-  const float t54 = (t37 - t43) * c[20];
-  const float t55 = t39 + t41;
-  const float t56 = (t39 - t41) * c[28];
-  const float t57 = t49 + t55;
-  const float t58 = (t49 - t55) * c[8];
-  const float t59 = t51 + t53;
-  const float t60 = (t51 - t53) * c[24];
-  const float t61 = t57 + t59;
-  const float t62 = (t57 - t59) * c[16];
-  const float t63 = t58 + t60;
-  const float t64 = (t58 - t60) * c[16];
-  const float t65 = t63 + t64;
-  const float t66 = t50 + t56;
-  const float t67 = (t50 - t56) * c[8];
-  const float t68 = t52 + t54;
-  const float t69 = (t52 - t54) * c[24];
-  const float t70 = t66 + t68;
-  const float t71 = (t66 - t68) * c[16];
-  const float t72 = t67 + t69;
-  const float t73 = (t67 - t69) * c[16];
-  const float t74 = t72 + t73;
-  const float t75 = t70 + t74;
-  const float t76 = t74 + t71;
-  const float t77 = t71 + t73;
-  const float t78 = t34 + t48;
-  const float t79 = (t34 - t48) * c[4];
-  const float t80 = t36 + t46;
-  const float t81 = (t36 - t46) * c[12];
-  const float t82 = t38 + t44;
-  const float t83 = (t38 - t44) * c[20];
-  const float t84 = t40 + t42;
-  const float t85 = (t40 - t42) * c[28];
-  const float t86 = t78 + t84;
-  const float t87 = (t78 - t84) * c[8];
-  const float t88 = t80 + t82;
-  const float t89 = (t80 - t82) * c[24];
-  const float t90 = t86 + t88;
-  const float t91 = (t86 - t88) * c[16];
-  const float t92 = t87 + t89;
-  const float t93 = (t87 - t89) * c[16];
-  const float t94 = t92 + t93;
-  const float t95 = t79 + t85;
-  const float t96 = (t79 - t85) * c[8];
-  const float t97 = t81 + t83;
-  const float t98 = (t81 - t83) * c[24];
-  const float t99 = t95 + t97;
-  const float t100 = (t95 - t97) * c[16];
-  const float t101 = t96 + t98;
-  const float t102 = (t96 - t98) * c[16];
-  const float t103 = t101 + t102;
-  const float t104 = t99 + t103;
-  const float t105 = t103 + t100;
-  const float t106 = t100 + t102;
-  const float t107 = t90 + t104;
-  const float t108 = t104 + t94;
-  const float t109 = t94 + t105;
-  const float t110 = t105 + t91;
-  const float t111 = t91 + t106;
-  const float t112 = t106 + t93;
-  const float t113 = t93 + t102;
-  const float t114 = t2 + t32;
-  const float t115 = (t2 - t32) * c[2];
-  const float t116 = t4 + t30;
-  const float t117 = (t4 - t30) * c[6];
-  const float t118 = t6 + t28;
-  const float t119 = (t6 - t28) * c[10];
-  const float t120 = t8 + t26;
-  const float t121 = (t8 - t26) * c[14];
-  const float t122 = t10 + t24;
-  const float t123 = (t10 - t24) * c[18];
-  const float t124 = t12 + t22;
-  const float t125 = (t12 - t22) * c[22];
-  const float t126 = t14 + t20;
-  const float t127 = (t14 - t20) * c[26];
-  const float t128 = t16 + t18;
-  const float t129 = (t16 - t18) * c[30];
-  const float t130 = t114 + t128;
-  const float t131 = (t114 - t128) * c[4];
-  const float t132 = t116 + t126;
-  const float t133 = (t116 - t126) * c[12];
-  const float t134 = t118 + t124;
-  const float t135 = (t118 - t124) * c[20];
-  const float t136 = t120 + t122;
-  const float t137 = (t120 - t122) * c[28];
-  const float t138 = t130 + t136;
-  const float t139 = (t130 - t136) * c[8];
-  const float t140 = t132 + t134;
-  const float t141 = (t132 - t134) * c[24];
-  const float t142 = t138 + t140;
-  const float t143 = (t138 - t140) * c[16];
-  const float t144 = t139 + t141;
-  const float t145 = (t139 - t141) * c[16];
-  const float t146 = t144 + t145;
-  const float t147 = t131 + t137;
-  const float t148 = (t131 - t137) * c[8];
-  const float t149 = t133 + t135;
-  const float t150 = (t133 - t135) * c[24];
-  const float t151 = t147 + t149;
-  const float t152 = (t147 - t149) * c[16];
-  const float t153 = t148 + t150;
-  const float t154 = (t148 - t150) * c[16];
-  const float t155 = t153 + t154;
-  const float t156 = t151 + t155;
-  const float t157 = t155 + t152;
-  const float t158 = t152 + t154;
-  const float t159 = t115 + t129;
-  const float t160 = (t115 - t129) * c[4];
-  const float t161 = t117 + t127;
-  const float t162 = (t117 - t127) * c[12];
-  const float t163 = t119 + t125;
-  const float t164 = (t119 - t125) * c[20];
-  const float t165 = t121 + t123;
-  const float t166 = (t121 - t123) * c[28];
-  const float t167 = t159 + t165;
-  const float t168 = (t159 - t165) * c[8];
-  const float t169 = t161 + t163;
-  const float t170 = (t161 - t163) * c[24];
-  const float t171 = t167 + t169;
-  const float t172 = (t167 - t169) * c[16];
-  const float t173 = t168 + t170;
-  const float t174 = (t168 - t170) * c[16];
-  const float t175 = t173 + t174;
-  const float t176 = t160 + t166;
-  const float t177 = (t160 - t166) * c[8];
-  const float t178 = t162 + t164;
-  const float t179 = (t162 - t164) * c[24];
-  const float t180 = t176 + t178;
-  const float t181 = (t176 - t178) * c[16];
-  const float t182 = t177 + t179;
-  const float t183 = (t177 - t179) * c[16];
-  const float t184 = t182 + t183;
-  const float t185 = t180 + t184;
-  const float t186 = t184 + t181;
-  const float t187 = t181 + t183;
-  const float t188 = t171 + t185;
-  const float t189 = t185 + t175;
-  const float t190 = t175 + t186;
-  const float t191 = t186 + t172;
-  const float t192 = t172 + t187;
-  const float t193 = t187 + t174;
-  const float t194 = t174 + t183;
-  const float t195 = t142 + t188;
-  const float t196 = t188 + t156;
-  const float t197 = t156 + t189;
-  const float t198 = t189 + t146;
-  const float t199 = t146 + t190;
-  const float t200 = t190 + t157;
-  const float t201 = t157 + t191;
-  const float t202 = t191 + t143;
-  const float t203 = t143 + t192;
-  const float t204 = t192 + t158;
-  const float t205 = t158 + t193;
-  const float t206 = t193 + t145;
-  const float t207 = t145 + t194;
-  const float t208 = t194 + t154;
-  const float t209 = t154 + t183;
-  out[0] = t61;
-  out[1] = t195;
-  out[2] = t107;
-  out[3] = t196;
-  out[4] = t75;
-  out[5] = t197;
-  out[6] = t108;
-  out[7] = t198;
-  out[8] = t65;
-  out[9] = t199;
-  out[10] = t109;
-  out[11] = t200;
-  out[12] = t76;
-  out[13] = t201;
-  out[14] = t110;
-  out[15] = t202;
-  out[16] = t62;
-  out[17] = t203;
-  out[18] = t111;
-  out[19] = t204;
-  out[20] = t77;
-  out[21] = t205;
-  out[22] = t112;
-  out[23] = t206;
-  out[24] = t64;
-  out[25] = t207;
-  out[26] = t113;
-  out[27] = t208;
-  out[28] = t73;
-  out[29] = t209;
-  out[30] = t102;
-  out[31] = t183;
+  V4 X[8];
+  Dct32Vec(in, X);
+  std::memcpy(out, X, sizeof X);
 }
 
 namespace {
-// The same transform with its outputs placed straight into the two V
-// columns of a step (see PolyphaseSynthesis::Matrix).
+// The transform with its outputs placed into the two V columns of a step.
 void DctToColumns(const float* in, float* a, float* b) {
-  const float* c = SynthesisCosTable;
-  const float t1 = in[0] + in[31];
-  const float t2 = (in[0] - in[31]) * c[1];
-  const float t3 = in[1] + in[30];
-  const float t4 = (in[1] - in[30]) * c[3];
-  const float t5 = in[2] + in[29];
-  const float t6 = (in[2] - in[29]) * c[5];
-  const float t7 = in[3] + in[28];
-  const float t8 = (in[3] - in[28]) * c[7];
-  const float t9 = in[4] + in[27];
-  const float t10 = (in[4] - in[27]) * c[9];
-  const float t11 = in[5] + in[26];
-  const float t12 = (in[5] - in[26]) * c[11];
-  const float t13 = in[6] + in[25];
-  const float t14 = (in[6] - in[25]) * c[13];
-  const float t15 = in[7] + in[24];
-  const float t16 = (in[7] - in[24]) * c[15];
-  const float t17 = in[8] + in[23];
-  const float t18 = (in[8] - in[23]) * c[17];
-  const float t19 = in[9] + in[22];
-  const float t20 = (in[9] - in[22]) * c[19];
-  const float t21 = in[10] + in[21];
-  const float t22 = (in[10] - in[21]) * c[21];
-  const float t23 = in[11] + in[20];
-  const float t24 = (in[11] - in[20]) * c[23];
-  const float t25 = in[12] + in[19];
-  const float t26 = (in[12] - in[19]) * c[25];
-  const float t27 = in[13] + in[18];
-  const float t28 = (in[13] - in[18]) * c[27];
-  const float t29 = in[14] + in[17];
-  const float t30 = (in[14] - in[17]) * c[29];
-  const float t31 = in[15] + in[16];
-  const float t32 = (in[15] - in[16]) * c[31];
-  const float t33 = t1 + t31;
-  const float t34 = (t1 - t31) * c[2];
-  const float t35 = t3 + t29;
-  const float t36 = (t3 - t29) * c[6];
-  const float t37 = t5 + t27;
-  const float t38 = (t5 - t27) * c[10];
-  const float t39 = t7 + t25;
-  const float t40 = (t7 - t25) * c[14];
-  const float t41 = t9 + t23;
-  const float t42 = (t9 - t23) * c[18];
-  const float t43 = t11 + t21;
-  const float t44 = (t11 - t21) * c[22];
-  const float t45 = t13 + t19;
-  const float t46 = (t13 - t19) * c[26];
-  const float t47 = t15 + t17;
-  const float t48 = (t15 - t17) * c[30];
-  const float t49 = t33 + t47;
-  const float t50 = (t33 - t47) * c[4];
-  const float t51 = t35 + t45;
-  const float t52 = (t35 - t45) * c[12];
-  const float t53 = t37 + t43;
-  const float t54 = (t37 - t43) * c[20];
-  const float t55 = t39 + t41;
-  const float t56 = (t39 - t41) * c[28];
-  const float t57 = t49 + t55;
-  const float t58 = (t49 - t55) * c[8];
-  const float t59 = t51 + t53;
-  const float t60 = (t51 - t53) * c[24];
-  const float t61 = t57 + t59;
-  const float t62 = (t57 - t59) * c[16];
-  const float t63 = t58 + t60;
-  const float t64 = (t58 - t60) * c[16];
-  const float t65 = t63 + t64;
-  const float t66 = t50 + t56;
-  const float t67 = (t50 - t56) * c[8];
-  const float t68 = t52 + t54;
-  const float t69 = (t52 - t54) * c[24];
-  const float t70 = t66 + t68;
-  const float t71 = (t66 - t68) * c[16];
-  const float t72 = t67 + t69;
-  const float t73 = (t67 - t69) * c[16];
-  const float t74 = t72 + t73;
-  const float t75 = t70 + t74;
-  const float t76 = t74 + t71;
-  const float t77 = t71 + t73;
-  const float t78 = t34 + t48;
-  const float t79 = (t34 - t48) * c[4];
-  const float t80 = t36 + t46;
-  const float t81 = (t36 - t46) * c[12];
-  const float t82 = t38 + t44;
-  const float t83 = (t38 - t44) * c[20];
-  const float t84 = t40 + t42;
-  const float t85 = (t40 - t42) * c[28];
-  const float t86 = t78 + t84;
-  const float t87 = (t78 - t84) * c[8];
-  const float t88 = t80 + t82;
-  const float t89 = (t80 - t82) * c[24];
-  const float t90 = t86 + t88;
-  const float t91 = (t86 - t88) * c[16];
-  const float t92 = t87 + t89;
-  const float t93 = (t87 - t89) * c[16];
-  const float t94 = t92 + t93;
-  const float t95 = t79 + t85;
-  const float t96 = (t79 - t85) * c[8];
-  const float t97 = t81 + t83;
-  const float t98 = (t81 - t83) * c[24];
-  const float t99 = t95 + t97;
-  const float t100 = (t95 - t97) * c[16];
-  const float t101 = t96 + t98;
-  const float t102 = (t96 - t98) * c[16];
-  const float t103 = t101 + t102;
-  const float t104 = t99 + t103;
-  const float t105 = t103 + t100;
-  const float t106 = t100 + t102;
-  const float t107 = t90 + t104;
-  const float t108 = t104 + t94;
-  const float t109 = t94 + t105;
-  const float t110 = t105 + t91;
-  const float t111 = t91 + t106;
-  const float t112 = t106 + t93;
-  const float t113 = t93 + t102;
-  const float t114 = t2 + t32;
-  const float t115 = (t2 - t32) * c[2];
-  const float t116 = t4 + t30;
-  const float t117 = (t4 - t30) * c[6];
-  const float t118 = t6 + t28;
-  const float t119 = (t6 - t28) * c[10];
-  const float t120 = t8 + t26;
-  const float t121 = (t8 - t26) * c[14];
-  const float t122 = t10 + t24;
-  const float t123 = (t10 - t24) * c[18];
-  const float t124 = t12 + t22;
-  const float t125 = (t12 - t22) * c[22];
-  const float t126 = t14 + t20;
-  const float t127 = (t14 - t20) * c[26];
-  const float t128 = t16 + t18;
-  const float t129 = (t16 - t18) * c[30];
-  const float t130 = t114 + t128;
-  const float t131 = (t114 - t128) * c[4];
-  const float t132 = t116 + t126;
-  const float t133 = (t116 - t126) * c[12];
-  const float t134 = t118 + t124;
-  const float t135 = (t118 - t124) * c[20];
-  const float t136 = t120 + t122;
-  const float t137 = (t120 - t122) * c[28];
-  const float t138 = t130 + t136;
-  const float t139 = (t130 - t136) * c[8];
-  const float t140 = t132 + t134;
-  const float t141 = (t132 - t134) * c[24];
-  const float t142 = t138 + t140;
-  const float t143 = (t138 - t140) * c[16];
-  const float t144 = t139 + t141;
-  const float t145 = (t139 - t141) * c[16];
-  const float t146 = t144 + t145;
-  const float t147 = t131 + t137;
-  const float t148 = (t131 - t137) * c[8];
-  const float t149 = t133 + t135;
-  const float t150 = (t133 - t135) * c[24];
-  const float t151 = t147 + t149;
-  const float t152 = (t147 - t149) * c[16];
-  const float t153 = t148 + t150;
-  const float t154 = (t148 - t150) * c[16];
-  const float t155 = t153 + t154;
-  const float t156 = t151 + t155;
-  const float t157 = t155 + t152;
-  const float t158 = t152 + t154;
-  const float t159 = t115 + t129;
-  const float t160 = (t115 - t129) * c[4];
-  const float t161 = t117 + t127;
-  const float t162 = (t117 - t127) * c[12];
-  const float t163 = t119 + t125;
-  const float t164 = (t119 - t125) * c[20];
-  const float t165 = t121 + t123;
-  const float t166 = (t121 - t123) * c[28];
-  const float t167 = t159 + t165;
-  const float t168 = (t159 - t165) * c[8];
-  const float t169 = t161 + t163;
-  const float t170 = (t161 - t163) * c[24];
-  const float t171 = t167 + t169;
-  const float t172 = (t167 - t169) * c[16];
-  const float t173 = t168 + t170;
-  const float t174 = (t168 - t170) * c[16];
-  const float t175 = t173 + t174;
-  const float t176 = t160 + t166;
-  const float t177 = (t160 - t166) * c[8];
-  const float t178 = t162 + t164;
-  const float t179 = (t162 - t164) * c[24];
-  const float t180 = t176 + t178;
-  const float t181 = (t176 - t178) * c[16];
-  const float t182 = t177 + t179;
-  const float t183 = (t177 - t179) * c[16];
-  const float t184 = t182 + t183;
-  const float t185 = t180 + t184;
-  const float t186 = t184 + t181;
-  const float t187 = t181 + t183;
-  const float t188 = t171 + t185;
-  const float t189 = t185 + t175;
-  const float t190 = t175 + t186;
-  const float t191 = t186 + t172;
-  const float t192 = t172 + t187;
-  const float t193 = t187 + t174;
-  const float t194 = t174 + t183;
-  const float t195 = t142 + t188;
-  const float t196 = t188 + t156;
-  const float t197 = t156 + t189;
-  const float t198 = t189 + t146;
-  const float t199 = t146 + t190;
-  const float t200 = t190 + t157;
-  const float t201 = t157 + t191;
-  const float t202 = t191 + t143;
-  const float t203 = t143 + t192;
-  const float t204 = t192 + t158;
-  const float t205 = t158 + t193;
-  const float t206 = t193 + t145;
-  const float t207 = t145 + t194;
-  const float t208 = t194 + t154;
-  const float t209 = t154 + t183;
-  b[16] = -t61;
-  b[15] = -t195;
-  b[17] = -t195;
-  b[14] = -t107;
-  b[18] = -t107;
-  b[13] = -t196;
-  b[19] = -t196;
-  b[12] = -t75;
-  b[20] = -t75;
-  b[11] = -t197;
-  b[21] = -t197;
-  b[10] = -t108;
-  b[22] = -t108;
-  b[9] = -t198;
-  b[23] = -t198;
-  b[8] = -t65;
-  b[24] = -t65;
-  b[7] = -t199;
-  b[25] = -t199;
-  b[6] = -t109;
-  b[26] = -t109;
-  b[5] = -t200;
-  b[27] = -t200;
-  b[4] = -t76;
-  b[28] = -t76;
-  b[3] = -t201;
-  b[29] = -t201;
-  b[2] = -t110;
-  b[30] = -t110;
-  b[1] = -t202;
-  b[31] = -t202;
-  a[0] = t62;
-  b[0] = -t62;
-  a[1] = t203;
-  a[31] = -t203;
-  a[2] = t111;
-  a[30] = -t111;
-  a[3] = t204;
-  a[29] = -t204;
-  a[4] = t77;
-  a[28] = -t77;
-  a[5] = t205;
-  a[27] = -t205;
-  a[6] = t112;
-  a[26] = -t112;
-  a[7] = t206;
-  a[25] = -t206;
-  a[8] = t64;
-  a[24] = -t64;
-  a[9] = t207;
-  a[23] = -t207;
-  a[10] = t113;
-  a[22] = -t113;
-  a[11] = t208;
-  a[21] = -t208;
-  a[12] = t73;
-  a[20] = -t73;
-  a[13] = t209;
-  a[19] = -t209;
-  a[14] = t102;
-  a[18] = -t102;
-  a[15] = t183;
-  a[17] = -t183;
+  V4 X[8];
+  Dct32Vec(in, X);
+  // a = X(16..31), 0, -X(31..17); b = -X(16..1), -X(0..15).
+  std::memcpy(a, &X[4], 16);
+  std::memcpy(a + 4, &X[5], 16);
+  std::memcpy(a + 8, &X[6], 16);
+  std::memcpy(a + 12, &X[7], 16);
+  V4 n7 = -Rev(X[7]), n6 = -Rev(X[6]), n5 = -Rev(X[5]), n4 = -Rev(X[4]);
+  // a[16 + m] = -X[32 - m], m = 1..15: a[17..31] = -X[31..17].
+  float t[16];
+  std::memcpy(t, &n7, 16);       // -X31 -X30 -X29 -X28
+  std::memcpy(t + 4, &n6, 16);   // -X27 .. -X24
+  std::memcpy(t + 8, &n5, 16);   // -X23 .. -X20
+  std::memcpy(t + 12, &n4, 16);  // -X19 .. -X16
   a[16] = 0.0f;
+  std::memcpy(a + 17, t, 15 * sizeof(float));
+  // b[m] = -X[16 - m], m = 0..15: b[0..15] = -X[16..1].
+  V4 n3 = -Rev(X[3]), n2 = -Rev(X[2]), n1 = -Rev(X[1]), n0 = -Rev(X[0]);
+  float u[17];
+  u[0] = -X[4][0];
+  std::memcpy(u + 1, &n3, 16);   // -X15 .. -X12
+  std::memcpy(u + 5, &n2, 16);   // -X11 .. -X8
+  std::memcpy(u + 9, &n1, 16);   // -X7 .. -X4
+  std::memcpy(u + 13, &n0, 16);  // -X3 .. -X0
+  std::memcpy(b, u, 16 * sizeof(float));
+  V4 m0 = -X[0], m1 = -X[1], m2 = -X[2], m3 = -X[3];
+  std::memcpy(b + 16, &m0, 16);
+  std::memcpy(b + 20, &m1, 16);
+  std::memcpy(b + 24, &m2, 16);
+  std::memcpy(b + 28, &m3, 16);
 }
 }  // namespace
 
