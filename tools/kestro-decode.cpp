@@ -11,6 +11,7 @@ namespace {
 
 int16_t ToPcm16(float v) {
   double x = std::floor(double(v) * 32768.0 + 0.5);
+  if (!(x == x)) return 0;
   if (x < -32768.0) return -32768;
   if (x > 32767.0) return 32767;
   return int16_t(x);

@@ -34,10 +34,8 @@ int PcmFrameBuffer::Init(uint32_t channelCount, const MpegParams* /*params*/) {
   channelCount_ = channelCount == 1 ? 1 : 2;
   // Room for the longest frame of any layer, since the layer may change
   // from frame to frame.
-  capacity_ = 1152 * channelCount_;
-  storage_ = static_cast<float*>(MemAlloc(capacity_ * sizeof(float)));
-  offset_[0] = 0;
-  offset_[1] = 1;
+  storage_ = static_cast<float*>(MemAlloc(MaxSamples * channelCount_ * sizeof(float)));
+  offset_[0] = offset_[1] = 0;
   return storage_ != nullptr;
 }
 
@@ -47,35 +45,40 @@ void PcmFrameBuffer::Release() {
 }
 
 void PcmFrameBuffer::Append(uint32_t channel, float value) {
-  uint32_t& o = offset_[channel & 1u];
-  if (o < capacity_) storage_[o] = value;
-  o += channelCount_;
+  if (float* p = Reserve(channel, 1)) *p = value;
 }
 
 void PcmFrameBuffer::AppendBlock(uint32_t channel, const float* values, uint32_t count) {
-  uint32_t& o = offset_[channel & 1u];
-  uint32_t stride = channelCount_;
-  if (o + (count ? count - 1 : 0) * stride < capacity_) {
-    float* d = storage_ + o;
-    if (stride == 1) {
-      std::memcpy(d, values, count * sizeof(float));
-    } else {
-      for (uint32_t i = 0; i < count; ++i) d[i * 2] = values[i];
-    }
-  }
-  o += count * stride;
+  if (float* p = Reserve(channel, count)) std::memcpy(p, values, count * sizeof(float));
 }
 
-const float* PcmFrameBuffer::Take(uint32_t* bytes) {
-  uint32_t last = channelCount_ - 1;
-  uint32_t floats = offset_[last] - last;
-  // Both channels advance together; take the shorter when they do not.
-  if (channelCount_ == 2 && offset_[0] < floats) floats = offset_[0];
-  if (floats > capacity_) floats = capacity_;
-  *bytes = floats * 4;
-  offset_[0] = 0;
-  offset_[1] = 1;
-  return storage_;
+uint32_t PcmFrameBuffer::Take(float* dest) {
+  uint32_t n = offset_[0];
+  if (channelCount_ == 1) {
+    std::memcpy(dest, storage_, n * sizeof(float));
+  } else {
+    // Both channels advance together; take the shorter when they do not.
+    if (offset_[1] < n) n = offset_[1];
+    const float* l = storage_;
+    const float* r = storage_ + MaxSamples;
+    uint32_t i = 0;
+    typedef float V4 __attribute__((vector_size(16)));
+    for (; i + 4 <= n; i += 4) {
+      V4 a, b;
+      std::memcpy(&a, l + i, sizeof a);
+      std::memcpy(&b, r + i, sizeof b);
+      V4 lo = __builtin_shufflevector(a, b, 0, 4, 1, 5), hi = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+      std::memcpy(dest + 2 * i, &lo, sizeof lo);
+      std::memcpy(dest + 2 * i + 4, &hi, sizeof hi);
+    }
+    for (; i < n; ++i) {
+      dest[2 * i] = l[i];
+      dest[2 * i + 1] = r[i];
+    }
+  }
+  uint32_t bytes = n * channelCount_ * 4;
+  offset_[0] = offset_[1] = 0;
+  return bytes;
 }
 
 PcmFrameBuffer* PcmFrameBufferCreate(const MpegParams* params) {
@@ -256,14 +259,14 @@ int MpegDecoder::DecodeFrame(float* dest) {
       result = DecodeLayer12();
     }
     if (!header_->Read(bitstream_, &frameCrc_)) atEnd_ = 1;
-    uint32_t bytes = 0;
-    const float* pcm = output_->Take(&bytes);
     if (result < 0) {
       atEnd_ = 1;
+      output_->Take(dest);
       return 0;
     }
+    // A dropped frame wrote nothing, so taking its samples writes nothing.
+    uint32_t bytes = output_->Take(dest);
     if (result > 0 && bytes > 0) {
-      std::memcpy(dest, pcm, bytes);
       ++framesDecoded_;
       return int(bytes);
     }

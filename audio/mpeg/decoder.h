@@ -27,32 +27,34 @@ class MpegParams : public MpegParamsBase {
   int32_t channelSelect = 0;
 };
 
-// The float PCM of one frame, channels interleaved.
+// The float PCM of one frame: kept per channel while the filters write it,
+// handed out interleaved.
 class PcmFrameBuffer {
  public:
   int Init(uint32_t channelCount, const MpegParams* params);
   void Release();
   void Append(uint32_t channel, float value);
   void AppendBlock(uint32_t channel, const float* values, uint32_t count);
-  // Room for the next count samples of a channel, written with the stride
-  // ChannelCount(); null when the frame is full.
+  // Room for the next count samples of a channel, contiguous; null when
+  // the frame is full.
   float* Reserve(uint32_t channel, uint32_t count) {
-    uint32_t& o = offset_[channel & 1u];
-    if (o + (count - 1) * channelCount_ >= capacity_) return nullptr;
-    float* p = storage_ + o;
-    o += count * channelCount_;
+    uint32_t c = channel & 1u;
+    if (c >= channelCount_ || offset_[c] + count > MaxSamples) return nullptr;
+    float* p = storage_ + c * MaxSamples + offset_[c];
+    offset_[c] += count;
     return p;
   }
   void FrameDone(int /*flag*/) {}
-  // The storage and the bytes written this frame; the offsets start again.
-  const float* Take(uint32_t* bytes);
+  // Copies this frame's samples, interleaved, to dest and returns their
+  // bytes; the frame starts again.
+  uint32_t Take(float* dest);
   uint32_t ChannelCount() const { return channelCount_; }
 
  private:
-  uint32_t offset_[2] = {0, 1};  // next float index per channel
+  static constexpr uint32_t MaxSamples = 1152;  // per channel and frame
+  uint32_t offset_[2] = {0, 0};                 // samples written per channel
   uint32_t channelCount_ = 0;
-  uint32_t capacity_ = 0;  // floats
-  float* storage_ = nullptr;
+  float* storage_ = nullptr;  // MaxSamples per channel, channel after channel
 };
 
 PcmFrameBuffer* PcmFrameBufferCreate(const MpegParams* params);

@@ -260,7 +260,7 @@ void PolyphaseSynthesis::StepInto(const float* s, PcmFrameBuffer* out) {
     return;
   }
   Matrix(s);
-  Window(v_[current_][0], position_, kWindow.d, dest, out->ChannelCount());
+  Window(v_[current_][0], position_, kWindow.d, dest, 1);
   position_ = (position_ + 1) & 15u;
   current_ ^= 1u;
 }

@@ -79,6 +79,7 @@ Decoded DecodeMemory(const std::vector<uint8_t>& stream) {
 
 int16_t ToPcm16(float v) {
   double x = std::floor(double(v) * 32768.0 + 0.5);
+  if (!(x == x)) return 0;
   return int16_t(x < -32768.0 ? -32768.0 : x > 32767.0 ? 32767.0 : x);
 }
 
