@@ -575,6 +575,18 @@ void Layer3Decoder::Stereo(uint32_t gr) {
   if (!ms && !is) return;
   float* l = xr_[0];
   float* rr = xr_[1];
+  const float r2 = 0.70710677f;
+  if (!is) {
+    // Mid/side only: lines above both channels' non-zero counts stay zero.
+    uint32_t n = uint32_t(nonzeroCount_[0] > nonzeroCount_[1] ? nonzeroCount_[0] : nonzeroCount_[1]);
+    if (n > 576) n = 576;
+    for (uint32_t i = 0; i < n; ++i) {
+      float m = l[i], d = rr[i];
+      l[i] = (m + d) * r2;
+      rr[i] = (m - d) * r2;
+    }
+    return;
+  }
   int8_t pos[576];
   std::memset(pos, -1, sizeof pos);
   bool lsf = header_->Version() == 0;
@@ -638,7 +650,6 @@ void Layer3Decoder::Stereo(uint32_t gr) {
       }
     }
   }
-  const float r2 = 0.70710677f;
   uint32_t row = sideInfo_->gr[gr][1].scalefacCompress & 1u;
   for (uint32_t i = 0; i < 576; ++i) {
     int p = pos[i];
