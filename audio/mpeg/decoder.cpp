@@ -203,16 +203,15 @@ int MpegDecoder::DecodeLayer12() {
   mode_ = int32_t(header_->Mode());
   bool l2 = header_->Layer() == 2;
   uint32_t bound = mode_ == 1 ? header_->IntensityBound() : n;
+  // The frame's subband objects live in one block, freed with the frame.
+  auto* block = static_cast<uint8_t*>(MemAlloc(32 * SubbandSlotSize));
+  if (!block) return -1;
   for (uint32_t sb = 0; sb < n; ++sb) {
     SubbandKind kind;
     if (mode_ == 3) kind = l2 ? SubbandKind::Layer2Mono : SubbandKind::Layer1Mono;
     else if (sb < bound) kind = l2 ? SubbandKind::Layer2Stereo : SubbandKind::Layer1Stereo;
     else kind = l2 ? SubbandKind::Layer2Intensity : SubbandKind::Layer1Intensity;
-    bands[sb] = SubbandCreate(kind);
-    if (!bands[sb]) {
-      for (uint32_t i = 0; i < sb; ++i) SubbandFree(bands[i]);
-      return -1;
-    }
+    bands[sb] = SubbandCreate(kind, block + sb * SubbandSlotSize);
     bands[sb]->Init(sb);
   }
   int result = 0;
@@ -235,7 +234,8 @@ int MpegDecoder::DecodeLayer12() {
     output_->FrameDone(1);
     result = 1;
   }
-  for (uint32_t sb = 0; sb < n; ++sb) SubbandFree(bands[sb]);
+  for (uint32_t sb = 0; sb < n; ++sb) SubbandDestroy(bands[sb]);
+  MemFree(block);
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <cstddef>
 #include <new>
 
 #include "core/resfile.h"
@@ -411,9 +412,9 @@ class Layer2IntensityBand final : public SubbandBand {
 };
 
 template <class T>
-SubbandBand* Make() {
-  void* mem = MemAlloc(sizeof(T));
-  return mem ? new (mem) T() : nullptr;
+SubbandBand* Make(void* mem) {
+  static_assert(sizeof(T) <= SubbandSlotSize && alignof(T) <= alignof(std::max_align_t));
+  return new (mem) T();
 }
 
 }  // namespace
@@ -425,20 +426,18 @@ uint32_t Layer2AllocationBits(uint32_t sb, const MpegFrameHeader* h) {
   return sb < 11 ? 4 : sb < 23 ? 3 : 2;
 }
 
-SubbandBand* SubbandCreate(SubbandKind kind) {
+SubbandBand* SubbandCreate(SubbandKind kind, void* slot) {
   switch (kind) {
-    case SubbandKind::Layer1Mono: return Make<Layer1MonoBand>();
-    case SubbandKind::Layer1Stereo: return Make<Layer1StereoBand>();
-    case SubbandKind::Layer1Intensity: return Make<Layer1IntensityBand>();
-    case SubbandKind::Layer2Mono: return Make<Layer2MonoBand>();
-    case SubbandKind::Layer2Stereo: return Make<Layer2StereoBand>();
-    case SubbandKind::Layer2Intensity: return Make<Layer2IntensityBand>();
+    case SubbandKind::Layer1Mono: return Make<Layer1MonoBand>(slot);
+    case SubbandKind::Layer1Stereo: return Make<Layer1StereoBand>(slot);
+    case SubbandKind::Layer1Intensity: return Make<Layer1IntensityBand>(slot);
+    case SubbandKind::Layer2Mono: return Make<Layer2MonoBand>(slot);
+    case SubbandKind::Layer2Stereo: return Make<Layer2StereoBand>(slot);
+    case SubbandKind::Layer2Intensity: return Make<Layer2IntensityBand>(slot);
   }
   return nullptr;
 }
 
-void SubbandFree(SubbandBand* band) {
-  if (!band) return;
-  band->~SubbandBand();
-  MemFree(band);
+void SubbandDestroy(SubbandBand* band) {
+  if (band) band->~SubbandBand();
 }

@@ -3,6 +3,7 @@
 // subband's allocation, scale-factor selection, scale factors and samples
 // and hands the requantised samples to the synthesis filters.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "audio/mpeg/bitstream.h"
@@ -30,8 +31,11 @@ class SubbandBand {
   virtual bool PutSamples(int32_t channelSelect, PolyphaseSynthesis* f0, PolyphaseSynthesis* f1) = 0;
 };
 
-// MemAlloc'd and constructed object of a kind, or null.
-SubbandBand* SubbandCreate(SubbandKind kind);
-void SubbandFree(SubbandBand* band);
+// Room one object of any kind needs; a frame's objects share one MemAlloc
+// block of 32 such slots.
+inline constexpr size_t SubbandSlotSize = 192;
+// Constructs an object of a kind in a slot of the frame's block.
+SubbandBand* SubbandCreate(SubbandKind kind, void* slot);
+void SubbandDestroy(SubbandBand* band);
 
 uint32_t Layer2AllocationBits(uint32_t subband, const MpegFrameHeader* h);
