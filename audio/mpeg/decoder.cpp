@@ -1,0 +1,306 @@
+#include "audio/mpeg/decoder.h"
+
+#include <cstring>
+#include <new>
+
+#include "audio/mpeg/layer12.h"
+#include "audio/mpeg/layer3.h"
+#include "core/resfile.h"
+
+namespace {
+
+MpegDecoder g_decoder;
+
+template <class T>
+T* New() {
+  void* mem = MemAlloc(sizeof(T));
+  return mem ? new (mem) T() : nullptr;
+}
+
+template <class T>
+void Delete(T*& p) {
+  if (p) {
+    p->~T();
+    MemFree(p);
+    p = nullptr;
+  }
+}
+
+}  // namespace
+
+// ---- PCM frame buffer ----------------------------------------------------------
+
+int PcmFrameBuffer::Init(uint32_t channelCount, const MpegParams* /*params*/) {
+  channelCount_ = channelCount == 1 ? 1 : 2;
+  // Room for the longest frame of any layer, since the layer may change
+  // from frame to frame.
+  storage_ = static_cast<float*>(MemAlloc(MaxSamples * channelCount_ * sizeof(float)));
+  offset_[0] = offset_[1] = 0;
+  return storage_ != nullptr;
+}
+
+void PcmFrameBuffer::Release() {
+  MemFree(storage_);
+  storage_ = nullptr;
+}
+
+void PcmFrameBuffer::Append(uint32_t channel, float value) {
+  if (float* p = Reserve(channel, 1)) *p = value;
+}
+
+void PcmFrameBuffer::AppendBlock(uint32_t channel, const float* values, uint32_t count) {
+  if (float* p = Reserve(channel, count)) std::memcpy(p, values, count * sizeof(float));
+}
+
+uint32_t PcmFrameBuffer::Take(float* dest) {
+  uint32_t n = offset_[0];
+  if (channelCount_ == 1) {
+    std::memcpy(dest, storage_, n * sizeof(float));
+  } else {
+    // Both channels advance together; take the shorter when they do not.
+    if (offset_[1] < n) n = offset_[1];
+    const float* l = storage_;
+    const float* r = storage_ + MaxSamples;
+    uint32_t i = 0;
+    typedef float V4 __attribute__((vector_size(16)));
+    for (; i + 4 <= n; i += 4) {
+      V4 a, b;
+      std::memcpy(&a, l + i, sizeof a);
+      std::memcpy(&b, r + i, sizeof b);
+      V4 lo = __builtin_shufflevector(a, b, 0, 4, 1, 5), hi = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+      std::memcpy(dest + 2 * i, &lo, sizeof lo);
+      std::memcpy(dest + 2 * i + 4, &hi, sizeof hi);
+    }
+    for (; i < n; ++i) {
+      dest[2 * i] = l[i];
+      dest[2 * i + 1] = r[i];
+    }
+  }
+  uint32_t bytes = n * channelCount_ * 4;
+  offset_[0] = offset_[1] = 0;
+  return bytes;
+}
+
+PcmFrameBuffer* PcmFrameBufferCreate(const MpegParams* params) {
+  PcmFrameBuffer* b = New<PcmFrameBuffer>();
+  if (!b) return nullptr;
+  uint32_t channels = (params->header->Mode() == 3 || params->channelSelect != 0) ? 1 : 2;
+  if (!b->Init(channels, params)) {
+    Delete(b);
+    return nullptr;
+  }
+  return b;
+}
+
+// ---- Decoder ---------------------------------------------------------------------
+
+int MpegDecoder::Open(const char* name) {
+  Close();
+  isOpen_ = 1;
+  bitstream_ = New<MpegBitstream>();
+  if (!bitstream_ || !bitstream_->Open(name)) {
+    Close();
+    return 0;
+  }
+  return Prepare();
+}
+
+int MpegDecoder::OpenPlain(const char* name) {
+  Close();
+  isOpen_ = 1;
+  bitstream_ = New<MpegBitstream>();
+  if (!bitstream_ || !bitstream_->OpenPlain(name)) {
+    Close();
+    return 0;
+  }
+  return Prepare();
+}
+
+int MpegDecoder::OpenMemory(const uint8_t* data, size_t size) {
+  Close();
+  isOpen_ = 1;
+  bitstream_ = New<MpegBitstream>();
+  if (!bitstream_ || !bitstream_->OpenMemory(data, size)) {
+    Close();
+    return 0;
+  }
+  return Prepare();
+}
+
+int MpegDecoder::Prepare() {
+  atEnd_ = 0;
+  framesDecoded_ = framesDropped_ = 0;
+  header_ = New<MpegFrameHeader>();
+  if (!header_ || !header_->Init() || !header_->Read(bitstream_, &frameCrc_)) {
+    Close();
+    return 0;
+  }
+  channelSelect_ = 0;
+  layer_ = int32_t(header_->Layer());
+  mode_ = int32_t(header_->Mode());
+  if (mode_ == 3) channelSelect_ = 1;
+  filter0_ = New<PolyphaseSynthesis>();
+  if (!filter0_) {
+    Close();
+    return 0;
+  }
+  filter0_->Init(0, 32768.0f);
+  if (mode_ != 3 && channelSelect_ == 0) {
+    filter1_ = New<PolyphaseSynthesis>();
+    if (!filter1_) {
+      Close();
+      return 0;
+    }
+    filter1_->Init(1, 32768.0f);
+  }
+  params_.header = header_;
+  params_.channelSelect = channelSelect_;
+  output_ = PcmFrameBufferCreate(&params_);
+  if (!output_ || (layer_ == 3 && !MakeLayer3())) {
+    Close();
+    return 0;
+  }
+  return 1;
+}
+
+int MpegDecoder::MakeLayer3() {
+  layer3_ = New<Layer3Decoder>();
+  if (!layer3_) return 0;
+  if (!layer3_->Init(bitstream_, header_, filter0_, filter1_, output_, channelSelect_)) {
+    DropLayer3();
+    return 0;
+  }
+  return 1;
+}
+
+void MpegDecoder::DropLayer3() {
+  if (layer3_) layer3_->Destroy();
+  Delete(layer3_);
+}
+
+int MpegDecoder::GetInfo(MpegStreamInfo* info) const {
+  if (!isOpen_ || !header_ || !info) return 0;
+  info->rate = int32_t(header_->SampleRate());
+  info->channels = header_->Mode() == 3 ? 1 : 2;
+  info->mode = int32_t(header_->Mode());
+  info->layer = int32_t(header_->Layer());
+  info->version = int32_t(header_->Version());
+  info->bitrateIndex = int32_t(header_->BitrateIndex());
+  info->frameSize = int32_t(header_->frameSize);
+  info->durationMs = header_->TotalMs(bitstream_);
+  info->hasCrc = header_->HasChecksum() ? 1 : 0;
+  info->copyBit = header_->copyBit;
+  info->homeBit = header_->homeBit;
+  info->emphasisText = "Unknown";
+  info->modeText = "Unknown";
+  return 1;
+}
+
+int MpegDecoder::DecodeLayer12() {
+  SubbandBand* bands[32] = {};
+  uint32_t n = header_->SubbandCount();
+  if (n > 32) n = 32;
+  mode_ = int32_t(header_->Mode());
+  bool l2 = header_->Layer() == 2;
+  uint32_t bound = mode_ == 1 ? header_->IntensityBound() : n;
+  // The frame's subband objects live in one block, freed with the frame.
+  auto* block = static_cast<uint8_t*>(MemAlloc(32 * SubbandSlotSize));
+  if (!block) return -1;
+  for (uint32_t sb = 0; sb < n; ++sb) {
+    SubbandKind kind;
+    if (mode_ == 3) kind = l2 ? SubbandKind::Layer2Mono : SubbandKind::Layer1Mono;
+    else if (sb < bound) kind = l2 ? SubbandKind::Layer2Stereo : SubbandKind::Layer1Stereo;
+    else kind = l2 ? SubbandKind::Layer2Intensity : SubbandKind::Layer1Intensity;
+    bands[sb] = SubbandCreate(kind, block + sb * SubbandSlotSize);
+    bands[sb]->Init(sb);
+  }
+  int result = 0;
+  for (uint32_t sb = 0; sb < n; ++sb) bands[sb]->ReadAllocation(bitstream_, header_, frameCrc_);
+  if (l2)
+    for (uint32_t sb = 0; sb < n; ++sb) bands[sb]->ReadScfsi(bitstream_, frameCrc_);
+  if (!frameCrc_ || header_->ChecksumOk()) {
+    for (uint32_t sb = 0; sb < n; ++sb) bands[sb]->ReadScalefactors(bitstream_, header_);
+    bool two = channelSelect_ == 0 && mode_ != 3 && filter1_;
+    bool readDone = n == 0;
+    for (int granule = 0; granule < 12 && !readDone; ++granule) {
+      for (uint32_t sb = 0; sb < n; ++sb) readDone = bands[sb]->ReadSamples(bitstream_);
+      bool putDone = false;
+      for (int step = 0; step < 3 && !putDone; ++step) {
+        for (uint32_t sb = 0; sb < n; ++sb) putDone = bands[sb]->PutSamples(channelSelect_, filter0_, filter1_);
+        filter0_->CalculatePcm(output_);
+        if (two) filter1_->CalculatePcm(output_);
+      }
+    }
+    output_->FrameDone(1);
+    result = 1;
+  }
+  for (uint32_t sb = 0; sb < n; ++sb) SubbandDestroy(bands[sb]);
+  MemFree(block);
+  return result;
+}
+
+int MpegDecoder::DecodeFrame(float* dest) {
+  while (!atEnd_) {
+    int result;
+    if (int32_t(header_->Layer()) != layer_) {
+      if (header_->Layer() == 3) {
+        if (!MakeLayer3()) {
+          atEnd_ = 1;
+          return 0;
+        }
+      } else if (layer_ == 3) {
+        DropLayer3();
+      }
+      layer_ = int32_t(header_->Layer());
+    }
+    if (layer_ == 3) {
+      result = layer3_->DecodeFrame() ? 1 : 0;
+    } else {
+      result = DecodeLayer12();
+    }
+    if (!header_->Read(bitstream_, &frameCrc_)) atEnd_ = 1;
+    if (result < 0) {
+      atEnd_ = 1;
+      output_->Take(dest);
+      return 0;
+    }
+    // A dropped frame wrote nothing, so taking its samples writes nothing.
+    uint32_t bytes = output_->Take(dest);
+    if (result > 0 && bytes > 0) {
+      ++framesDecoded_;
+      return int(bytes);
+    }
+    // A damaged frame (checksum, missing main data) is dropped and the
+    // stream goes on with the next one.
+    ++framesDropped_;
+  }
+  return 0;
+}
+
+void MpegDecoder::ReleaseParts() {
+  if (output_) output_->Release();
+  Delete(output_);
+  Delete(filter0_);
+  Delete(filter1_);
+  DropLayer3();
+}
+
+void MpegDecoder::Close() {
+  ReleaseParts();
+  if (isOpen_) {
+    if (bitstream_) bitstream_->Close();
+    Delete(bitstream_);
+    if (header_) header_->Destroy();
+    Delete(header_);
+    isOpen_ = 0;
+  }
+  frameCrc_ = nullptr;
+  atEnd_ = 0;
+}
+
+MpegDecoder& MpegDecoderInstance() { return g_decoder; }
+int MpegDecoderOpen(const char* name) { return g_decoder.Open(name); }
+int MpegDecoderGetInfo(MpegStreamInfo* info) { return g_decoder.GetInfo(info); }
+int MpegDecoderDecodeFrame(float* dest) { return g_decoder.DecodeFrame(dest); }
+void MpegDecoderClose() { g_decoder.Close(); }
+void MpegDecoderReleaseParts() { g_decoder.ReleaseParts(); }

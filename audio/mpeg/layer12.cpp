@@ -1,0 +1,443 @@
+#include "audio/mpeg/layer12.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <cstddef>
+#include <new>
+
+#include "core/resfile.h"
+
+namespace {
+
+struct ScalefactorTable {
+  float v[64];
+  ScalefactorTable() {
+    for (int i = 0; i < 63; ++i) v[i] = float(2.0 * std::pow(2.0, -double(i) / 3.0));
+    v[63] = 0.0f;
+  }
+};
+const ScalefactorTable kScale;
+
+// Layer I requantisation: value = code * factor + addend for nb = a + 1 bits.
+struct Layer1Table {
+  float factor[16], addend[16];
+  Layer1Table() {
+    factor[0] = addend[0] = 0.0f;
+    for (int a = 1; a < 16; ++a) {
+      double n = std::ldexp(1.0, a + 1);
+      factor[a] = float(2.0 / (n - 1.0));
+      addend[a] = float(-(n - 2.0) / (n - 1.0));
+    }
+  }
+};
+const Layer1Table kL1;
+
+// A Layer II class of quantisation.
+struct QuantClass {
+  uint32_t steps;
+  uint32_t bits;         // bits per codeword (grouped: per triple)
+  float factor;          // 2^(1 - bits) for ungrouped codes
+  float c, d;            // requantisation constants
+  const float* degroup;  // three ready values per codeword, or null
+};
+
+struct ClassTables {
+  QuantClass cls[17];
+  float group3[32 * 3], group5[128 * 3], group9[1024 * 3];
+  static void Fill(float* t, uint32_t steps, uint32_t bits) {
+    for (uint32_t c = 0; c < (1u << bits); ++c) {
+      uint32_t k[3] = {c % steps, (c / steps) % steps, c / (steps * steps)};
+      if (k[2] >= steps) k[2] = steps - 1;  // codewords the standard forbids
+      for (int j = 0; j < 3; ++j) t[3 * c + j] = float(double(2 * int(k[j]) - int(steps - 1)) / double(steps));
+    }
+  }
+  ClassTables() {
+    Fill(group3, 3, 5);
+    Fill(group5, 5, 7);
+    Fill(group9, 9, 10);
+    // Index 0 is "nothing sent".
+    const uint32_t steps[17] = {0, 3, 5, 7, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767};
+    for (int i = 0; i < 17; ++i) cls[i] = QuantClass{steps[i], 0, 0, 0, 0, nullptr};
+    cls[1] = QuantClass{3, 5, 0, 4.0f / 3.0f, 0.5f, group3};
+    cls[2] = QuantClass{5, 7, 0, 1.6f, 0.5f, group5};
+    cls[4] = QuantClass{9, 10, 0, 16.0f / 9.0f, 0.5f, group9};
+    for (int i : {3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}) {
+      uint32_t n = 0;
+      while ((1u << n) - 1 < steps[i]) ++n;
+      cls[i].bits = n;
+      cls[i].factor = float(std::ldexp(1.0, 1 - int(n)));
+      cls[i].c = float(std::ldexp(1.0, int(n)) / (std::ldexp(1.0, int(n)) - 1.0));
+      cls[i].d = float(std::ldexp(1.0, 1 - int(n)));
+    }
+  }
+};
+const ClassTables kClasses;
+// 65535 steps, the top class of sets A to D.
+const QuantClass kClass65535 = {65535, 16, 1.0f / 32768.0f, float(65536.0 / 65535.0), 1.0f / 32768.0f, nullptr};
+
+// Class index (into kClasses.cls, 17 = 65535 steps) by set and allocation.
+const uint8_t kSetA[16] = {0, 1, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+const uint8_t kSetB[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 17};
+const uint8_t kSetC[16] = {0, 1, 2, 3, 4, 5, 6, 17, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t kSetD[16] = {0, 1, 2, 17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t kSetL[16] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+// The low-sampling-frequency table: 3..16383 steps in its first four subbands.
+const uint8_t kSetM[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+const QuantClass* ClassOf(uint8_t index) { return index == 17 ? &kClass65535 : &kClasses.cls[index]; }
+
+const QuantClass* Layer2QuantClass(uint32_t sb, const MpegFrameHeader* h, uint32_t allocation) {
+  const uint8_t* set;
+  if (h->Version() == 0) {
+    set = sb < 4 ? kSetM : kSetL;
+  } else {
+    uint32_t t = h->BitrateClass();
+    if (t == 1 || t == 2) set = kSetL;
+    else if (sb < 3) set = kSetA;
+    else if (sb < 11) set = kSetB;
+    else if (sb < 23) set = kSetC;
+    else set = kSetD;
+  }
+  const QuantClass* c = ClassOf(set[allocation & 15u]);
+  return c->steps ? c : nullptr;
+}
+
+// ---- Layer I -------------------------------------------------------------------
+
+struct L1Channel {
+  uint32_t allocation = 0;
+  float scalefactor = 0;
+  uint32_t sampleBits = 0;
+  float sample = 0;
+  float factor = 0;
+  float addend = 0;
+
+  void ReadAllocation(MpegBitstream* bs, MpegCrc16* crc) {
+    allocation = bs->GetBits(4);
+    if (crc) crc->AddBits(allocation, 4);
+    if (allocation == 15) allocation = 0;  // forbidden: treated as silent
+    sampleBits = allocation ? allocation + 1 : 0;
+    factor = kL1.factor[allocation];
+    addend = kL1.addend[allocation];
+  }
+  void ReadScale(MpegBitstream* bs) {
+    if (allocation) scalefactor = kScale.v[bs->GetBits(6)];
+  }
+  void ReadSample(MpegBitstream* bs) {
+    if (allocation) sample = float(bs->GetBits(sampleBits));
+  }
+  float Value() const { return (sample * factor + addend) * scalefactor; }
+};
+
+class Layer1MonoBand final : public SubbandBand {
+ public:
+  void Init(uint32_t sb) override {
+    subband_ = sb;
+    granule_ = 0;
+  }
+  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader*, MpegCrc16* crc) override { c0_.ReadAllocation(bs, crc); }
+  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override { c0_.ReadScale(bs); }
+  bool ReadSamples(MpegBitstream* bs) override {
+    c0_.ReadSample(bs);
+    if (++granule_ == 12) {
+      granule_ = 0;
+      return true;
+    }
+    return false;
+  }
+  bool PutSamples(int32_t, PolyphaseSynthesis* f0, PolyphaseSynthesis*) override {
+    if (c0_.allocation) f0->InputSample(c0_.Value(), subband_);
+    return true;
+  }
+
+ private:
+  uint32_t subband_ = 0, granule_ = 0;
+  L1Channel c0_;
+};
+
+class Layer1StereoBand final : public SubbandBand {
+ public:
+  void Init(uint32_t sb) override {
+    subband_ = sb;
+    granule_ = 0;
+  }
+  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader*, MpegCrc16* crc) override {
+    c0_.ReadAllocation(bs, crc);
+    c1_.ReadAllocation(bs, crc);
+  }
+  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override {
+    c0_.ReadScale(bs);
+    c1_.ReadScale(bs);
+  }
+  bool ReadSamples(MpegBitstream* bs) override {
+    c0_.ReadSample(bs);
+    c1_.ReadSample(bs);
+    if (++granule_ == 12) {
+      granule_ = 0;
+      return true;
+    }
+    return false;
+  }
+  bool PutSamples(int32_t sel, PolyphaseSynthesis* f0, PolyphaseSynthesis* f1) override {
+    if (sel == 2 || sel == 3) {
+      if (c1_.allocation) f0->InputSample(c1_.Value(), subband_);
+      return true;
+    }
+    if (c0_.allocation) f0->InputSample(c0_.Value(), subband_);
+    if (f1 && sel == 0 && c1_.allocation) f1->InputSample(c1_.Value(), subband_);
+    return true;
+  }
+
+ private:
+  uint32_t subband_ = 0, granule_ = 0;
+  L1Channel c0_, c1_;
+};
+
+class Layer1IntensityBand final : public SubbandBand {
+ public:
+  void Init(uint32_t sb) override {
+    subband_ = sb;
+    granule_ = 0;
+  }
+  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader*, MpegCrc16* crc) override { c0_.ReadAllocation(bs, crc); }
+  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override {
+    if (c0_.allocation) {
+      c0_.scalefactor = kScale.v[bs->GetBits(6)];
+      scalefactor1_ = kScale.v[bs->GetBits(6)];
+    }
+  }
+  bool ReadSamples(MpegBitstream* bs) override {
+    c0_.ReadSample(bs);
+    if (++granule_ == 12) {
+      granule_ = 0;
+      return true;
+    }
+    return false;
+  }
+  bool PutSamples(int32_t sel, PolyphaseSynthesis* f0, PolyphaseSynthesis* f1) override {
+    if (!c0_.allocation) return true;
+    float v = c0_.sample * c0_.factor + c0_.addend;
+    if (sel == 2 || sel == 3) {
+      f0->InputSample(v * scalefactor1_, subband_);
+      return true;
+    }
+    f0->InputSample(v * c0_.scalefactor, subband_);
+    if (f1 && sel == 0) f1->InputSample(v * scalefactor1_, subband_);
+    return true;
+  }
+
+ private:
+  uint32_t subband_ = 0, granule_ = 0;
+  L1Channel c0_;
+  float scalefactor1_ = 0;
+};
+
+// ---- Layer II ------------------------------------------------------------------
+
+struct L2Channel {
+  uint32_t allocation = 0;
+  uint32_t scfsi = 0;
+  float scalefactors[3] = {0, 0, 0};
+  const QuantClass* cls = nullptr;
+  float samples[3] = {0, 0, 0};
+
+  void ReadAllocation(MpegBitstream* bs, uint32_t bits, MpegCrc16* crc) {
+    allocation = bs->GetBits(bits);
+    if (crc) crc->AddBits(allocation, bits);
+  }
+  void ReadScfsi(MpegBitstream* bs, MpegCrc16* crc) {
+    if (!cls) return;
+    scfsi = bs->GetBits(2);
+    if (crc) crc->AddBits(scfsi, 2);
+  }
+  static void ReadScales(MpegBitstream* bs, uint32_t scfsi, float* s) {
+    switch (scfsi) {
+      case 0:
+        s[0] = kScale.v[bs->GetBits(6)];
+        s[1] = kScale.v[bs->GetBits(6)];
+        s[2] = kScale.v[bs->GetBits(6)];
+        break;
+      case 1:
+        s[0] = s[1] = kScale.v[bs->GetBits(6)];
+        s[2] = kScale.v[bs->GetBits(6)];
+        break;
+      case 2:
+        s[0] = s[1] = s[2] = kScale.v[bs->GetBits(6)];
+        break;
+      default:
+        s[0] = kScale.v[bs->GetBits(6)];
+        s[1] = s[2] = kScale.v[bs->GetBits(6)];
+        break;
+    }
+  }
+  void ReadSamples(MpegBitstream* bs) {
+    if (!cls) return;
+    if (cls->degroup) {
+      const float* t = cls->degroup + 3 * bs->GetBits(cls->bits);
+      samples[0] = t[0];
+      samples[1] = t[1];
+      samples[2] = t[2];
+    } else {
+      for (float& s : samples) s = (float(bs->GetBits(cls->bits)) * cls->factor - 1.0f + cls->d) * cls->c;
+    }
+  }
+};
+
+inline uint32_t PartOf(uint32_t granule) { return granule < 4 ? 0 : granule < 8 ? 1 : 2; }
+
+class Layer2MonoBand final : public SubbandBand {
+ public:
+  void Init(uint32_t sb) override {
+    subband_ = sb;
+    granule_ = 0;
+    part_ = 0;
+  }
+  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) override {
+    c0_.ReadAllocation(bs, Layer2AllocationBits(subband_, h), crc);
+    c0_.cls = Layer2QuantClass(subband_, h, c0_.allocation);
+  }
+  void ReadScfsi(MpegBitstream* bs, MpegCrc16* crc) override { c0_.ReadScfsi(bs, crc); }
+  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override {
+    if (c0_.cls) L2Channel::ReadScales(bs, c0_.scfsi, c0_.scalefactors);
+  }
+  bool ReadSamples(MpegBitstream* bs) override {
+    c0_.ReadSamples(bs);
+    part_ = 0;
+    scale_ = PartOf(granule_);
+    return ++granule_ == 12;
+  }
+  bool PutSamples(int32_t, PolyphaseSynthesis* f0, PolyphaseSynthesis*) override {
+    if (c0_.cls) f0->InputSample(c0_.samples[part_] * c0_.scalefactors[scale_], subband_);
+    return ++part_ == 3;
+  }
+
+ private:
+  uint32_t subband_ = 0, granule_ = 0, part_ = 0, scale_ = 0;
+  L2Channel c0_;
+};
+
+class Layer2StereoBand final : public SubbandBand {
+ public:
+  void Init(uint32_t sb) override {
+    subband_ = sb;
+    granule_ = 0;
+    part_ = 0;
+  }
+  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) override {
+    uint32_t bits = Layer2AllocationBits(subband_, h);
+    c0_.ReadAllocation(bs, bits, crc);
+    c1_.ReadAllocation(bs, bits, crc);
+    c0_.cls = Layer2QuantClass(subband_, h, c0_.allocation);
+    c1_.cls = Layer2QuantClass(subband_, h, c1_.allocation);
+  }
+  void ReadScfsi(MpegBitstream* bs, MpegCrc16* crc) override {
+    c0_.ReadScfsi(bs, crc);
+    c1_.ReadScfsi(bs, crc);
+  }
+  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override {
+    if (c0_.cls) L2Channel::ReadScales(bs, c0_.scfsi, c0_.scalefactors);
+    if (c1_.cls) L2Channel::ReadScales(bs, c1_.scfsi, c1_.scalefactors);
+  }
+  bool ReadSamples(MpegBitstream* bs) override {
+    c0_.ReadSamples(bs);
+    c1_.ReadSamples(bs);
+    part_ = 0;
+    scale_ = PartOf(granule_);
+    return ++granule_ == 12;
+  }
+  bool PutSamples(int32_t sel, PolyphaseSynthesis* f0, PolyphaseSynthesis* f1) override {
+    if (sel == 2 || sel == 3) {
+      if (c1_.cls) f0->InputSample(c1_.samples[part_] * c1_.scalefactors[scale_], subband_);
+    } else {
+      if (c0_.cls) f0->InputSample(c0_.samples[part_] * c0_.scalefactors[scale_], subband_);
+      if (f1 && sel == 0 && c1_.cls) f1->InputSample(c1_.samples[part_] * c1_.scalefactors[scale_], subband_);
+    }
+    return ++part_ == 3;
+  }
+
+ private:
+  uint32_t subband_ = 0, granule_ = 0, part_ = 0, scale_ = 0;
+  L2Channel c0_, c1_;
+};
+
+class Layer2IntensityBand final : public SubbandBand {
+ public:
+  void Init(uint32_t sb) override {
+    subband_ = sb;
+    granule_ = 0;
+    part_ = 0;
+  }
+  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) override {
+    c0_.ReadAllocation(bs, Layer2AllocationBits(subband_, h), crc);
+    c0_.cls = Layer2QuantClass(subband_, h, c0_.allocation);
+  }
+  void ReadScfsi(MpegBitstream* bs, MpegCrc16* crc) override {
+    if (!c0_.cls) return;
+    c0_.scfsi = bs->GetBits(2);
+    scfsi1_ = bs->GetBits(2);
+    if (crc) {
+      crc->AddBits(c0_.scfsi, 2);
+      crc->AddBits(scfsi1_, 2);
+    }
+  }
+  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override {
+    if (!c0_.cls) return;
+    L2Channel::ReadScales(bs, c0_.scfsi, c0_.scalefactors);
+    L2Channel::ReadScales(bs, scfsi1_, scalefactors1_);
+  }
+  bool ReadSamples(MpegBitstream* bs) override {
+    c0_.ReadSamples(bs);
+    part_ = 0;
+    scale_ = PartOf(granule_);
+    return ++granule_ == 12;
+  }
+  bool PutSamples(int32_t sel, PolyphaseSynthesis* f0, PolyphaseSynthesis* f1) override {
+    if (c0_.cls) {
+      float v = c0_.samples[part_];
+      if (sel == 2 || sel == 3) {
+        f0->InputSample(v * scalefactors1_[scale_], subband_);
+      } else {
+        f0->InputSample(v * c0_.scalefactors[scale_], subband_);
+        if (f1 && sel == 0) f1->InputSample(v * scalefactors1_[scale_], subband_);
+      }
+    }
+    return ++part_ == 3;
+  }
+
+ private:
+  uint32_t subband_ = 0, granule_ = 0, part_ = 0, scale_ = 0;
+  L2Channel c0_;
+  uint32_t scfsi1_ = 0;
+  float scalefactors1_[3] = {0, 0, 0};
+};
+
+template <class T>
+SubbandBand* Make(void* mem) {
+  static_assert(sizeof(T) <= SubbandSlotSize && alignof(T) <= alignof(std::max_align_t));
+  return new (mem) T();
+}
+
+}  // namespace
+
+uint32_t Layer2AllocationBits(uint32_t sb, const MpegFrameHeader* h) {
+  if (h->Version() == 0) return sb < 4 ? 4 : sb < 11 ? 3 : 2;
+  uint32_t t = h->BitrateClass();
+  if (t == 1 || t == 2) return sb < 2 ? 4 : 3;
+  return sb < 11 ? 4 : sb < 23 ? 3 : 2;
+}
+
+SubbandBand* SubbandCreate(SubbandKind kind, void* slot) {
+  switch (kind) {
+    case SubbandKind::Layer1Mono: return Make<Layer1MonoBand>(slot);
+    case SubbandKind::Layer1Stereo: return Make<Layer1StereoBand>(slot);
+    case SubbandKind::Layer1Intensity: return Make<Layer1IntensityBand>(slot);
+    case SubbandKind::Layer2Mono: return Make<Layer2MonoBand>(slot);
+    case SubbandKind::Layer2Stereo: return Make<Layer2StereoBand>(slot);
+    case SubbandKind::Layer2Intensity: return Make<Layer2IntensityBand>(slot);
+  }
+  return nullptr;
+}
+
+void SubbandDestroy(SubbandBand* band) {
+  if (band) band->~SubbandBand();
+}

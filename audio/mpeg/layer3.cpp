@@ -1,0 +1,835 @@
+#include "audio/mpeg/layer3.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "audio/mpeg/decoder.h"
+#include "audio/mpeg/layer3_tables.h"
+#include "core/resfile.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Scale-factor band starts by row: the sampling-frequency index, plus 3 at
+// the MPEG-1 rates.
+const uint16_t kLongBands[6][23] = {
+    {0, 6, 12, 18, 24, 30, 36, 44, 54, 66, 80, 96, 116, 140, 168, 200, 238, 284, 336, 396, 464, 522, 576},
+    {0, 6, 12, 18, 24, 30, 36, 44, 54, 66, 80, 96, 114, 136, 162, 194, 232, 278, 332, 394, 464, 540, 576},
+    {0, 6, 12, 18, 24, 30, 36, 44, 54, 66, 80, 96, 116, 140, 168, 200, 238, 284, 336, 396, 464, 522, 576},
+    {0, 4, 8, 12, 16, 20, 24, 30, 36, 44, 52, 62, 74, 90, 110, 134, 162, 196, 238, 288, 342, 418, 576},
+    {0, 4, 8, 12, 16, 20, 24, 30, 36, 42, 50, 60, 72, 88, 106, 128, 156, 190, 230, 276, 330, 384, 576},
+    {0, 4, 8, 12, 16, 20, 24, 30, 36, 44, 54, 66, 82, 102, 126, 156, 194, 240, 296, 364, 448, 550, 576},
+};
+const uint16_t kShortBands[6][14] = {
+    {0, 4, 8, 12, 18, 24, 32, 42, 56, 74, 100, 132, 174, 192}, {0, 4, 8, 12, 18, 26, 36, 48, 62, 80, 104, 136, 180, 192},
+    {0, 4, 8, 12, 18, 26, 36, 48, 62, 80, 104, 134, 174, 192}, {0, 4, 8, 12, 16, 22, 30, 40, 52, 66, 84, 106, 136, 192},
+    {0, 4, 8, 12, 16, 22, 28, 38, 50, 64, 80, 100, 126, 192}, {0, 4, 8, 12, 16, 22, 30, 42, 58, 78, 104, 138, 180, 192},
+};
+
+const uint8_t kSlen[2][16] = {{0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4}, {0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3}};
+const uint8_t kPretab[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
+// Low sampling frequencies: values per partition by table and block kind.
+const uint8_t kPartitions[6][3][4] = {
+    {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},     {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
+    {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}}, {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
+    {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},     {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}},
+};
+
+// Huffman lookup: a root table of rootBits, leaves carry the code length
+// used at their level, nodes the offset and width of their subtable.
+constexpr uint32_t kLeaf = 0x80000000u;
+struct HuffLookup {
+  std::vector<uint32_t> t;
+  uint32_t rootBits = 0;
+};
+
+void BuildLevel(HuffLookup& h, uint32_t base, uint32_t bits, const std::vector<uint32_t>& codes,
+                const std::vector<uint32_t>& lens, const std::vector<uint32_t>& syms) {
+  std::vector<std::vector<uint32_t>> gc(1u << bits), gl(1u << bits), gs(1u << bits);
+  for (size_t i = 0; i < codes.size(); ++i) {
+    uint32_t len = lens[i], code = codes[i];
+    if (len <= bits) {
+      uint32_t first = code << (bits - len), count = 1u << (bits - len);
+      for (uint32_t j = 0; j < count; ++j) h.t[base + first + j] = kLeaf | len << 8 | syms[i];
+    } else {
+      uint32_t rest = len - bits, prefix = code >> rest;
+      gc[prefix].push_back(code & ((1u << rest) - 1));
+      gl[prefix].push_back(rest);
+      gs[prefix].push_back(syms[i]);
+    }
+  }
+  for (uint32_t p = 0; p < (1u << bits); ++p) {
+    if (gc[p].empty()) continue;
+    uint32_t sub = 0;
+    for (uint32_t l : gl[p]) sub = l > sub ? l : sub;
+    uint32_t off = uint32_t(h.t.size());
+    h.t.resize(off + (1u << sub), kLeaf | 1u << 8);
+    h.t[base + p] = off << 5 | sub;
+    BuildLevel(h, off, sub, gc[p], gl[p], gs[p]);
+  }
+}
+
+struct Layer3Tables {
+  HuffLookup huff[34];
+  float pow43[8207];
+  float gain[256];
+  float pow2[64];
+  float tanRatio[16][2];  // MPEG-1 intensity: left and right factors
+  float lsfIntensity[2][32];
+  float cs[8], ca[8];
+  float win[4][36];
+  float shortWin[12];
+  float preRe[9], preIm[9], postRe[9], postIm[9];
+  float tw1Re, tw1Im, tw2Re, tw2Im, tw4Re, tw4Im;
+  float cos6[6][6];
+  uint16_t reorder[6][576];
+
+  Layer3Tables() {
+    for (int n = 0; n < 34; ++n) {
+      const HuffmanCodeTable& c = Layer3CodeTables[n];
+      if (!c.codes) continue;
+      uint32_t count = c.size ? c.size * c.size : 16;
+      std::vector<uint32_t> codes, lens, syms;
+      uint32_t maxLen = 0;
+      for (uint32_t i = 0; i < count; ++i) {
+        codes.push_back(c.codes[i]);
+        lens.push_back(c.lengths[i]);
+        uint32_t sym = c.size ? ((i / c.size) << 4 | (i % c.size)) : i;
+        syms.push_back(sym);
+        maxLen = c.lengths[i] > maxLen ? c.lengths[i] : maxLen;
+      }
+      HuffLookup& h = huff[n];
+      h.rootBits = maxLen < 8 ? maxLen : 8;
+      h.t.assign(1u << h.rootBits, kLeaf | 1u << 8);
+      BuildLevel(h, 0, h.rootBits, codes, lens, syms);
+    }
+    for (int i = 0; i < 8207; ++i) pow43[i] = float(std::pow(double(i), 4.0 / 3.0));
+    for (int i = 0; i < 256; ++i) gain[i] = float(std::pow(2.0, (double(i) - 210.0) / 4.0));
+    for (int i = 0; i < 64; ++i) pow2[i] = float(std::pow(2.0, -double(i) / 2.0));
+    for (int k = 0; k < 16; ++k) {
+      double r = k == 6 ? 1.0e11 : std::tan(double(k) * kPi / 12.0);
+      tanRatio[k][0] = float(r / (1.0 + r));
+      tanRatio[k][1] = float(1.0 / (1.0 + r));
+    }
+    for (int k = 0; k < 32; ++k) {
+      lsfIntensity[0][k] = float(std::pow(2.0, -double(k) / 4.0));
+      lsfIntensity[1][k] = float(std::pow(2.0, -double(k) / 2.0));
+    }
+    const double ci[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
+    for (int i = 0; i < 8; ++i) {
+      double s = std::sqrt(1.0 + ci[i] * ci[i]);
+      cs[i] = float(1.0 / s);
+      ca[i] = float(ci[i] / s);
+    }
+    for (int i = 0; i < 36; ++i) win[0][i] = float(std::sin(kPi / 36.0 * (i + 0.5)));
+    for (int i = 0; i < 36; ++i) {
+      double a = i < 18 ? std::sin(kPi / 36.0 * (i + 0.5)) : i < 24 ? 1.0 : i < 30 ? std::sin(kPi / 12.0 * (i - 18 + 0.5)) : 0.0;
+      win[1][i] = float(a);
+      double b = i < 6 ? 0.0 : i < 12 ? std::sin(kPi / 12.0 * (i - 6 + 0.5)) : i < 18 ? 1.0 : std::sin(kPi / 36.0 * (i + 0.5));
+      win[3][i] = float(b);
+      win[2][i] = 0.0f;
+    }
+    for (int i = 0; i < 12; ++i) shortWin[i] = float(std::sin(kPi / 12.0 * (i + 0.5)));
+    for (int n = 0; n < 9; ++n) {
+      double a = -kPi * (4 * n + 1) / 72.0, b = -kPi * n / 18.0;
+      preRe[n] = float(std::cos(a));
+      preIm[n] = float(std::sin(a));
+      postRe[n] = float(std::cos(b));
+      postIm[n] = float(std::sin(b));
+    }
+    tw1Re = float(std::cos(-2 * kPi / 9)), tw1Im = float(std::sin(-2 * kPi / 9));
+    tw2Re = float(std::cos(-4 * kPi / 9)), tw2Im = float(std::sin(-4 * kPi / 9));
+    tw4Re = float(std::cos(-8 * kPi / 9)), tw4Im = float(std::sin(-8 * kPi / 9));
+    for (int n = 0; n < 6; ++n)
+      for (int k = 0; k < 6; ++k) cos6[n][k] = float(std::cos(kPi / 6.0 * (n + 0.5) * (k + 0.5)));
+    for (int r = 0; r < 6; ++r) {
+      uint32_t i = 0;
+      for (int b = 0; b < 13; ++b) {
+        uint32_t start = kShortBands[r][b], width = kShortBands[r][b + 1] - start;
+        for (uint32_t f = 0; f < width; ++f)
+          for (uint32_t w = 0; w < 3; ++w) reorder[r][i++] = uint16_t(3 * start + w * width + f);
+      }
+    }
+  }
+};
+const Layer3Tables kT;
+
+inline uint32_t DecodeSymbol(BitReservoir* r, const HuffLookup& h) {
+  uint32_t w = r->Peek32();
+  uint32_t e = h.t[w >> (32 - h.rootBits)];
+  if (!(e & kLeaf)) {
+    r->Skip(h.rootBits);
+    uint32_t sub = e & 31u, off = (e >> 5) & 0x3FFFFFFu;
+    e = h.t[off + ((w << h.rootBits) >> (32 - sub))];
+  }
+  r->Skip((e >> 8) & 31u);
+  return e & 255u;
+}
+
+}  // namespace
+
+// ---- Bit reservoir ---------------------------------------------------------------
+
+void BitReservoir::Init() {
+  std::memset(buf_, 0, sizeof buf_);
+  base_ = 0;
+  end_ = 0;
+  pos_ = 0;
+}
+
+int64_t BitReservoir::Put(const uint8_t* bytes, uint32_t n) {
+  if (n > Capacity) n = Capacity;
+  if (end_ + n > Capacity) {
+    // Nothing before the read position is read again.
+    uint32_t keepFrom = pos_ >> 3;
+    if (keepFrom > end_) keepFrom = end_;
+    if (end_ - keepFrom + n > Capacity) keepFrom = end_ + n - Capacity;
+    std::memmove(buf_, buf_ + keepFrom, end_ - keepFrom);
+    base_ += keepFrom;
+    end_ -= keepFrom;
+    pos_ = pos_ >= keepFrom * 8 ? pos_ - keepFrom * 8 : 0;
+  }
+  int64_t at = base_ + end_;
+  std::memcpy(buf_ + end_, bytes, n);
+  end_ += n;
+  std::memset(buf_ + end_, 0, sizeof buf_ - end_ < 8 ? sizeof buf_ - end_ : 8);
+  return at;
+}
+
+// ---- Inverse MDCT ------------------------------------------------------------------
+
+namespace {
+
+// Three-point DFT of (a, b, c) in place, forward sign.
+inline void Dft3(float& ar, float& ai, float& br, float& bi, float& cr, float& ci) {
+  const float h = 0.86602540378f;  // sin(2 pi / 3)
+  float tr = br + cr, ti = bi + ci, sr = br - cr, si = bi - ci;
+  float mr = ar - 0.5f * tr, mi = ai - 0.5f * ti;
+  ar += tr;
+  ai += ti;
+  br = mr + h * si;
+  bi = mi - h * sr;
+  cr = mr - h * si;
+  ci = mi + h * sr;
+}
+
+inline void CMul(float& r, float& i, float wr, float wi) {
+  float t = r * wr - i * wi;
+  i = r * wi + i * wr;
+  r = t;
+}
+
+// y(n) = sum x(k) cos(pi / 18 (n + 1/2)(k + 1/2)) through a 9-point complex
+// transform (3 x 3) between a pre- and a post-rotation.
+void Dct4x18(const float* x, float* y) {
+  float re[9], im[9];
+  for (int n = 0; n < 9; ++n) {
+    float a = x[2 * n], b = x[17 - 2 * n];
+    re[n] = a * kT.preRe[n] - b * kT.preIm[n];
+    im[n] = a * kT.preIm[n] + b * kT.preRe[n];
+  }
+  // Columns n2: elements n2, n2 + 3, n2 + 6.
+  for (int c = 0; c < 3; ++c) Dft3(re[c], im[c], re[c + 3], im[c + 3], re[c + 6], im[c + 6]);
+  // Now re[n2 + 3 k1] holds A(n2, k1); twiddle by W9^(n2 k1).
+  CMul(re[4], im[4], kT.tw1Re, kT.tw1Im);
+  CMul(re[7], im[7], kT.tw2Re, kT.tw2Im);
+  CMul(re[5], im[5], kT.tw2Re, kT.tw2Im);
+  CMul(re[8], im[8], kT.tw4Re, kT.tw4Im);
+  // Rows k1: elements 3 k1 .. 3 k1 + 2 give V(k1 + 3 k2).
+  float vr[9], vi[9];
+  for (int k1 = 0; k1 < 3; ++k1) {
+    float ar = re[3 * k1], ai = im[3 * k1], br = re[3 * k1 + 1], bi = im[3 * k1 + 1], cr = re[3 * k1 + 2],
+          ci = im[3 * k1 + 2];
+    Dft3(ar, ai, br, bi, cr, ci);
+    vr[k1] = ar, vi[k1] = ai;
+    vr[k1 + 3] = br, vi[k1 + 3] = bi;
+    vr[k1 + 6] = cr, vi[k1 + 6] = ci;
+  }
+  for (int k = 0; k < 9; ++k) {
+    float ur = vr[k] * kT.postRe[k] - vi[k] * kT.postIm[k];
+    float ui = vr[k] * kT.postIm[k] + vi[k] * kT.postRe[k];
+    y[2 * k] = ur;
+    y[17 - 2 * k] = -ui;
+  }
+}
+
+}  // namespace
+
+void Layer3Imdct(const float* in, float* out, uint32_t blockType) {
+  if (blockType != 2) {
+    float y[18];
+    Dct4x18(in, y);
+    const float* w = kT.win[blockType & 3u];
+    for (int i = 0; i < 9; ++i) out[i] = y[i + 9] * w[i];
+    for (int i = 9; i < 27; ++i) out[i] = -y[26 - i] * w[i];
+    for (int i = 27; i < 36; ++i) out[i] = -y[i - 27] * w[i];
+    return;
+  }
+  for (int i = 0; i < 36; ++i) out[i] = 0;
+  for (int w = 0; w < 3; ++w) {
+    float y[6];
+    for (int n = 0; n < 6; ++n) {
+      float s = 0;
+      for (int k = 0; k < 6; ++k) s += in[3 * k + w] * kT.cos6[n][k];
+      y[n] = s;
+    }
+    float z[12];
+    for (int i = 0; i < 3; ++i) z[i] = y[i + 3];
+    for (int i = 3; i < 9; ++i) z[i] = -y[8 - i];
+    for (int i = 9; i < 12; ++i) z[i] = -y[i - 9];
+    for (int i = 0; i < 12; ++i) out[6 + 6 * w + i] += z[i] * kT.shortWin[i];
+  }
+}
+
+// ---- Decoder ---------------------------------------------------------------------------
+
+int Layer3Decoder::Init(MpegBitstream* bs, MpegFrameHeader* header, PolyphaseSynthesis* f0, PolyphaseSynthesis* f1,
+                        PcmFrameBuffer* out, int32_t channelSelect) {
+  bitstream_ = bs;
+  header_ = header;
+  filter_[0] = f0;
+  filter_[1] = f1;
+  output_ = out;
+  channelSelect_ = channelSelect;
+  std::memset(overlap_, 0, sizeof overlap_);
+  std::memset(scalefactors_, 0, sizeof scalefactors_);
+  nonzeroCount_[0] = nonzeroCount_[1] = 576;
+  reservoir_ = static_cast<BitReservoir*>(MemAlloc(sizeof(BitReservoir)));
+  sideInfo_ = static_cast<Layer3SideInfo*>(MemAlloc(sizeof(Layer3SideInfo)));
+  if (!reservoir_ || !sideInfo_) {
+    Destroy();
+    return 0;
+  }
+  reservoir_->Init();
+  std::memset(sideInfo_, 0, sizeof *sideInfo_);
+  return 1;
+}
+
+void Layer3Decoder::Destroy() {
+  MemFree(reservoir_);
+  MemFree(sideInfo_);
+  reservoir_ = nullptr;
+  sideInfo_ = nullptr;
+}
+
+void Layer3Decoder::Reset() {
+  std::memset(overlap_, 0, sizeof overlap_);
+  if (reservoir_) reservoir_->Init();
+}
+
+void Layer3Decoder::ReadSideInfo() {
+  MpegBitstream* bs = bitstream_;
+  Layer3SideInfo& si = *sideInfo_;
+  bool lsf = header_->Version() == 0;
+  si.mainDataBegin = bs->GetBits(lsf ? 8 : 9);
+  si.privateBits = bs->GetBits(lsf ? (channelCount_ == 1 ? 1 : 2) : (channelCount_ == 1 ? 5 : 3));
+  if (!lsf)
+    for (uint32_t ch = 0; ch < channelCount_; ++ch)
+      for (int b = 0; b < 4; ++b) si.scfsi[ch][b] = bs->GetBits(1);
+  for (uint32_t gr = 0; gr < granuleCount_; ++gr) {
+    for (uint32_t ch = 0; ch < channelCount_; ++ch) {
+      Layer3GranuleInfo& g = si.gr[gr][ch];
+      g.part23Length = bs->GetBits(12);
+      g.bigValues = bs->GetBits(9);
+      if (g.bigValues > 288) g.bigValues = 288;
+      g.globalGain = bs->GetBits(8);
+      g.scalefacCompress = bs->GetBits(lsf ? 9 : 4);
+      g.windowSwitching = bs->GetBits(1);
+      if (g.windowSwitching) {
+        g.blockType = bs->GetBits(2);
+        g.mixedBlock = bs->GetBits(1);
+        g.tableSelect[0] = bs->GetBits(5);
+        g.tableSelect[1] = bs->GetBits(5);
+        g.tableSelect[2] = 0;
+        for (int w = 0; w < 3; ++w) g.subblockGain[w] = bs->GetBits(3);
+        g.region0Count = (g.blockType == 2 && !g.mixedBlock) ? 8 : 7;
+        g.region1Count = 20 - g.region0Count;
+        // Block type 0 with window switching is not allowed; decoding it as
+        // a plain long block keeps the rest of the frame in step.
+        if (g.blockType == 0) g.windowSwitching = 0;
+      } else {
+        for (int r = 0; r < 3; ++r) g.tableSelect[r] = bs->GetBits(5);
+        g.region0Count = bs->GetBits(4);
+        g.region1Count = bs->GetBits(3);
+        g.blockType = 0;
+        g.mixedBlock = 0;
+        g.subblockGain[0] = g.subblockGain[1] = g.subblockGain[2] = 0;
+      }
+      g.preflag = lsf ? 0 : bs->GetBits(1);
+      g.scalefacScale = bs->GetBits(1);
+      g.count1Table = bs->GetBits(1);
+    }
+  }
+}
+
+void Layer3Decoder::ReadScalefactors(uint32_t ch, uint32_t gr) {
+  BitReservoir* r = reservoir_;
+  const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
+  Layer3Scalefactors& sf = scalefactors_[ch];
+  uint32_t s1 = kSlen[0][g.scalefacCompress & 15], s2 = kSlen[1][g.scalefacCompress & 15];
+  if (g.windowSwitching && g.blockType == 2) {
+    int first = 0;
+    if (g.mixedBlock) {
+      for (int b = 0; b < 8; ++b) sf.l[b] = int32_t(r->GetBits(s1));
+      first = 3;
+    }
+    for (int b = first; b < 12; ++b)
+      for (int w = 0; w < 3; ++w) sf.s[w][b] = int32_t(r->GetBits(b < 6 ? s1 : s2));
+    for (int w = 0; w < 3; ++w) sf.s[w][12] = 0;
+  } else {
+    static const int groups[5] = {0, 6, 11, 16, 21};
+    for (int gi = 0; gi < 4; ++gi) {
+      if (gr != 0 && sideInfo_->scfsi[ch][gi]) continue;
+      for (int b = groups[gi]; b < groups[gi + 1]; ++b) sf.l[b] = int32_t(r->GetBits(gi < 2 ? s1 : s2));
+    }
+    sf.l[21] = sf.l[22] = 0;
+  }
+}
+
+void Layer3Decoder::ReadLsfScalefactors(uint32_t ch) {
+  BitReservoir* r = reservoir_;
+  Layer3GranuleInfo& g = sideInfo_->gr[0][ch];
+  Layer3Scalefactors& sf = scalefactors_[ch];
+  uint32_t kind = (g.windowSwitching && g.blockType == 2) ? (g.mixedBlock ? 2 : 1) : 0;
+  uint32_t slen[4], table;
+  bool intensityRight = ch == 1 && header_->Mode() == 1 && (header_->ModeExtension() & 1u);
+  if (intensityRight) {
+    uint32_t c = g.scalefacCompress >> 1;
+    if (c < 180) {
+      slen[0] = c / 36, slen[1] = (c % 36) / 6, slen[2] = (c % 36) % 6, slen[3] = 0, table = 3;
+    } else if (c < 244) {
+      c -= 180;
+      slen[0] = (c & 63) >> 4, slen[1] = (c & 15) >> 2, slen[2] = c & 3, slen[3] = 0, table = 4;
+    } else {
+      c -= 244;
+      if (c > 10) c = 10;  // 255 is not a valid value; keep inside the tables
+      slen[0] = c / 3, slen[1] = c % 3, slen[2] = slen[3] = 0, table = 5;
+    }
+    g.preflag = 0;
+  } else {
+    uint32_t c = g.scalefacCompress;
+    if (c < 400) {
+      slen[0] = (c >> 4) / 5, slen[1] = (c >> 4) % 5, slen[2] = (c & 15) >> 2, slen[3] = c & 3, table = 0;
+      g.preflag = 0;
+    } else if (c < 500) {
+      c -= 400;
+      slen[0] = (c >> 2) / 5, slen[1] = (c >> 2) % 5, slen[2] = c & 3, slen[3] = 0, table = 1;
+      g.preflag = 0;
+    } else {
+      c -= 500;
+      slen[0] = c / 3, slen[1] = c % 3, slen[2] = slen[3] = 0, table = 2;
+      g.preflag = 1;
+    }
+  }
+  int32_t values[45], maxes[45];
+  uint32_t n = 0;
+  for (int p = 0; p < 4; ++p) {
+    for (uint32_t i = 0; i < kPartitions[table][kind][p] && n < 45; ++i, ++n) {
+      values[n] = int32_t(r->GetBits(slen[p]));
+      maxes[n] = int32_t((1u << slen[p]) - 1);
+    }
+  }
+  for (; n < 45; ++n) values[n] = 0, maxes[n] = 0;
+  std::memset(&sf, 0, sizeof sf);
+  uint32_t i = 0;
+  if (kind == 0) {
+    for (int b = 0; b < 21; ++b, ++i) sf.l[b] = values[i], sf.maxL[b] = maxes[i];
+    sf.maxL[21] = sf.maxL[20];
+  } else {
+    int first = 0;
+    if (kind == 2) {
+      for (int b = 0; b < 6; ++b, ++i) sf.l[b] = values[i], sf.maxL[b] = maxes[i];
+      first = 3;
+    }
+    for (int b = first; b < 12; ++b) {
+      for (int w = 0; w < 3; ++w, ++i) sf.s[w][b] = values[i];
+      sf.maxS[b] = maxes[i - 1];
+    }
+    sf.maxS[12] = sf.maxS[11];
+  }
+}
+
+void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
+  BitReservoir* r = reservoir_;
+  const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
+  const uint16_t* lb = kLongBands[rateTable_];
+  int64_t end = part2Start_ + g.part23Length;
+  uint32_t region1, region2;
+  if (g.windowSwitching && g.blockType == 2) {
+    region1 = 36;
+    region2 = 576;
+  } else {
+    uint32_t a = g.region0Count + 1, b = g.region0Count + g.region1Count + 2;
+    region1 = lb[a > 22 ? 22 : a];
+    region2 = lb[b > 22 ? 22 : b];
+  }
+  uint32_t big = 2 * g.bigValues;
+  int32_t* out = huffValues_;
+  uint32_t i = 0;
+  while (i < big) {
+    uint32_t limit = i < region1 ? region1 : i < region2 ? region2 : 576;
+    if (limit > big) limit = big;
+    uint32_t tn = g.tableSelect[i < region1 ? 0 : i < region2 ? 1 : 2];
+    const HuffmanCodeTable& ct = Layer3CodeTables[tn];
+    const HuffLookup& h = kT.huff[tn];
+    if (!ct.codes || !ct.size) {
+      for (; i < limit; ++i) out[i] = 0;
+      continue;
+    }
+    uint32_t linbits = ct.linbits;
+    for (; i < limit; i += 2) {
+      if (r->BitCount() > end) {
+        // Past the granule's bits: what follows is not this granule's.
+        out[i] = out[i + 1] = 0;
+        continue;
+      }
+      uint32_t sym = DecodeSymbol(r, h);
+      int32_t x = int32_t(sym >> 4), y = int32_t(sym & 15u);
+      if (x == 15 && linbits) x += int32_t(r->GetBits(linbits));
+      if (x && r->Get1Bit()) x = -x;
+      if (y == 15 && linbits) y += int32_t(r->GetBits(linbits));
+      if (y && r->Get1Bit()) y = -y;
+      out[i] = x;
+      out[i + 1] = y;
+    }
+  }
+  const HuffLookup& q = kT.huff[32 + g.count1Table];
+  bool quads = false;
+  while (i + 4 <= 576 && r->BitCount() < end) {
+    uint32_t sym = DecodeSymbol(r, q);
+    int32_t v[4] = {int32_t((sym >> 3) & 1u), int32_t((sym >> 2) & 1u), int32_t((sym >> 1) & 1u), int32_t(sym & 1u)};
+    for (int k = 0; k < 4; ++k)
+      if (v[k] && r->Get1Bit()) v[k] = -1;
+    for (int k = 0; k < 4; ++k) out[i + k] = v[k];
+    i += 4;
+    quads = true;
+  }
+  int64_t now = r->BitCount();
+  if (now > end) {
+    r->SeekBit(end);
+    if (quads) i -= 4;
+  } else if (now < end) {
+    r->SeekBit(end);
+  }
+  nonzeroCount_[ch] = int32_t(i);
+  for (uint32_t k = i; k < 576; ++k) out[k] = 0;
+}
+
+namespace {
+// Lines [from, to) of one band: sign(v) |v|^(4/3) times the band's factor.
+void DequantizeRange(const int32_t* v, float* xr, uint32_t from, uint32_t to, float f) {
+  for (uint32_t i = from; i < to; ++i) {
+    int32_t q = v[i];
+    uint32_t m = uint32_t(q < 0 ? -q : q);
+    if (m > 8206) m = 8206;
+    float a = kT.pow43[m] * f;
+    xr[i] = q < 0 ? -a : a;
+  }
+}
+inline float Pow2(uint32_t k) { return kT.pow2[k > 63 ? 63 : k]; }
+}  // namespace
+
+void Layer3Decoder::Dequantize(uint32_t ch, uint32_t gr) {
+  const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
+  const Layer3Scalefactors& sf = scalefactors_[ch];
+  float* xr = xr_[ch];
+  const int32_t* v = huffValues_;
+  uint32_t nz = uint32_t(nonzeroCount_[ch]);
+  if (nz > 576) nz = 576;
+  float gain = kT.gain[g.globalGain & 255u];
+  uint32_t shift = g.scalefacScale & 1u;
+  const uint16_t* lb = kLongBands[rateTable_];
+  const uint16_t* sbnd = kShortBands[rateTable_];
+  bool shortBlock = g.windowSwitching && g.blockType == 2;
+  uint32_t longEnd = shortBlock ? (g.mixedBlock ? 36u : 0u) : 576u;
+  if (longEnd > nz) longEnd = nz;
+  for (uint32_t b = 0; b < 22; ++b) {
+    uint32_t from = lb[b], to = lb[b + 1];
+    if (from >= longEnd) break;
+    if (to > longEnd) to = longEnd;
+    uint32_t k = uint32_t(sf.l[b] + (g.preflag ? kPretab[b] : 0)) * (shift + 1u);
+    DequantizeRange(v, xr, from, to, gain * Pow2(k));
+  }
+  if (shortBlock) {
+    for (uint32_t b = g.mixedBlock ? 3u : 0u; b < 13; ++b) {
+      uint32_t start = sbnd[b], width = sbnd[b + 1] - start;
+      for (uint32_t w = 0; w < 3; ++w) {
+        uint32_t from = 3 * start + w * width, to = from + width;
+        if (from >= nz) break;
+        if (to > nz) to = nz;
+        uint32_t k = uint32_t(sf.s[w][b]) * (shift + 1u) + 4 * (g.subblockGain[w] & 7u);
+        DequantizeRange(v, xr, from, to, gain * Pow2(k));
+      }
+    }
+  }
+  for (uint32_t k = nz; k < 576; ++k) xr[k] = 0.0f;
+}
+
+void Layer3Decoder::Stereo(uint32_t gr) {
+  if (channelCount_ != 2) return;
+  uint32_t mode = header_->Mode(), ext = header_->ModeExtension();
+  bool ms = mode == 1 && (ext & 2u);
+  bool is = mode == 1 && (ext & 1u);
+  if (!ms && !is) return;
+  float* l = xr_[0];
+  float* rr = xr_[1];
+  const float r2 = 0.70710677f;
+  if (!is) {
+    // Mid/side only: lines above both channels' non-zero counts stay zero.
+    uint32_t n = uint32_t(nonzeroCount_[0] > nonzeroCount_[1] ? nonzeroCount_[0] : nonzeroCount_[1]);
+    if (n > 576) n = 576;
+    for (uint32_t i = 0; i < n; ++i) {
+      float m = l[i], d = rr[i];
+      l[i] = (m + d) * r2;
+      rr[i] = (m - d) * r2;
+    }
+    return;
+  }
+  int8_t pos[576];
+  std::memset(pos, -1, sizeof pos);
+  bool lsf = header_->Version() == 0;
+  if (is) {
+    const Layer3GranuleInfo& g = sideInfo_->gr[gr][1];
+    const Layer3Scalefactors& sf = scalefactors_[1];
+    const uint16_t* lb = kLongBands[rateTable_];
+    const uint16_t* sb = kShortBands[rateTable_];
+    // A position the band's field cannot hold as a real value marks it as
+    // not coded by intensity.
+    auto legal = [&](int32_t p, int32_t max) { return lsf ? p != max : p != 7; };
+    auto setLong = [&](uint32_t b, int32_t p, int32_t max) {
+      if (!legal(p, max)) return;
+      for (uint32_t i = lb[b]; i < lb[b + 1]; ++i) pos[i] = int8_t(p & 31);
+    };
+    auto setShort = [&](uint32_t b, uint32_t w, int32_t p, int32_t max) {
+      if (!legal(p, max)) return;
+      uint32_t start = sb[b], width = sb[b + 1] - start;
+      for (uint32_t i = 3 * start + w * width, e = i + width; i < e; ++i) pos[i] = int8_t(p & 31);
+    };
+    if (g.windowSwitching && g.blockType == 2) {
+      uint32_t firstShort = g.mixedBlock ? 3 : 0;
+      int maxHighest = int(firstShort) - 1;
+      for (uint32_t w = 0; w < 3; ++w) {
+        int highest = int(firstShort) - 1;
+        for (int b = 12; b >= int(firstShort) && highest < int(firstShort); --b) {
+          uint32_t start = sb[b], width = sb[b + 1] - start;
+          for (uint32_t i = 3 * start + w * width, e = i + width; i < e; ++i)
+            if (rr[i] != 0.0f) {
+              highest = b;
+              break;
+            }
+        }
+        if (highest > maxHighest) maxHighest = highest;
+        for (int b = highest + 1; b < 12; ++b) setShort(uint32_t(b), w, sf.s[w][b], sf.maxS[b]);
+        if (highest < 12) setShort(12, w, sf.s[w][11], sf.maxS[11]);
+      }
+      if (g.mixedBlock && maxHighest < 3) {
+        int last = -1;
+        for (int i = 35; i >= 0; --i)
+          if (rr[i] != 0.0f) {
+            last = i;
+            break;
+          }
+        for (uint32_t b = 0; lb[b] < 36; ++b)
+          if (int(lb[b]) > last) setLong(b, sf.l[b], sf.maxL[b]);
+      }
+    } else {
+      int last = 0;
+      for (int i = 575; i > 0; --i)
+        if (rr[i] != 0.0f) {
+          last = i;
+          break;
+        }
+      uint32_t b = 0;
+      while (b < 22 && int(lb[b]) <= last) ++b;
+      for (; b < 21; ++b) setLong(b, sf.l[b], sf.maxL[b]);
+      if (b == 21 || (b < 22 && lb[21] > last)) {
+        if (legal(sf.l[20], sf.maxL[20]))
+          for (uint32_t i = lb[21]; i < 576; ++i) pos[i] = int8_t(sf.l[20] & 31);
+      }
+    }
+  }
+  uint32_t row = sideInfo_->gr[gr][1].scalefacCompress & 1u;
+  for (uint32_t i = 0; i < 576; ++i) {
+    int p = pos[i];
+    if (p < 0) {
+      if (ms) {
+        float m = l[i], s = rr[i];
+        l[i] = (m + s) * r2;
+        rr[i] = (m - s) * r2;
+      }
+    } else if (!lsf) {
+      float v = l[i];
+      l[i] = v * kT.tanRatio[p & 15][0];
+      rr[i] = v * kT.tanRatio[p & 15][1];
+    } else {
+      float v = l[i];
+      float kl = 1.0f, kr = 1.0f;
+      if (p & 1) kl = kT.lsfIntensity[row][(p + 1) >> 1];
+      else if (p) kr = kT.lsfIntensity[row][p >> 1];
+      l[i] = v * kl;
+      rr[i] = v * kr;
+    }
+  }
+}
+
+void Layer3Decoder::Reorder(uint32_t ch, uint32_t gr) {
+  const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
+  const float* src = xr_[ch];
+  if (!(g.windowSwitching && g.blockType == 2)) {
+    std::memcpy(re_, src, sizeof re_);
+    return;
+  }
+  const uint16_t* map = kT.reorder[rateTable_];
+  uint32_t i = 0;
+  if (g.mixedBlock) {
+    std::memcpy(re_, src, 36 * sizeof(float));
+    i = 36;  // short bands from 3 start at line 36 at every rate
+  }
+  for (; i < 576; ++i) re_[i] = src[map[i]];
+}
+
+void Layer3Decoder::Antialias(uint32_t gr, uint32_t ch) {
+  const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
+  // Subbands above the last non-zero line stay zero except for the first
+  // boundary past it.
+  uint32_t last = 576;
+  while (last > 0 && re_[last - 1] == 0.0f) --last;
+  uint32_t used = (last + 17) / 18;
+  uint32_t bounds;
+  if (g.windowSwitching && g.blockType == 2) {
+    if (!g.mixedBlock) {
+      active_ = used;
+      return;
+    }
+    bounds = 1;
+  } else {
+    bounds = used < 31 ? used : 31;
+  }
+  active_ = bounds + 1 > used ? bounds + 1 : used;
+  if (active_ > 32) active_ = 32;
+  typedef float V4 __attribute__((vector_size(16)));
+  auto load = [](const float* p) {
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  auto store = [](float* p, V4 v) { std::memcpy(p, &v, sizeof v); };
+  auto rev = [](V4 v) { return V4(__builtin_shufflevector(v, v, 3, 2, 1, 0)); };
+  const V4 cs0 = load(kT.cs), cs1 = load(kT.cs + 4), ca0 = load(kT.ca), ca1 = load(kT.ca + 4);
+  for (uint32_t sb = 0; sb < bounds; ++sb) {
+    // Lane i pairs line 18 sb + 17 - i with line 18 sb + 18 + i.
+    float* p = re_ + 18 * sb;
+    V4 lo0 = rev(load(p + 14)), lo1 = rev(load(p + 10));
+    V4 hi0 = load(p + 18), hi1 = load(p + 22);
+    store(p + 14, rev(lo0 * cs0 - hi0 * ca0));
+    store(p + 10, rev(lo1 * cs1 - hi1 * ca1));
+    store(p + 18, hi0 * cs0 + lo0 * ca0);
+    store(p + 22, hi1 * cs1 + lo1 * ca1);
+  }
+}
+
+void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
+  const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
+  float* ov = overlap_[ch];
+  uint32_t bt = g.windowSwitching ? g.blockType : 0;
+  // Subbands above the last non-zero line only carry their overlap out.
+  uint32_t active = active_;
+  for (uint32_t sb = 0; sb < 32; ++sb) {
+    float* x = re_ + 18 * sb;
+    float* o = ov + 18 * sb;
+    if (sb >= active) {
+      for (int i = 0; i < 18; ++i) {
+        x[i] = o[i];
+        o[i] = 0.0f;
+      }
+      continue;
+    }
+    uint32_t type = (g.mixedBlock && g.windowSwitching && sb < 2) ? 0 : bt;
+    if (type != 2) {
+      // The long transform with the overlap-add folded in.
+      float y[18];
+      Dct4x18(x, y);
+      const float* w = kT.win[type & 3u];
+      for (int i = 0; i < 9; ++i) x[i] = y[i + 9] * w[i] + o[i];
+      for (int i = 9; i < 18; ++i) x[i] = o[i] - y[26 - i] * w[i];
+      for (int i = 18; i < 27; ++i) o[i - 18] = -y[26 - i] * w[i];
+      for (int i = 27; i < 36; ++i) o[i - 18] = -y[i - 27] * w[i];
+      continue;
+    }
+    float z[36];
+    Layer3Imdct(x, z, type);
+    for (int i = 0; i < 18; ++i) {
+      x[i] = z[i] + o[i];
+      o[i] = z[18 + i];
+    }
+  }
+}
+
+void Layer3Decoder::Synthesize(uint32_t ch) {
+  PolyphaseSynthesis* f = filter_[(ch == 1 && channelSelect_ != 2) ? 1 : 0];
+  if (!f) f = filter_[0];
+  alignas(16) float s[32];
+  for (uint32_t ss = 0; ss < 18; ++ss) {
+    for (uint32_t sb = 0; sb < 32; ++sb) {
+      float v = re_[18 * sb + ss];
+      s[sb] = ((sb & ss & 1u) != 0) ? -v : v;
+    }
+    f->StepInto(s, output_);
+  }
+}
+
+bool Layer3Decoder::DecodeFrame() {
+  bool lsf = header_->Version() == 0;
+  granuleCount_ = lsf ? 1 : 2;
+  channelCount_ = header_->Mode() == 3 ? 1 : 2;
+  rateTable_ = header_->rateIndex + (lsf ? 0 : 3);
+  if (rateTable_ > 5) rateTable_ = 5;
+  if (channelCount_ == 1 || channelSelect_ == 1 || channelSelect_ == 3) {
+    firstChannel_ = lastChannel_ = 0;
+  } else if (channelSelect_ == 2) {
+    firstChannel_ = lastChannel_ = 1;
+  } else {
+    firstChannel_ = 0;
+    lastChannel_ = 1;
+  }
+  if (!filter_[1] && lastChannel_ == 1 && firstChannel_ == 0) lastChannel_ = 0;
+
+  int32_t n = header_->mainDataSize;
+  ReadSideInfo();
+  uint32_t start = bitstream_->BitPosition() >> 3;
+  uint32_t avail = bitstream_->BodyLength() > start ? bitstream_->BodyLength() - start : 0;
+  if (n < 0) n = 0;
+  if (uint32_t(n) > avail) n = int32_t(avail);
+  BitReservoir* r = reservoir_;
+  int64_t frameStart = r->ByteCount();
+  // The previous frame's data end on a byte boundary.
+  int64_t consumed = (r->BitCount() + 7) / 8;
+  r->SeekBit(consumed * 8);
+  r->Put(bitstream_->Body() + start, uint32_t(n));
+  int64_t discard = frameStart - consumed - int64_t(sideInfo_->mainDataBegin);
+  if (discard < 0) return false;
+  r->SeekBit((consumed + discard) * 8);
+
+  for (uint32_t gr = 0; gr < granuleCount_; ++gr) {
+    for (uint32_t ch = 0; ch < channelCount_; ++ch) {
+      part2Start_ = r->BitCount();
+      if (lsf) ReadLsfScalefactors(ch);
+      else ReadScalefactors(ch, gr);
+      HuffmanDecode(ch, gr);
+      Dequantize(ch, gr);
+    }
+    Stereo(gr);
+    if (channelSelect_ == 3 && channelCount_ == 2)
+      for (int i = 0; i < 576; ++i) xr_[0][i] = (xr_[0][i] + xr_[1][i]) * 0.5f;
+    for (uint32_t ch = firstChannel_; ch <= lastChannel_; ++ch) {
+      Reorder(ch, gr);
+      Antialias(gr, ch);
+      Hybrid(ch, gr);
+      Synthesize(ch);
+    }
+  }
+  output_->FrameDone(1);
+  return true;
+}

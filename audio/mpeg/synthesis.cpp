@@ -1,0 +1,271 @@
+#include "audio/mpeg/synthesis.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "audio/mpeg/decoder.h"
+
+namespace {
+
+float CosConstant(int k) { return float(1.0 / (2.0 * std::cos(double(k) * 3.14159265358979323846 / 64.0))); }
+
+// One half of the prototype low-pass of the filter bank, h[0..256] in units
+// of 2^-16; h[256 + m] = h[256 - m].
+const int32_t kPrototype[257] = {
+    0,      -1,     -1,     -1,     -1,     -1,     -1,     -2,     -2,     -2,     -2,     -3,     -3,     -4,
+    -4,     -5,     -5,     -6,     -7,     -7,     -8,     -9,     -10,    -11,    -13,    -14,    -16,    -17,
+    -19,    -21,    -24,    -26,    -29,    -31,    -35,    -38,    -41,    -45,    -49,    -53,    -58,    -63,
+    -68,    -73,    -79,    -85,    -91,    -97,    -104,   -111,   -117,   -125,   -132,   -139,   -147,   -154,
+    -161,   -169,   -176,   -183,   -190,   -196,   -202,   -208,   -213,   -218,   -222,   -225,   -227,   -228,
+    -228,   -227,   -224,   -221,   -215,   -208,   -200,   -189,   -177,   -163,   -146,   -127,   -106,   -83,
+    -57,    -29,    2,      36,     72,     111,    153,    197,    244,    294,    347,    401,    459,    519,
+    581,    645,    711,    779,    848,    919,    991,    1064,   1137,   1210,   1283,   1356,   1428,   1498,
+    1567,   1634,   1698,   1759,   1817,   1870,   1919,   1962,   2001,   2032,   2057,   2075,   2085,   2087,
+    2080,   2063,   2037,   2000,   1952,   1893,   1822,   1739,   1644,   1535,   1414,   1280,   1131,   970,
+    794,    605,    402,    185,    -45,    -288,   -545,   -814,   -1095,  -1388,  -1692,  -2006,  -2330,  -2663,
+    -3004,  -3351,  -3705,  -4063,  -4425,  -4788,  -5153,  -5517,  -5879,  -6237,  -6589,  -6935,  -7271,  -7597,
+    -7910,  -8209,  -8491,  -8755,  -8998,  -9219,  -9416,  -9585,  -9727,  -9838,  -9916,  -9959,  -9966,  -9935,
+    -9863,  -9750,  -9592,  -9389,  -9139,  -8840,  -8492,  -8092,  -7640,  -7134,  -6574,  -5959,  -5288,  -4561,
+    -3776,  -2935,  -2037,  -1082,  -70,    998,    2122,   3300,   4533,   5818,   7154,   8540,   9975,   11455,
+    12980,  14548,  16155,  17799,  19478,  21189,  22929,  24694,  26482,  28289,  30112,  31947,  33791,  35640,
+    37489,  39336,  41176,  43006,  44821,  46617,  48390,  50137,  51853,  53534,  55178,  56778,  58333,  59838,
+    61289,  62684,  64019,  65290,  66494,  67629,  68692,  69679,  70590,  71420,  72169,  72835,  73415,  73908,
+    74313,  74630,  74856,  74992,  75038,
+};
+static_assert(sizeof kPrototype / sizeof kPrototype[0] == 257);
+
+struct WindowTable {
+  float d[512];
+  WindowTable() {
+    // The window carries the sign of every other 64-sample block, because
+    // the V vectors of successive steps are taken alternately from its two
+    // halves.
+    for (int n = 0; n < 512; ++n) {
+      int32_t h = n <= 256 ? kPrototype[n] : kPrototype[512 - n];
+      float v = float(double(h) / 65536.0);
+      d[n] = ((n >> 6) & 1) ? -v : v;
+    }
+  }
+};
+const WindowTable kWindow;
+
+// Output i = sum over k of column (position - k) mod 16, row i, times
+// D[i + 32 k], the terms summed in k order: 32 outputs at once, so the
+// inner loop runs along contiguous rows.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void Window(const float* columns, unsigned position, const float* d, float* pcm, unsigned stride) {
+  typedef float V8 __attribute__((vector_size(32)));
+  typedef float V8u __attribute__((vector_size(32), aligned(4), may_alias));
+#define LOAD8(p) (*reinterpret_cast<const V8u*>(p))
+  // Four accumulators of eight outputs, kept in registers over the 16 terms.
+  const float* col = columns + 32 * position;
+  V8 a0 = LOAD8(col) * LOAD8(d), a1 = LOAD8(col + 8) * LOAD8(d + 8);
+  V8 a2 = LOAD8(col + 16) * LOAD8(d + 16), a3 = LOAD8(col + 24) * LOAD8(d + 24);
+  for (unsigned k = 1; k < 16; ++k) {
+    col = columns + 32 * ((position - k) & 15u);
+    const float* dk = d + 32 * k;
+    a0 += LOAD8(col) * LOAD8(dk);
+    a1 += LOAD8(col + 8) * LOAD8(dk + 8);
+    a2 += LOAD8(col + 16) * LOAD8(dk + 16);
+    a3 += LOAD8(col + 24) * LOAD8(dk + 24);
+  }
+#undef LOAD8
+  float acc[32];
+  std::memcpy(acc, &a0, sizeof a0);
+  std::memcpy(acc + 8, &a1, sizeof a1);
+  std::memcpy(acc + 16, &a2, sizeof a2);
+  std::memcpy(acc + 24, &a3, sizeof a3);
+  if (stride == 1) {
+    std::memcpy(pcm, acc, sizeof acc);
+  } else {
+    for (int i = 0; i < 32; ++i) pcm[i * stride] = acc[i];
+  }
+}
+
+}  // namespace
+
+// One initialiser per constant, in index order, before the entry point runs.
+const float SynthesisCosTable[32] = {
+    0.0f,            CosConstant(1),  CosConstant(2),  CosConstant(3),  CosConstant(4),  CosConstant(5),
+    CosConstant(6),  CosConstant(7),  CosConstant(8),  CosConstant(9),  CosConstant(10), CosConstant(11),
+    CosConstant(12), CosConstant(13), CosConstant(14), CosConstant(15), CosConstant(16), CosConstant(17),
+    CosConstant(18), CosConstant(19), CosConstant(20), CosConstant(21), CosConstant(22), CosConstant(23),
+    CosConstant(24), CosConstant(25), CosConstant(26), CosConstant(27), CosConstant(28), CosConstant(29),
+    CosConstant(30), CosConstant(31),
+};
+
+const float* SynthesisWindowTable() { return kWindow.d; }
+
+namespace {
+
+typedef float V4 __attribute__((vector_size(16)));
+typedef float V4u __attribute__((vector_size(16), aligned(4), may_alias));
+
+inline V4 Rev(V4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+// (h[k] + h[k + 1]) over a run of vectors, the last followed by zero.
+inline V4 NextOf(V4 a, V4 b) { return __builtin_shufflevector(a, b, 1, 2, 3, 4); }
+inline V4 Lo(V4 g, V4 h) { return __builtin_shufflevector(g, h, 0, 4, 1, 5); }
+inline V4 Hi(V4 g, V4 h) { return __builtin_shufflevector(g, h, 2, 6, 3, 7); }
+
+struct DctConstants {
+  V4 s1[4], s2[2], s3;
+  float c8, c24, c16;
+  DctConstants() {
+    const float* c = SynthesisCosTable;
+    for (int j = 0; j < 4; ++j) s1[j] = V4{c[8 * j + 1], c[8 * j + 3], c[8 * j + 5], c[8 * j + 7]};
+    for (int j = 0; j < 2; ++j) s2[j] = V4{c[16 * j + 2], c[16 * j + 6], c[16 * j + 10], c[16 * j + 14]};
+    s3 = V4{c[4], c[12], c[20], c[28]};
+    c8 = c[8];
+    c24 = c[24];
+    c16 = c[16];
+  }
+};
+
+// Recombines a block from the transforms G and H of its halves (n vectors
+// each): X(2k) = G(k), X(2k + 1) = H(k) + H(k + 1), H past the end 0.
+inline void Recombine(const V4* G, const V4* H, int n, V4* X) {
+  const V4 zero = {0, 0, 0, 0};
+  for (int j = 0; j < n; ++j) {
+    V4 h = H[j] + NextOf(H[j], j + 1 < n ? H[j + 1] : zero);
+    X[2 * j] = Lo(G[j], h);
+    X[2 * j + 1] = Hi(G[j], h);
+  }
+}
+
+// The 32-point transform, four lanes wide: three splitting stages on the
+// vectors, the blocks of four lane-wise after a transpose, then the
+// recombinations back up to 32.
+void Dct32Vec(const float* in, V4* out) {
+  static const DctConstants k;
+  V4 x[8];
+  for (int j = 0; j < 8; ++j) x[j] = *reinterpret_cast<const V4u*>(in + 4 * j);
+  V4 g[4], h[4];
+  for (int j = 0; j < 4; ++j) {
+    V4 r = Rev(x[7 - j]);
+    g[j] = x[j] + r;
+    h[j] = (x[j] - r) * k.s1[j];
+  }
+  V4 q[8];
+  for (int j = 0; j < 2; ++j) {
+    V4 rg = Rev(g[3 - j]), rh = Rev(h[3 - j]);
+    q[j] = g[j] + rg;
+    q[2 + j] = (g[j] - rg) * k.s2[j];
+    q[4 + j] = h[j] + rh;
+    q[6 + j] = (h[j] - rh) * k.s2[j];
+  }
+  V4 b[8];
+  for (int m = 0; m < 4; ++m) {
+    V4 r = Rev(q[2 * m + 1]);
+    b[2 * m] = q[2 * m] + r;
+    b[2 * m + 1] = (q[2 * m] - r) * k.s3;
+  }
+  V4 d4[8];
+  for (int half = 0; half < 2; ++half) {
+    V4 b0 = b[4 * half], b1 = b[4 * half + 1], b2 = b[4 * half + 2], b3 = b[4 * half + 3];
+    V4 t01l = Lo(b0, b1), t01h = Hi(b0, b1), t23l = Lo(b2, b3), t23h = Hi(b2, b3);
+    V4 e0 = __builtin_shufflevector(t01l, t23l, 0, 1, 4, 5), e1 = __builtin_shufflevector(t01l, t23l, 2, 3, 6, 7);
+    V4 e2 = __builtin_shufflevector(t01h, t23h, 0, 1, 4, 5), e3 = __builtin_shufflevector(t01h, t23h, 2, 3, 6, 7);
+    V4 a0 = e0 + e3, a1 = e1 + e2;
+    V4 c0 = (e0 - e3) * k.c8, c1 = (e1 - e2) * k.c24;
+    V4 o0 = a0 + a1, o2 = (a0 - a1) * k.c16;
+    V4 h0 = c0 + c1, o3 = (c0 - c1) * k.c16;
+    V4 o1 = h0 + o3;
+    V4 u01l = Lo(o0, o1), u01h = Hi(o0, o1), u23l = Lo(o2, o3), u23h = Hi(o2, o3);
+    d4[4 * half] = __builtin_shufflevector(u01l, u23l, 0, 1, 4, 5);
+    d4[4 * half + 1] = __builtin_shufflevector(u01l, u23l, 2, 3, 6, 7);
+    d4[4 * half + 2] = __builtin_shufflevector(u01h, u23h, 0, 1, 4, 5);
+    d4[4 * half + 3] = __builtin_shufflevector(u01h, u23h, 2, 3, 6, 7);
+  }
+  V4 d8[8], d16[8];
+  for (int m = 0; m < 4; ++m) Recombine(&d4[2 * m], &d4[2 * m + 1], 1, &d8[2 * m]);
+  for (int m = 0; m < 2; ++m) Recombine(&d8[4 * m], &d8[4 * m + 2], 2, &d16[4 * m]);
+  Recombine(&d16[0], &d16[4], 4, out);
+}
+
+}  // namespace
+
+void SynthesisDct32(const float* in, float* out) {
+  V4 X[8];
+  Dct32Vec(in, X);
+  std::memcpy(out, X, sizeof X);
+}
+
+namespace {
+// The transform with its outputs placed into the two V columns of a step.
+void DctToColumns(const float* in, float* a, float* b) {
+  V4 X[8];
+  Dct32Vec(in, X);
+  // a = X(16..31), 0, -X(31..17); b = -X(16..1), -X(0..15).
+  std::memcpy(a, &X[4], 16);
+  std::memcpy(a + 4, &X[5], 16);
+  std::memcpy(a + 8, &X[6], 16);
+  std::memcpy(a + 12, &X[7], 16);
+  V4 n7 = -Rev(X[7]), n6 = -Rev(X[6]), n5 = -Rev(X[5]), n4 = -Rev(X[4]);
+  // a[16 + m] = -X[32 - m], m = 1..15: a[17..31] = -X[31..17].
+  float t[16];
+  std::memcpy(t, &n7, 16);       // -X31 -X30 -X29 -X28
+  std::memcpy(t + 4, &n6, 16);   // -X27 .. -X24
+  std::memcpy(t + 8, &n5, 16);   // -X23 .. -X20
+  std::memcpy(t + 12, &n4, 16);  // -X19 .. -X16
+  a[16] = 0.0f;
+  std::memcpy(a + 17, t, 15 * sizeof(float));
+  // b[m] = -X[16 - m], m = 0..15: b[0..15] = -X[16..1].
+  V4 n3 = -Rev(X[3]), n2 = -Rev(X[2]), n1 = -Rev(X[1]), n0 = -Rev(X[0]);
+  float u[17];
+  u[0] = -X[4][0];
+  std::memcpy(u + 1, &n3, 16);   // -X15 .. -X12
+  std::memcpy(u + 5, &n2, 16);   // -X11 .. -X8
+  std::memcpy(u + 9, &n1, 16);   // -X7 .. -X4
+  std::memcpy(u + 13, &n0, 16);  // -X3 .. -X0
+  std::memcpy(b, u, 16 * sizeof(float));
+  V4 m0 = -X[0], m1 = -X[1], m2 = -X[2], m3 = -X[3];
+  std::memcpy(b + 16, &m0, 16);
+  std::memcpy(b + 20, &m1, 16);
+  std::memcpy(b + 24, &m2, 16);
+  std::memcpy(b + 28, &m3, 16);
+}
+}  // namespace
+
+void PolyphaseSynthesis::Init(unsigned channel, float /*scale*/) {
+  channel_ = channel;
+  Reset();
+}
+
+void PolyphaseSynthesis::Reset() {
+  std::memset(v_, 0, sizeof v_);
+  std::memset(inputs_, 0, sizeof inputs_);
+  current_ = 0;
+  position_ = 15;
+}
+
+void PolyphaseSynthesis::Matrix(const float* s) {
+  // V(0..31) into the current buffer, V(32..63) into the other.
+  DctToColumns(s, v_[current_][position_], v_[current_ ^ 1u][position_]);
+}
+
+void PolyphaseSynthesis::Step(const float* s, float* pcm) {
+  Matrix(s);
+  Window(v_[current_][0], position_, kWindow.d, pcm, 1);
+  position_ = (position_ + 1) & 15u;
+  current_ ^= 1u;
+}
+
+void PolyphaseSynthesis::StepInto(const float* s, PcmFrameBuffer* out) {
+  float* dest = out->Reserve(channel_, 32);
+  if (!dest) {
+    alignas(16) float pcm[32];
+    Step(s, pcm);
+    return;
+  }
+  Matrix(s);
+  Window(v_[current_][0], position_, kWindow.d, dest, 1);
+  position_ = (position_ + 1) & 15u;
+  current_ ^= 1u;
+}
+
+void PolyphaseSynthesis::CalculatePcm(PcmFrameBuffer* out) {
+  StepInto(inputs_, out);
+  std::memset(inputs_, 0, sizeof inputs_);
+}
