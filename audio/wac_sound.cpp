@@ -4,24 +4,17 @@
 #include <cstring>
 
 #include "audio/mpeg/decoder.h"
+#include "core/random.h"
 #include "core/resfile.h"
 
 namespace {
 
 struct WacLoaderState {
   DitherGenerator generator = nullptr;
-  uint32_t seed = 1;
   float frameFloats[16384];
   int16_t frameSamples[16384];
 };
 WacLoaderState g_wac;
-
-// The linear congruential generator of the C library family the data was
-// made with, 15 bits a draw.
-int BuiltInRandom() {
-  g_wac.seed = g_wac.seed * 214013u + 2531011u;
-  return int((g_wac.seed >> 16) & 0x7FFFu);
-}
 
 int16_t Saturate(double t) {
   if (!(t == t)) return 0;
@@ -33,15 +26,13 @@ int16_t Saturate(double t) {
 }  // namespace
 
 void WacSetDitherGenerator(DitherGenerator generator) { g_wac.generator = generator; }
-void WacSeedDither(uint32_t seed) { g_wac.seed = seed; }
 
 void WacLoaderReset() {
   g_wac.generator = nullptr;
-  g_wac.seed = 1;
 }
 
 double DitherRandom() {
-  int r = g_wac.generator ? g_wac.generator() : BuiltInRandom();
+  int r = g_wac.generator ? g_wac.generator() : int(CrtRand());
   return double(float(r) * 3.0518509e-5f);
 }
 

@@ -33,9 +33,8 @@ void PcmConvertFloat(int16_t* out, const float* in, uint32_t count, int stereo, 
 // A value uniformly spread over 0..1 from the dither generator.
 double DitherRandom();
 
-// The generator behind the dither; null restores the built-in one.
+// The generator behind the dither; null restores the default, the
+// C-library-style generator of core/random.h (seeded by RandomSeedCrt).
 void WacSetDitherGenerator(DitherGenerator generator);
-// The built-in generator's seed (the C library's convention: 1 at start).
-void WacSeedDither(uint32_t seed);
-// Back to the start-up state: built-in generator, seed 1.
+// Back to the start-up state: the default generator.
 void WacLoaderReset();
