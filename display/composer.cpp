@@ -144,7 +144,8 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
   uint8_t* target = Screen().frameBuffer;
   if (o->effect) {
     if (!set->workBuffer || set->packing != FramePackingNone) return;
-    const uintptr_t source = pass == 1 && f.layer[1] ? reinterpret_cast<uintptr_t>(o->effectSource) : 0;
+    // Layer buffer 1 (layer[0]) is the shade mask: only a frame with one has an effect source.
+    const uintptr_t source = pass == 1 && f.layer[0] ? reinterpret_cast<uintptr_t>(o->effectSource) : 0;
     rs.currentEffectSource = source;
     if (pass == 1 && !source) return;
     if (source && CompositionKept()) return;  // the shade layer is not drawn by this renderer

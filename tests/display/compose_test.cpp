@@ -187,6 +187,35 @@ TEST(Compose, FullRedrawCountdown) {
   EXPECT_EQ(DirtyRects().counts[0], 0);
 }
 
+// The effect path takes the object's effect source only in pass 1 and only
+// when the frame carries its first layer buffer.
+TEST(Compose, EffectSourceComesWithTheFirstLayerBuffer) {
+  World w(64, 32, Rgb565, 0);
+  ASSERT_TRUE(w.ok);
+  struct Case {
+    int layerBuffer;  // which of the three layer buffers the frame has, -1 none
+    int pass;
+    bool sourceTaken;
+  } cases[] = {{-1, 1, false}, {0, 1, true}, {1, 1, false}, {2, 1, false}, {0, 0, false}};
+  SpriteObject* source = SpriteObjectAt(300);
+  for (const Case& c : cases) {
+    Rng r{7};
+    SpriteSet* set = w.MakeSet(1, 1, r, FramePackingNone, true);
+    SpriteFrame& f = set->frames[0];
+    if (c.layerBuffer >= 0) f.layer[c.layerBuffer] = static_cast<uint8_t*>(MemAlloc(size_t(f.plainSize)));
+    SpriteObject* o = SpriteObjectAt(0);
+    SpriteObjectSetSprite(set, o);
+    SpriteObjectSetEffect(o, 1);
+    SpriteObjectSetEffectSource(o, source);
+    o->layer = 1;
+    Renderer().currentEffectSource = 1;
+    SpriteObjectDraw(o, c.pass);
+    EXPECT_EQ(Renderer().currentEffectSource, c.sourceTaken ? reinterpret_cast<uintptr_t>(source) : 0u)
+        << "layer buffer " << c.layerBuffer << ", pass " << c.pass;
+    SpriteSetDestroy(set);
+  }
+}
+
 TEST(Compose, ShakeIsClampedAndStoredBack) {
   World w(64, 64, Rgb32, 0);
   ASSERT_TRUE(w.ok);
