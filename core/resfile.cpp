@@ -176,9 +176,8 @@ int ArchiveClose(const char* path) {
 }
 
 int ResFileOpen(const char* name, const char* mode, ResFile* out) {
-  if (!out) return 0;
+  if (!out || !name || !*name) return 0;
   *out = ResFile{nullptr, -1, -1, 0};
-  if (!name || !*name) return 0;
   uint32_t h = ArchiveNameHash(name);
   for (int si = 0; si < ArchiveSlotCount; ++si) {
     const ArchiveSlot& s = g_archives.slots[si];
