@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
   if (notes.count > uint32_t(LevelScriptNoteMax))
     std::fprintf(stderr, "kestro-levels: %u more notes not shown\n", notes.count - LevelScriptNoteMax);
   if (!loaded) {
-    std::fprintf(stderr, "%s:0: error: level list cannot be opened\n", listName);
+    // The compiler normally says why already; say it here only when it did not.
+    if (notes.count == 0) std::fprintf(stderr, "%s:0: error: level list cannot be opened\n", listName);
     LevelScriptsReset();
     return 1;
   }
