@@ -52,10 +52,14 @@ const WindowTable kWindow;
 // Output i = sum over k of column (position - k) mod 16, row i, times
 // D[i + 32 k], the terms summed in k order: 32 outputs at once, so the
 // inner loop runs along contiguous rows.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
+// Inlined into SynthStep below, so it is compiled once per target clone.
+#if defined(__GNUC__)
+#define KESTRO_INLINE inline __attribute__((always_inline))
+#else
+#define KESTRO_INLINE inline
 #endif
-void Window(const float* columns, unsigned position, const float* d, float* pcm, unsigned stride) {
+
+KESTRO_INLINE void Window(const float* columns, unsigned position, const float* d, float* pcm, unsigned stride) {
   typedef float V8 __attribute__((vector_size(32)));
   typedef float V8u __attribute__((vector_size(32), aligned(4), may_alias));
 #define LOAD8(p) (*reinterpret_cast<const V8u*>(p))
@@ -63,6 +67,9 @@ void Window(const float* columns, unsigned position, const float* d, float* pcm,
   const float* col = columns + 32 * position;
   V8 a0 = LOAD8(col) * LOAD8(d), a1 = LOAD8(col + 8) * LOAD8(d + 8);
   V8 a2 = LOAD8(col + 16) * LOAD8(d + 16), a3 = LOAD8(col + 24) * LOAD8(d + 24);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 16
+#endif
   for (unsigned k = 1; k < 16; ++k) {
     col = columns + 32 * ((position - k) & 15u);
     const float* dk = d + 32 * k;
@@ -103,11 +110,11 @@ namespace {
 typedef float V4 __attribute__((vector_size(16)));
 typedef float V4u __attribute__((vector_size(16), aligned(4), may_alias));
 
-inline V4 Rev(V4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+KESTRO_INLINE V4 Rev(V4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
 // (h[k] + h[k + 1]) over a run of vectors, the last followed by zero.
-inline V4 NextOf(V4 a, V4 b) { return __builtin_shufflevector(a, b, 1, 2, 3, 4); }
-inline V4 Lo(V4 g, V4 h) { return __builtin_shufflevector(g, h, 0, 4, 1, 5); }
-inline V4 Hi(V4 g, V4 h) { return __builtin_shufflevector(g, h, 2, 6, 3, 7); }
+KESTRO_INLINE V4 NextOf(V4 a, V4 b) { return __builtin_shufflevector(a, b, 1, 2, 3, 4); }
+KESTRO_INLINE V4 Lo(V4 g, V4 h) { return __builtin_shufflevector(g, h, 0, 4, 1, 5); }
+KESTRO_INLINE V4 Hi(V4 g, V4 h) { return __builtin_shufflevector(g, h, 2, 6, 3, 7); }
 
 struct DctConstants {
   V4 s1[4], s2[2], s3;
@@ -123,9 +130,11 @@ struct DctConstants {
   }
 };
 
+const DctConstants kDct;
+
 // Recombines a block from the transforms G and H of its halves (n vectors
 // each): X(2k) = G(k), X(2k + 1) = H(k) + H(k + 1), H past the end 0.
-inline void Recombine(const V4* G, const V4* H, int n, V4* X) {
+KESTRO_INLINE void Recombine(const V4* G, const V4* H, int n, V4* X) {
   const V4 zero = {0, 0, 0, 0};
   for (int j = 0; j < n; ++j) {
     V4 h = H[j] + NextOf(H[j], j + 1 < n ? H[j + 1] : zero);
@@ -137,8 +146,8 @@ inline void Recombine(const V4* G, const V4* H, int n, V4* X) {
 // The 32-point transform, four lanes wide: three splitting stages on the
 // vectors, the blocks of four lane-wise after a transpose, then the
 // recombinations back up to 32.
-void Dct32Vec(const float* in, V4* out) {
-  static const DctConstants k;
+KESTRO_INLINE void Dct32Vec(const float* in, V4* out) {
+  const DctConstants& k = kDct;
   V4 x[8];
   for (int j = 0; j < 8; ++j) x[j] = *reinterpret_cast<const V4u*>(in + 4 * j);
   V4 g[4], h[4];
@@ -194,7 +203,7 @@ void SynthesisDct32(const float* in, float* out) {
 
 namespace {
 // The transform with its outputs placed into the two V columns of a step.
-void DctToColumns(const float* in, float* a, float* b) {
+KESTRO_INLINE void DctToColumns(const float* in, float* a, float* b) {
   V4 X[8];
   Dct32Vec(in, X);
   // a = X(16..31), 0, -X(31..17); b = -X(16..1), -X(0..15).
@@ -226,6 +235,19 @@ void DctToColumns(const float* in, float* a, float* b) {
   std::memcpy(b + 24, &m2, 16);
   std::memcpy(b + 28, &m3, 16);
 }
+// One whole step, transform and window, as one function so that both are
+// compiled for each target: the three-operand AVX forms drop most of the
+// register copies the transform's shuffles need under SSE2, and the window
+// runs eight outputs wide. The clones are picked at load time, so the binary
+// still runs on any x86-64.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void SynthStep(float (*v)[16][32], unsigned current, unsigned position, const float* s, float* pcm) {
+  // V(0..31) into the current buffer, V(32..63) into the other.
+  DctToColumns(s, v[current][position], v[current ^ 1u][position]);
+  Window(v[current][0], position, kWindow.d, pcm, 1);
+}
 }  // namespace
 
 void PolyphaseSynthesis::Init(unsigned channel, float /*scale*/) {
@@ -240,14 +262,8 @@ void PolyphaseSynthesis::Reset() {
   position_ = 15;
 }
 
-void PolyphaseSynthesis::Matrix(const float* s) {
-  // V(0..31) into the current buffer, V(32..63) into the other.
-  DctToColumns(s, v_[current_][position_], v_[current_ ^ 1u][position_]);
-}
-
 void PolyphaseSynthesis::Step(const float* s, float* pcm) {
-  Matrix(s);
-  Window(v_[current_][0], position_, kWindow.d, pcm, 1);
+  SynthStep(v_, current_, position_, s, pcm);
   position_ = (position_ + 1) & 15u;
   current_ ^= 1u;
 }
@@ -259,8 +275,7 @@ void PolyphaseSynthesis::StepInto(const float* s, PcmFrameBuffer* out) {
     Step(s, pcm);
     return;
   }
-  Matrix(s);
-  Window(v_[current_][0], position_, kWindow.d, dest, 1);
+  SynthStep(v_, current_, position_, s, dest);
   position_ = (position_ + 1) & 15u;
   current_ ^= 1u;
 }

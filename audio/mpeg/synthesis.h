@@ -31,7 +31,6 @@ class PolyphaseSynthesis {
   unsigned current_ = 0;
   unsigned position_ = 15;
   unsigned channel_ = 0;
-  void Matrix(const float* subbands);
 };
 
 // The 32-point cosine transform X(k) = sum x(n) cos(pi (2n + 1) k / 64).
