@@ -53,10 +53,17 @@ const WindowTable kWindow;
 // D[i + 32 k], the terms summed in k order: 32 outputs at once, so the
 // inner loop runs along contiguous rows.
 // Inlined into SynthStep below, so it is compiled once per target clone.
+// The transform's loops run 1 to 8 times; unrolled whole they leave
+// straight-line code the register allocator keeps out of memory.
 #if defined(__GNUC__)
 #define KESTRO_INLINE inline __attribute__((always_inline))
 #else
 #define KESTRO_INLINE inline
+#endif
+#if defined(__GNUC__) && !defined(__clang__)
+#define KESTRO_UNROLL _Pragma("GCC unroll 16")
+#else
+#define KESTRO_UNROLL
 #endif
 
 KESTRO_INLINE void Window(const float* columns, unsigned position, const float* d, float* pcm, unsigned stride) {
@@ -67,10 +74,7 @@ KESTRO_INLINE void Window(const float* columns, unsigned position, const float* 
   const float* col = columns + 32 * position;
   V8 a0 = LOAD8(col) * LOAD8(d), a1 = LOAD8(col + 8) * LOAD8(d + 8);
   V8 a2 = LOAD8(col + 16) * LOAD8(d + 16), a3 = LOAD8(col + 24) * LOAD8(d + 24);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC unroll 16
-#endif
-  for (unsigned k = 1; k < 16; ++k) {
+  KESTRO_UNROLL for (unsigned k = 1; k < 16; ++k) {
     col = columns + 32 * ((position - k) & 15u);
     const float* dk = d + 32 * k;
     a0 += LOAD8(col) * LOAD8(dk);
@@ -136,7 +140,7 @@ const DctConstants kDct;
 // each): X(2k) = G(k), X(2k + 1) = H(k) + H(k + 1), H past the end 0.
 KESTRO_INLINE void Recombine(const V4* G, const V4* H, int n, V4* X) {
   const V4 zero = {0, 0, 0, 0};
-  for (int j = 0; j < n; ++j) {
+  KESTRO_UNROLL for (int j = 0; j < n; ++j) {
     V4 h = H[j] + NextOf(H[j], j + 1 < n ? H[j + 1] : zero);
     X[2 * j] = Lo(G[j], h);
     X[2 * j + 1] = Hi(G[j], h);
@@ -149,15 +153,15 @@ KESTRO_INLINE void Recombine(const V4* G, const V4* H, int n, V4* X) {
 KESTRO_INLINE void Dct32Vec(const float* in, V4* out) {
   const DctConstants& k = kDct;
   V4 x[8];
-  for (int j = 0; j < 8; ++j) x[j] = *reinterpret_cast<const V4u*>(in + 4 * j);
+  KESTRO_UNROLL for (int j = 0; j < 8; ++j) x[j] = *reinterpret_cast<const V4u*>(in + 4 * j);
   V4 g[4], h[4];
-  for (int j = 0; j < 4; ++j) {
+  KESTRO_UNROLL for (int j = 0; j < 4; ++j) {
     V4 r = Rev(x[7 - j]);
     g[j] = x[j] + r;
     h[j] = (x[j] - r) * k.s1[j];
   }
   V4 q[8];
-  for (int j = 0; j < 2; ++j) {
+  KESTRO_UNROLL for (int j = 0; j < 2; ++j) {
     V4 rg = Rev(g[3 - j]), rh = Rev(h[3 - j]);
     q[j] = g[j] + rg;
     q[2 + j] = (g[j] - rg) * k.s2[j];
@@ -165,13 +169,13 @@ KESTRO_INLINE void Dct32Vec(const float* in, V4* out) {
     q[6 + j] = (h[j] - rh) * k.s2[j];
   }
   V4 b[8];
-  for (int m = 0; m < 4; ++m) {
+  KESTRO_UNROLL for (int m = 0; m < 4; ++m) {
     V4 r = Rev(q[2 * m + 1]);
     b[2 * m] = q[2 * m] + r;
     b[2 * m + 1] = (q[2 * m] - r) * k.s3;
   }
   V4 d4[8];
-  for (int half = 0; half < 2; ++half) {
+  KESTRO_UNROLL for (int half = 0; half < 2; ++half) {
     V4 b0 = b[4 * half], b1 = b[4 * half + 1], b2 = b[4 * half + 2], b3 = b[4 * half + 3];
     V4 t01l = Lo(b0, b1), t01h = Hi(b0, b1), t23l = Lo(b2, b3), t23h = Hi(b2, b3);
     V4 e0 = __builtin_shufflevector(t01l, t23l, 0, 1, 4, 5), e1 = __builtin_shufflevector(t01l, t23l, 2, 3, 6, 7);
@@ -188,8 +192,8 @@ KESTRO_INLINE void Dct32Vec(const float* in, V4* out) {
     d4[4 * half + 3] = __builtin_shufflevector(u01h, u23h, 2, 3, 6, 7);
   }
   V4 d8[8], d16[8];
-  for (int m = 0; m < 4; ++m) Recombine(&d4[2 * m], &d4[2 * m + 1], 1, &d8[2 * m]);
-  for (int m = 0; m < 2; ++m) Recombine(&d8[4 * m], &d8[4 * m + 2], 2, &d16[4 * m]);
+  KESTRO_UNROLL for (int m = 0; m < 4; ++m) Recombine(&d4[2 * m], &d4[2 * m + 1], 1, &d8[2 * m]);
+  KESTRO_UNROLL for (int m = 0; m < 2; ++m) Recombine(&d8[4 * m], &d8[4 * m + 2], 2, &d16[4 * m]);
   Recombine(&d16[0], &d16[4], 4, out);
 }
 
