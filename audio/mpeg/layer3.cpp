@@ -202,11 +202,13 @@ int64_t BitReservoir::Put(const uint8_t* bytes, uint32_t n) {
 
 namespace {
 
-// Three-point DFT of (a, b, c) in place, forward sign.
-inline void Dft3(float& ar, float& ai, float& br, float& bi, float& cr, float& ci) {
+// Three-point DFT of (a, b, c) in place, forward sign. T is float, or a
+// vector of four floats holding four subbands.
+template <class T>
+inline void Dft3(T& ar, T& ai, T& br, T& bi, T& cr, T& ci) {
   const float h = 0.86602540378f;  // sin(2 pi / 3)
-  float tr = br + cr, ti = bi + ci, sr = br - cr, si = bi - ci;
-  float mr = ar - 0.5f * tr, mi = ai - 0.5f * ti;
+  T tr = br + cr, ti = bi + ci, sr = br - cr, si = bi - ci;
+  T mr = ar - 0.5f * tr, mi = ai - 0.5f * ti;
   ar += tr;
   ai += ti;
   br = mr + h * si;
@@ -215,18 +217,20 @@ inline void Dft3(float& ar, float& ai, float& br, float& bi, float& cr, float& c
   ci = mi + h * sr;
 }
 
-inline void CMul(float& r, float& i, float wr, float wi) {
-  float t = r * wr - i * wi;
+template <class T>
+inline void CMul(T& r, T& i, float wr, float wi) {
+  T t = r * wr - i * wi;
   i = r * wi + i * wr;
   r = t;
 }
 
 // y(n) = sum x(k) cos(pi / 18 (n + 1/2)(k + 1/2)) through a 9-point complex
 // transform (3 x 3) between a pre- and a post-rotation.
-void Dct4x18(const float* x, float* y) {
-  float re[9], im[9];
+template <class T>
+inline void Dct4x18(const T* x, T* y) {
+  T re[9], im[9];
   for (int n = 0; n < 9; ++n) {
-    float a = x[2 * n], b = x[17 - 2 * n];
+    T a = x[2 * n], b = x[17 - 2 * n];
     re[n] = a * kT.preRe[n] - b * kT.preIm[n];
     im[n] = a * kT.preIm[n] + b * kT.preRe[n];
   }
@@ -238,22 +242,24 @@ void Dct4x18(const float* x, float* y) {
   CMul(re[5], im[5], kT.tw2Re, kT.tw2Im);
   CMul(re[8], im[8], kT.tw4Re, kT.tw4Im);
   // Rows k1: elements 3 k1 .. 3 k1 + 2 give V(k1 + 3 k2).
-  float vr[9], vi[9];
+  T vr[9], vi[9];
   for (int k1 = 0; k1 < 3; ++k1) {
-    float ar = re[3 * k1], ai = im[3 * k1], br = re[3 * k1 + 1], bi = im[3 * k1 + 1], cr = re[3 * k1 + 2],
-          ci = im[3 * k1 + 2];
+    T ar = re[3 * k1], ai = im[3 * k1], br = re[3 * k1 + 1], bi = im[3 * k1 + 1], cr = re[3 * k1 + 2],
+      ci = im[3 * k1 + 2];
     Dft3(ar, ai, br, bi, cr, ci);
     vr[k1] = ar, vi[k1] = ai;
     vr[k1 + 3] = br, vi[k1 + 3] = bi;
     vr[k1 + 6] = cr, vi[k1 + 6] = ci;
   }
   for (int k = 0; k < 9; ++k) {
-    float ur = vr[k] * kT.postRe[k] - vi[k] * kT.postIm[k];
-    float ui = vr[k] * kT.postIm[k] + vi[k] * kT.postRe[k];
+    T ur = vr[k] * kT.postRe[k] - vi[k] * kT.postIm[k];
+    T ui = vr[k] * kT.postIm[k] + vi[k] * kT.postRe[k];
     y[2 * k] = ur;
     y[17 - 2 * k] = -ui;
   }
 }
+
+typedef float V4 __attribute__((vector_size(16)));
 
 }  // namespace
 
@@ -695,6 +701,15 @@ void Layer3Decoder::Antialias(uint32_t gr, uint32_t ch) {
   // Subbands above the last non-zero line stay zero except for the first
   // boundary past it.
   uint32_t last = 576;
+  // Most of a quiet granule is zero: skip it sixteen lines at a time by
+  // the bits (either zero has no bits but the sign).
+  while (last >= 16) {
+    uint32_t bits[16], any = 0;
+    std::memcpy(bits, re_ + last - 16, sizeof bits);
+    for (uint32_t b : bits) any |= b & 0x7FFFFFFFu;
+    if (any) break;
+    last -= 16;
+  }
   while (last > 0 && re_[last - 1] == 0.0f) --last;
   uint32_t used = (last + 17) / 18;
   uint32_t bounds;
@@ -732,37 +747,58 @@ void Layer3Decoder::Antialias(uint32_t gr, uint32_t ch) {
 
 void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
   const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
-  float* ov = overlap_[ch];
+  float (*ov)[32] = overlap_[ch];
+  float (*out)[32] = subbandRows_;
   uint32_t bt = g.windowSwitching ? g.blockType : 0;
+  bool mixed = g.mixedBlock && g.windowSwitching;
+  // Every other line of every other subband enters the synthesis negated
+  // (the frequency inversion of the odd subbands); the sign goes in here.
+  const V4 odd = {1.0f, -1.0f, 1.0f, -1.0f};
   // Subbands above the last non-zero line only carry their overlap out.
   uint32_t active = active_;
-  for (uint32_t sb = 0; sb < 32; ++sb) {
-    float* x = re_ + 18 * sb;
-    float* o = ov + 18 * sb;
+  for (uint32_t sb = 0; sb < 32; sb += 4) {
     if (sb >= active) {
       for (int i = 0; i < 18; ++i) {
-        x[i] = o[i];
-        o[i] = 0.0f;
+        V4 o;
+        std::memcpy(&o, &ov[i][sb], sizeof o);
+        if (i & 1) o *= odd;
+        std::memcpy(&out[i][sb], &o, sizeof o);
+        std::memset(&ov[i][sb], 0, sizeof o);
       }
       continue;
     }
-    uint32_t type = (g.mixedBlock && g.windowSwitching && sb < 2) ? 0 : bt;
-    if (type != 2) {
-      // The long transform with the overlap-add folded in.
-      float y[18];
+    if (bt != 2 && !(mixed && sb == 0)) {
+      // Four long transforms side by side, lane j holding subband sb + j,
+      // with the overlap-add folded in. Lines of subbands past the active
+      // ones are zero, so their lanes pass the overlap on as the copy above.
+      V4 x[18], y[18];
+      for (int i = 0; i < 18; ++i)
+        x[i] = V4{re_[18 * sb + i], re_[18 * sb + 18 + i], re_[18 * sb + 36 + i], re_[18 * sb + 54 + i]};
       Dct4x18(x, y);
-      const float* w = kT.win[type & 3u];
-      for (int i = 0; i < 9; ++i) x[i] = y[i + 9] * w[i] + o[i];
-      for (int i = 9; i < 18; ++i) x[i] = o[i] - y[26 - i] * w[i];
-      for (int i = 18; i < 27; ++i) o[i - 18] = -y[26 - i] * w[i];
-      for (int i = 27; i < 36; ++i) o[i - 18] = -y[i - 27] * w[i];
+      const float* w = kT.win[bt & 3u];
+      for (int i = 0; i < 18; ++i) {
+        V4 o, r;
+        std::memcpy(&o, &ov[i][sb], sizeof o);
+        V4 a = i < 9 ? y[i + 9] * w[i] : -(y[26 - i] * w[i]);
+        r = a + o;
+        if (i & 1) r *= odd;
+        std::memcpy(&out[i][sb], &r, sizeof r);
+        V4 n = i < 9 ? -(y[8 - i] * w[i + 18]) : -(y[i - 9] * w[i + 18]);
+        std::memcpy(&ov[i][sb], &n, sizeof n);
+      }
       continue;
     }
-    float z[36];
-    Layer3Imdct(x, z, type);
-    for (int i = 0; i < 18; ++i) {
-      x[i] = z[i] + o[i];
-      o[i] = z[18 + i];
+    for (uint32_t s = sb; s < sb + 4; ++s) {
+      const float* x = re_ + 18 * s;
+      uint32_t type = (mixed && s < 2) ? 0 : bt;
+      float z[36];
+      Layer3Imdct(x, z, type);
+      float sign = (s & 1u) ? -1.0f : 1.0f;
+      for (int i = 0; i < 18; ++i) {
+        float v = z[i] + ov[i][s];
+        out[i][s] = (i & 1) ? sign * v : v;
+        ov[i][s] = z[18 + i];
+      }
     }
   }
 }
@@ -770,14 +806,7 @@ void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
 void Layer3Decoder::Synthesize(uint32_t ch) {
   PolyphaseSynthesis* f = filter_[(ch == 1 && channelSelect_ != 2) ? 1 : 0];
   if (!f) f = filter_[0];
-  alignas(16) float s[32];
-  for (uint32_t ss = 0; ss < 18; ++ss) {
-    for (uint32_t sb = 0; sb < 32; ++sb) {
-      float v = re_[18 * sb + ss];
-      s[sb] = ((sb & ss & 1u) != 0) ? -v : v;
-    }
-    f->StepInto(s, output_);
-  }
+  for (uint32_t ss = 0; ss < 18; ++ss) f->StepInto(subbandRows_[ss], output_);
 }
 
 bool Layer3Decoder::DecodeFrame() {

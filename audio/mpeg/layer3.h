@@ -97,7 +97,11 @@ class Layer3Decoder {
   int32_t huffValues_[576 + 4];
   alignas(16) float xr_[2][576];
   alignas(16) float re_[576];
-  alignas(16) float overlap_[2][576];
+  // Overlap and hybrid output both kept as [line][subband]: four subbands
+  // are transformed side by side, and a row of the output is one synthesis
+  // step's input as it stands.
+  alignas(16) float overlap_[2][18][32];
+  alignas(16) float subbandRows_[18][32];
   int32_t nonzeroCount_[2];
   MpegBitstream* bitstream_;
   MpegFrameHeader* header_;
