@@ -51,8 +51,30 @@ uint32_t MpegFrameLength(uint32_t h) {
 
 // ---- CRC-16 ----------------------------------------------------------------
 
+namespace {
+// The register after shifting in eight bits at once: entry i for the top
+// byte of the register xor the incoming byte equal to i.
+struct CrcByteTable {
+  uint16_t t[256];
+  CrcByteTable() {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 8;
+      for (int b = 0; b < 8; ++b) r = (r & 0x8000u) ? ((r << 1) ^ 0x8005u) & 0xFFFFu : (r << 1) & 0xFFFFu;
+      t[i] = uint16_t(r);
+    }
+  }
+};
+const CrcByteTable kCrcTable;
+}  // namespace
+
 void MpegCrc16::AddBits(uint32_t value, unsigned n) {
   uint32_t r = reg_;
+  // Whole bytes through the table, the rest of the bits one by one.
+  while (n >= 8) {
+    n -= 8;
+    uint32_t byte = (value >> n) & 0xFFu;
+    r = ((r << 8) & 0xFFFFu) ^ kCrcTable.t[((r >> 8) ^ byte) & 0xFFu];
+  }
   for (unsigned i = n; i-- > 0;) {
     uint32_t bit = (value >> i) & 1u;
     uint32_t top = (r >> 15) & 1u;
