@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "audio/mpeg/decoder.h"
 
@@ -245,11 +248,41 @@ KESTRO_INLINE void DctToColumns(const float* in, float* a, float* b) {
 // runs eight outputs wide. The clones are picked at load time, so the binary
 // still runs on any x86-64.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define KESTRO_WINDOW_FMA 1
+// The window as fused multiply-adds: half the arithmetic instructions of
+// the eight-wide loop, on the processors that have them (checked once).
+__attribute__((target("avx2,fma"))) void WindowFma(const float* columns, unsigned position, const float* d,
+                                                   float* pcm) {
+  const float* col = columns + 32 * position;
+  __m256 a0 = _mm256_mul_ps(_mm256_loadu_ps(col), _mm256_loadu_ps(d));
+  __m256 a1 = _mm256_mul_ps(_mm256_loadu_ps(col + 8), _mm256_loadu_ps(d + 8));
+  __m256 a2 = _mm256_mul_ps(_mm256_loadu_ps(col + 16), _mm256_loadu_ps(d + 16));
+  __m256 a3 = _mm256_mul_ps(_mm256_loadu_ps(col + 24), _mm256_loadu_ps(d + 24));
+  KESTRO_UNROLL for (unsigned k = 1; k < 16; ++k) {
+    col = columns + 32 * ((position - k) & 15u);
+    const float* dk = d + 32 * k;
+    a0 = _mm256_fmadd_ps(_mm256_loadu_ps(col), _mm256_loadu_ps(dk), a0);
+    a1 = _mm256_fmadd_ps(_mm256_loadu_ps(col + 8), _mm256_loadu_ps(dk + 8), a1);
+    a2 = _mm256_fmadd_ps(_mm256_loadu_ps(col + 16), _mm256_loadu_ps(dk + 16), a2);
+    a3 = _mm256_fmadd_ps(_mm256_loadu_ps(col + 24), _mm256_loadu_ps(dk + 24), a3);
+  }
+  _mm256_storeu_ps(pcm, a0);
+  _mm256_storeu_ps(pcm + 8, a1);
+  _mm256_storeu_ps(pcm + 16, a2);
+  _mm256_storeu_ps(pcm + 24, a3);
+}
+const bool kHaveFma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 __attribute__((target_clones("avx2", "default")))
 #endif
 void SynthStep(float (*v)[16][32], unsigned current, unsigned position, const float* s, float* pcm) {
   // V(0..31) into the current buffer, V(32..63) into the other.
   DctToColumns(s, v[current][position], v[current ^ 1u][position]);
+#ifdef KESTRO_WINDOW_FMA
+  if (kHaveFma) {
+    WindowFma(v[current][0], position, kWindow.d, pcm);
+    return;
+  }
+#endif
   Window(v[current][0], position, kWindow.d, pcm, 1);
 }
 }  // namespace
