@@ -111,7 +111,9 @@ int InstanceAskRunningToFront(const char* name) {
   if (!ValidName(name)) return 0;
   sockaddr_un addr;
   if (!FillAddress(BaseName(name, ".sock"), &addr)) return 0;
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Non-blocking: a copy that hangs stops accepting, and once its backlog
+  // is full a blocking connect would hang this copy with it.
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return 0;
   int found = 0;
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && PeerIsUs(fd)) {

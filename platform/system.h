@@ -10,7 +10,8 @@
 // ---- One running copy per user ----
 
 // Asks a running copy that holds the lock `name` to come to the front: 1
-// when one answered (it restores and raises its window), 0 when none runs.
+// when one answered (it restores and raises its window), 0 when none runs
+// or it takes no requests now; it never waits for the other copy.
 int InstanceAskRunningToFront(const char* name);
 // Takes the per-user lock `name` (letters, digits, '_' and '-', at most 64):
 // 1 when this copy now holds it, or when no lock can be made at all (the

@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
 #include "platform_fixture.h"
@@ -57,6 +61,38 @@ TEST_F(SystemTest, SecondCopyAsksTheFirstToComeToTheFront) {
   EXPECT_EQ(InstanceAskRunningToFront(name.c_str()), 0);
   struct stat st;
   EXPECT_NE(lstat((InstanceRuntimeFolder() + "/kestro-" + name + "-" + std::to_string(getuid()) + ".sock").c_str(), &st), 0);
+  unlink(LockPath(name).c_str());
+}
+
+TEST_F(SystemTest, AskingAHungCopyNeverBlocks) {
+  std::string name = UniqueName("hung");
+  ASSERT_EQ(InstanceLockAcquire(name.c_str()), 1);
+  // The first copy stops serving requests: fill its backlog.
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string sock = InstanceRuntimeFolder() + "/kestro-" + name + "-" + std::to_string(getuid()) + ".sock";
+  ASSERT_LT(sock.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
+  std::vector<int> held;
+  for (int i = 0; i < 64; ++i) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    held.push_back(fd);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) break;
+  }
+  // A second copy asks in a child, so that a hang shows as a timeout.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(5);
+    InstanceAskRunningToFront(name.c_str());
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "the request blocked on a copy that does not accept";
+  for (int fd : held) close(fd);
+  InstanceLockRelease();
   unlink(LockPath(name).c_str());
 }
 
