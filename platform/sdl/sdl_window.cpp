@@ -132,6 +132,24 @@ class SdlPlatform final : public PlatformBackend {
       SDL_GetWindowSize(window, &ww, &wh);
       SdlScreenToWindow(ww, wh, screenW, screenH, x, y, &wx, &wy);
     }
+    // The window system reports the warp back as motion to the window pixel
+    // the pointer went to, and at most scales that pixel maps back into a
+    // neighbouring game pixel. That one position is taken for the warp's
+    // own, so the echo is no move; it waits until it is seen, since motion
+    // that was already under way may come first.
+    warp.pending = true;
+    warp.x = x;
+    warp.y = y;
+    if (r && lw > 0) {
+      float fx = 0, fy = 0;
+      SDL_RenderWindowToLogical(r, wx, wy, &fx, &fy);
+      warp.echoX = int(fx);  // truncated, as SDL maps the event itself
+      warp.echoY = int(fy);
+    } else {
+      int ww, wh;
+      SDL_GetWindowSize(window, &ww, &wh);
+      SdlWindowToScreen(ww, wh, screenW, screenH, wx, wy, &warp.echoX, &warp.echoY);
+    }
     SDL_WarpMouseInWindow(window, wx, wy);
   }
 
@@ -161,6 +179,23 @@ class SdlPlatform final : public PlatformBackend {
     SDL_GetWindowSize(window, &ww, &wh);
     SdlWindowToScreen(ww, wh, screenW, screenH, x, y, sx, sy);
   }
+
+  // Pointer positions of events, with the echo of the last warp put back
+  // where the warp asked for.
+  void PointerToScreen(int x, int y, int* sx, int* sy) {
+    ToScreen(x, y, sx, sy);
+    if (warp.pending && *sx == warp.echoX && *sy == warp.echoY) {
+      warp.pending = false;
+      *sx = warp.x;
+      *sy = warp.y;
+    }
+  }
+
+  struct WarpEcho {
+    bool pending = false;
+    int x = 0, y = 0;          // where the warp went, in game-screen pixels
+    int echoX = 0, echoY = 0;  // where its echo will map to
+  } warp;
 
   static void PostText(const char* text) {
     // UTF-8 to character codes; only those a byte can carry reach the game.
@@ -223,7 +258,7 @@ class SdlPlatform final : public PlatformBackend {
       case SDL_MOUSEMOTION: {
         if (e.motion.windowID != ownId || e.motion.which == SDL_TOUCH_MOUSEID) break;
         int x, y;
-        ToScreen(e.motion.x, e.motion.y, &x, &y);
+        PointerToScreen(e.motion.x, e.motion.y, &x, &y);
         InputPostMouseMove(x, y);
         break;
       }
@@ -240,7 +275,7 @@ class SdlPlatform final : public PlatformBackend {
         else
           break;
         int x, y;
-        ToScreen(e.button.x, e.button.y, &x, &y);
+        PointerToScreen(e.button.x, e.button.y, &x, &y);
         InputPostButton(b, e.type == SDL_MOUSEBUTTONDOWN, x, y);
         break;
       }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -136,6 +137,45 @@ TEST_F(SdlSmoke, WindowMessagesAndTimer) {
   CursorGetPos(&x, &y);
   EXPECT_EQ(x, 400);
   EXPECT_EQ(y, 300);
+}
+
+TEST_F(SdlSmoke, TheEchoOfAWarpIsNoMoveAtAnyScale) {
+  // A window system reports a warp back as pointer motion at the window
+  // pixel the pointer went to; mapped back through the renderer's scaling,
+  // that pixel can fall into the neighbouring game pixel.
+  ASSERT_EQ(WindowCreate("Kestro warp", 800, 600, &SmokeProc), 1);
+  SDL_Window* window = SdlMainWindow();
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the surface in memory, as the display tests have it
+  std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> owned(
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE), &SDL_DestroyRenderer);
+  SDL_Renderer* renderer = owned.get();
+  if (!renderer) GTEST_SKIP() << "no renderer: " << SDL_GetError();
+  for (int logical : {640, 800, 1024}) {
+    const int w = logical, h = logical * 3 / 4;
+    WindowSetScreenSize(w, h);
+    SDL_RenderSetLogicalSize(renderer, w, h);
+    Drain();
+    for (int y = 0; y < h; y += 7) {
+      const int x = (y * 5) % w;
+      g_got.clear();
+      CursorSetPos(x, y);
+      int wx = 0, wy = 0;
+      SDL_GetMouseState(&wx, &wy);  // where the warp put the pointer
+      SDL_Event e;
+      SDL_zero(e);
+      e.type = SDL_MOUSEMOTION;
+      e.motion.windowID = SDL_GetWindowID(window);
+      e.motion.x = wx;
+      e.motion.y = wy;
+      ASSERT_EQ(SDL_PushEvent(&e), 1);
+      Drain();
+      int cx, cy;
+      CursorGetPos(&cx, &cy);
+      ASSERT_EQ(Count(WM_MOUSEMOVE), 0u) << logical << ": warp to " << x << "," << y << " came back as " << cx << "," << cy;
+      ASSERT_EQ(cx, x);
+      ASSERT_EQ(cy, y);
+    }
+  }
 }
 
 TEST(SdlMapping, LetterboxRoundTripsAndClampsOutside) {
