@@ -221,14 +221,17 @@ int MpegDecoder::DecodeLayer12() {
   if (!frameCrc_ || header_->ChecksumOk()) {
     for (uint32_t sb = 0; sb < n; ++sb) bands[sb]->ReadScalefactors(bitstream_, header_);
     bool two = channelSelect_ == 0 && mode_ != 3 && filter1_;
-    bool readDone = n == 0;
-    for (int granule = 0; granule < 12 && !readDone; ++granule) {
-      for (uint32_t sb = 0; sb < n; ++sb) readDone = bands[sb]->ReadSamples(bitstream_);
-      bool putDone = false;
-      for (int step = 0; step < 3 && !putDone; ++step) {
-        for (uint32_t sb = 0; sb < n; ++sb) putDone = bands[sb]->PutSamples(channelSelect_, filter0_, filter1_);
-        filter0_->CalculatePcm(output_);
-        if (two) filter1_->CalculatePcm(output_);
+    // The first filter takes the right channel alone when that is selected.
+    uint32_t first = (channelSelect_ == 2 || channelSelect_ == 3) ? 1 : 0;
+    uint32_t steps = l2 ? 3 : 1;
+    // Subbands above the frame's last stay silent.
+    alignas(16) SubbandGranule g;
+    std::memset(&g, 0, sizeof g);
+    for (uint32_t granule = 0; granule < 12 && n > 0; ++granule) {
+      for (uint32_t sb = 0; sb < n; ++sb) SubbandReadGranule(bands[sb], bitstream_, granule, &g);
+      for (uint32_t step = 0; step < steps; ++step) {
+        filter0_->StepInto(g.s[first][step], output_);
+        if (two) filter1_->StepInto(g.s[1][step], output_);
       }
     }
     output_->FrameDone(1);

@@ -108,7 +108,6 @@ struct L1Channel {
   uint32_t allocation = 0;
   float scalefactor = 0;
   uint32_t sampleBits = 0;
-  float sample = 0;
   float factor = 0;
   float addend = 0;
 
@@ -123,44 +122,31 @@ struct L1Channel {
   void ReadScale(MpegBitstream* bs) {
     if (allocation) scalefactor = kScale.v[bs->GetBits(6)];
   }
-  void ReadSample(MpegBitstream* bs) {
-    if (allocation) sample = float(bs->GetBits(sampleBits));
+  // The requantised sample before scaling; zero when nothing is sent.
+  float ReadRaw(MpegBitstream* bs) const {
+    return allocation ? float(bs->GetBits(sampleBits)) * factor + addend : 0.0f;
   }
-  float Value() const { return (sample * factor + addend) * scalefactor; }
 };
 
 class Layer1MonoBand final : public SubbandBand {
  public:
-  void Init(uint32_t sb) override {
-    subband_ = sb;
-    granule_ = 0;
-  }
+  Layer1MonoBand() : SubbandBand(SubbandKind::Layer1Mono) {}
+  void Init(uint32_t sb) override { subband_ = sb; }
   void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader*, MpegCrc16* crc) override { c0_.ReadAllocation(bs, crc); }
   void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override { c0_.ReadScale(bs); }
-  bool ReadSamples(MpegBitstream* bs) override {
-    c0_.ReadSample(bs);
-    if (++granule_ == 12) {
-      granule_ = 0;
-      return true;
-    }
-    return false;
-  }
-  bool PutSamples(int32_t, PolyphaseSynthesis* f0, PolyphaseSynthesis*) override {
-    if (c0_.allocation) f0->InputSample(c0_.Value(), subband_);
-    return true;
+  void ReadGranule(MpegBitstream* bs, uint32_t, SubbandGranule* g) const {
+    g->s[0][0][subband_] = c0_.ReadRaw(bs) * c0_.scalefactor;
   }
 
  private:
-  uint32_t subband_ = 0, granule_ = 0;
+  uint32_t subband_ = 0;
   L1Channel c0_;
 };
 
 class Layer1StereoBand final : public SubbandBand {
  public:
-  void Init(uint32_t sb) override {
-    subband_ = sb;
-    granule_ = 0;
-  }
+  Layer1StereoBand() : SubbandBand(SubbandKind::Layer1Stereo) {}
+  void Init(uint32_t sb) override { subband_ = sb; }
   void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader*, MpegCrc16* crc) override {
     c0_.ReadAllocation(bs, crc);
     c1_.ReadAllocation(bs, crc);
@@ -169,36 +155,22 @@ class Layer1StereoBand final : public SubbandBand {
     c0_.ReadScale(bs);
     c1_.ReadScale(bs);
   }
-  bool ReadSamples(MpegBitstream* bs) override {
-    c0_.ReadSample(bs);
-    c1_.ReadSample(bs);
-    if (++granule_ == 12) {
-      granule_ = 0;
-      return true;
-    }
-    return false;
-  }
-  bool PutSamples(int32_t sel, PolyphaseSynthesis* f0, PolyphaseSynthesis* f1) override {
-    if (sel == 2 || sel == 3) {
-      if (c1_.allocation) f0->InputSample(c1_.Value(), subband_);
-      return true;
-    }
-    if (c0_.allocation) f0->InputSample(c0_.Value(), subband_);
-    if (f1 && sel == 0 && c1_.allocation) f1->InputSample(c1_.Value(), subband_);
-    return true;
+  void ReadGranule(MpegBitstream* bs, uint32_t, SubbandGranule* g) const {
+    float a = c0_.ReadRaw(bs);
+    float b = c1_.ReadRaw(bs);
+    g->s[0][0][subband_] = a * c0_.scalefactor;
+    g->s[1][0][subband_] = b * c1_.scalefactor;
   }
 
  private:
-  uint32_t subband_ = 0, granule_ = 0;
+  uint32_t subband_ = 0;
   L1Channel c0_, c1_;
 };
 
 class Layer1IntensityBand final : public SubbandBand {
  public:
-  void Init(uint32_t sb) override {
-    subband_ = sb;
-    granule_ = 0;
-  }
+  Layer1IntensityBand() : SubbandBand(SubbandKind::Layer1Intensity) {}
+  void Init(uint32_t sb) override { subband_ = sb; }
   void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader*, MpegCrc16* crc) override { c0_.ReadAllocation(bs, crc); }
   void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override {
     if (c0_.allocation) {
@@ -206,28 +178,14 @@ class Layer1IntensityBand final : public SubbandBand {
       scalefactor1_ = kScale.v[bs->GetBits(6)];
     }
   }
-  bool ReadSamples(MpegBitstream* bs) override {
-    c0_.ReadSample(bs);
-    if (++granule_ == 12) {
-      granule_ = 0;
-      return true;
-    }
-    return false;
-  }
-  bool PutSamples(int32_t sel, PolyphaseSynthesis* f0, PolyphaseSynthesis* f1) override {
-    if (!c0_.allocation) return true;
-    float v = c0_.sample * c0_.factor + c0_.addend;
-    if (sel == 2 || sel == 3) {
-      f0->InputSample(v * scalefactor1_, subband_);
-      return true;
-    }
-    f0->InputSample(v * c0_.scalefactor, subband_);
-    if (f1 && sel == 0) f1->InputSample(v * scalefactor1_, subband_);
-    return true;
+  void ReadGranule(MpegBitstream* bs, uint32_t, SubbandGranule* g) const {
+    float v = c0_.ReadRaw(bs);
+    g->s[0][0][subband_] = v * c0_.scalefactor;
+    g->s[1][0][subband_] = v * scalefactor1_;
   }
 
  private:
-  uint32_t subband_ = 0, granule_ = 0;
+  uint32_t subband_ = 0;
   L1Channel c0_;
   float scalefactor1_ = 0;
 };
@@ -239,11 +197,17 @@ struct L2Channel {
   uint32_t scfsi = 0;
   float scalefactors[3] = {0, 0, 0};
   const QuantClass* cls = nullptr;
-  float samples[3] = {0, 0, 0};
+  // Per frame: bits per codeword (0: nothing sent), the grouped table, and
+  // for plain codes code * factor + offset, all exact, before the scale.
+  uint32_t bits = 0;
+  const float* degroup = nullptr;
+  float factor = 0, offset = 0;
+  // Per third of the frame: the class constant times the scale factor.
+  float scale[3] = {0, 0, 0};
 
-  void ReadAllocation(MpegBitstream* bs, uint32_t bits, MpegCrc16* crc) {
-    allocation = bs->GetBits(bits);
-    if (crc) crc->AddBits(allocation, bits);
+  void ReadAllocation(MpegBitstream* bs, uint32_t nbits, MpegCrc16* crc) {
+    allocation = bs->GetBits(nbits);
+    if (crc) crc->AddBits(allocation, nbits);
   }
   void ReadScfsi(MpegBitstream* bs, MpegCrc16* crc) {
     if (!cls) return;
@@ -270,28 +234,48 @@ struct L2Channel {
         break;
     }
   }
-  void ReadSamples(MpegBitstream* bs) {
-    if (!cls) return;
-    if (cls->degroup) {
-      const float* t = cls->degroup + 3 * bs->GetBits(cls->bits);
-      samples[0] = t[0];
-      samples[1] = t[1];
-      samples[2] = t[2];
-    } else {
-      for (float& s : samples) s = (float(bs->GetBits(cls->bits)) * cls->factor - 1.0f + cls->d) * cls->c;
+  // After the scale factors: the frame's requantisation constants.
+  void Prepare() {
+    if (!cls) {
+      bits = 0;
+      degroup = nullptr;
+      factor = offset = 0;
+      scale[0] = scale[1] = scale[2] = 0;
+      return;
     }
+    bits = cls->bits;
+    degroup = cls->degroup;
+    factor = cls->factor;
+    offset = cls->d - 1.0f;
+    for (int p = 0; p < 3; ++p) scale[p] = degroup ? scalefactors[p] : cls->c * scalefactors[p];
+  }
+  // Three consecutive unscaled samples; zeros when nothing is sent.
+  void ReadRaw(MpegBitstream* bs, float* v) const {
+    if (!bits) {
+      v[0] = v[1] = v[2] = 0.0f;
+    } else if (degroup) {
+      const float* t = degroup + 3 * bs->GetBits(bits);
+      v[0] = t[0];
+      v[1] = t[1];
+      v[2] = t[2];
+    } else {
+      for (int j = 0; j < 3; ++j) v[j] = float(bs->GetBits(bits)) * factor + offset;
+    }
+  }
+  void ReadScaled(MpegBitstream* bs, uint32_t part, float (*rows)[32], uint32_t sb) const {
+    float v[3];
+    ReadRaw(bs, v);
+    float k = scale[part];
+    rows[0][sb] = v[0] * k;
+    rows[1][sb] = v[1] * k;
+    rows[2][sb] = v[2] * k;
   }
 };
 
-inline uint32_t PartOf(uint32_t granule) { return granule < 4 ? 0 : granule < 8 ? 1 : 2; }
-
 class Layer2MonoBand final : public SubbandBand {
  public:
-  void Init(uint32_t sb) override {
-    subband_ = sb;
-    granule_ = 0;
-    part_ = 0;
-  }
+  Layer2MonoBand() : SubbandBand(SubbandKind::Layer2Mono) {}
+  void Init(uint32_t sb) override { subband_ = sb; }
   void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) override {
     c0_.ReadAllocation(bs, Layer2AllocationBits(subband_, h), crc);
     c0_.cls = Layer2QuantClass(subband_, h, c0_.allocation);
@@ -299,30 +283,21 @@ class Layer2MonoBand final : public SubbandBand {
   void ReadScfsi(MpegBitstream* bs, MpegCrc16* crc) override { c0_.ReadScfsi(bs, crc); }
   void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override {
     if (c0_.cls) L2Channel::ReadScales(bs, c0_.scfsi, c0_.scalefactors);
+    c0_.Prepare();
   }
-  bool ReadSamples(MpegBitstream* bs) override {
-    c0_.ReadSamples(bs);
-    part_ = 0;
-    scale_ = PartOf(granule_);
-    return ++granule_ == 12;
-  }
-  bool PutSamples(int32_t, PolyphaseSynthesis* f0, PolyphaseSynthesis*) override {
-    if (c0_.cls) f0->InputSample(c0_.samples[part_] * c0_.scalefactors[scale_], subband_);
-    return ++part_ == 3;
+  void ReadGranule(MpegBitstream* bs, uint32_t granule, SubbandGranule* g) const {
+    c0_.ReadScaled(bs, granule >> 2, g->s[0], subband_);
   }
 
  private:
-  uint32_t subband_ = 0, granule_ = 0, part_ = 0, scale_ = 0;
+  uint32_t subband_ = 0;
   L2Channel c0_;
 };
 
 class Layer2StereoBand final : public SubbandBand {
  public:
-  void Init(uint32_t sb) override {
-    subband_ = sb;
-    granule_ = 0;
-    part_ = 0;
-  }
+  Layer2StereoBand() : SubbandBand(SubbandKind::Layer2Stereo) {}
+  void Init(uint32_t sb) override { subband_ = sb; }
   void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) override {
     uint32_t bits = Layer2AllocationBits(subband_, h);
     c0_.ReadAllocation(bs, bits, crc);
@@ -337,36 +312,24 @@ class Layer2StereoBand final : public SubbandBand {
   void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override {
     if (c0_.cls) L2Channel::ReadScales(bs, c0_.scfsi, c0_.scalefactors);
     if (c1_.cls) L2Channel::ReadScales(bs, c1_.scfsi, c1_.scalefactors);
+    c0_.Prepare();
+    c1_.Prepare();
   }
-  bool ReadSamples(MpegBitstream* bs) override {
-    c0_.ReadSamples(bs);
-    c1_.ReadSamples(bs);
-    part_ = 0;
-    scale_ = PartOf(granule_);
-    return ++granule_ == 12;
-  }
-  bool PutSamples(int32_t sel, PolyphaseSynthesis* f0, PolyphaseSynthesis* f1) override {
-    if (sel == 2 || sel == 3) {
-      if (c1_.cls) f0->InputSample(c1_.samples[part_] * c1_.scalefactors[scale_], subband_);
-    } else {
-      if (c0_.cls) f0->InputSample(c0_.samples[part_] * c0_.scalefactors[scale_], subband_);
-      if (f1 && sel == 0 && c1_.cls) f1->InputSample(c1_.samples[part_] * c1_.scalefactors[scale_], subband_);
-    }
-    return ++part_ == 3;
+  void ReadGranule(MpegBitstream* bs, uint32_t granule, SubbandGranule* g) const {
+    uint32_t part = granule >> 2;
+    c0_.ReadScaled(bs, part, g->s[0], subband_);
+    c1_.ReadScaled(bs, part, g->s[1], subband_);
   }
 
  private:
-  uint32_t subband_ = 0, granule_ = 0, part_ = 0, scale_ = 0;
+  uint32_t subband_ = 0;
   L2Channel c0_, c1_;
 };
 
 class Layer2IntensityBand final : public SubbandBand {
  public:
-  void Init(uint32_t sb) override {
-    subband_ = sb;
-    granule_ = 0;
-    part_ = 0;
-  }
+  Layer2IntensityBand() : SubbandBand(SubbandKind::Layer2Intensity) {}
+  void Init(uint32_t sb) override { subband_ = sb; }
   void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) override {
     c0_.ReadAllocation(bs, Layer2AllocationBits(subband_, h), crc);
     c0_.cls = Layer2QuantClass(subband_, h, c0_.allocation);
@@ -381,34 +344,31 @@ class Layer2IntensityBand final : public SubbandBand {
     }
   }
   void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override {
-    if (!c0_.cls) return;
-    L2Channel::ReadScales(bs, c0_.scfsi, c0_.scalefactors);
-    L2Channel::ReadScales(bs, scfsi1_, scalefactors1_);
-  }
-  bool ReadSamples(MpegBitstream* bs) override {
-    c0_.ReadSamples(bs);
-    part_ = 0;
-    scale_ = PartOf(granule_);
-    return ++granule_ == 12;
-  }
-  bool PutSamples(int32_t sel, PolyphaseSynthesis* f0, PolyphaseSynthesis* f1) override {
     if (c0_.cls) {
-      float v = c0_.samples[part_];
-      if (sel == 2 || sel == 3) {
-        f0->InputSample(v * scalefactors1_[scale_], subband_);
-      } else {
-        f0->InputSample(v * c0_.scalefactors[scale_], subband_);
-        if (f1 && sel == 0) f1->InputSample(v * scalefactors1_[scale_], subband_);
-      }
+      L2Channel::ReadScales(bs, c0_.scfsi, c0_.scalefactors);
+      L2Channel::ReadScales(bs, scfsi1_, scalefactors1_);
     }
-    return ++part_ == 3;
+    c0_.Prepare();
+    for (int p = 0; p < 3; ++p)
+      scale1_[p] = !c0_.cls ? 0.0f : c0_.degroup ? scalefactors1_[p] : c0_.cls->c * scalefactors1_[p];
+  }
+  void ReadGranule(MpegBitstream* bs, uint32_t granule, SubbandGranule* g) const {
+    uint32_t part = granule >> 2;
+    float v[3];
+    c0_.ReadRaw(bs, v);
+    float k0 = c0_.scale[part], k1 = scale1_[part];
+    for (int j = 0; j < 3; ++j) {
+      g->s[0][j][subband_] = v[j] * k0;
+      g->s[1][j][subband_] = v[j] * k1;
+    }
   }
 
  private:
-  uint32_t subband_ = 0, granule_ = 0, part_ = 0, scale_ = 0;
+  uint32_t subband_ = 0;
   L2Channel c0_;
   uint32_t scfsi1_ = 0;
   float scalefactors1_[3] = {0, 0, 0};
+  float scale1_[3] = {0, 0, 0};
 };
 
 template <class T>
@@ -436,6 +396,17 @@ SubbandBand* SubbandCreate(SubbandKind kind, void* slot) {
     case SubbandKind::Layer2Intensity: return Make<Layer2IntensityBand>(slot);
   }
   return nullptr;
+}
+
+void SubbandReadGranule(SubbandBand* band, MpegBitstream* bs, uint32_t granule, SubbandGranule* g) {
+  switch (band->Kind()) {
+    case SubbandKind::Layer1Mono: static_cast<Layer1MonoBand*>(band)->ReadGranule(bs, granule, g); break;
+    case SubbandKind::Layer1Stereo: static_cast<Layer1StereoBand*>(band)->ReadGranule(bs, granule, g); break;
+    case SubbandKind::Layer1Intensity: static_cast<Layer1IntensityBand*>(band)->ReadGranule(bs, granule, g); break;
+    case SubbandKind::Layer2Mono: static_cast<Layer2MonoBand*>(band)->ReadGranule(bs, granule, g); break;
+    case SubbandKind::Layer2Stereo: static_cast<Layer2StereoBand*>(band)->ReadGranule(bs, granule, g); break;
+    case SubbandKind::Layer2Intensity: static_cast<Layer2IntensityBand*>(band)->ReadGranule(bs, granule, g); break;
+  }
 }
 
 void SubbandDestroy(SubbandBand* band) {

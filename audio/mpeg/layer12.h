@@ -18,18 +18,32 @@ enum class SubbandKind : int {
   Layer2Intensity = 5,
 };
 
+// One granule of requantised samples by [channel][step][subband], ready to
+// go to the synthesis filters row by row; Layer I fills step 0 only.
+struct SubbandGranule {
+  alignas(16) float s[2][3][32];
+};
+
 class SubbandBand {
  public:
+  explicit SubbandBand(SubbandKind kind) : kind_(kind) {}
   virtual ~SubbandBand() = default;
   virtual void Init(uint32_t subband) = 0;
   virtual void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) = 0;
   virtual void ReadScfsi(MpegBitstream* /*bs*/, MpegCrc16* /*crc*/) {}
+  // Also works out the band's requantisation factors for the frame.
   virtual void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader* h) = 0;
-  // True once the 12th granule has been read.
-  virtual bool ReadSamples(MpegBitstream* bs) = 0;
-  // True when the granule has no sample left to hand out.
-  virtual bool PutSamples(int32_t channelSelect, PolyphaseSynthesis* f0, PolyphaseSynthesis* f1) = 0;
+  SubbandKind Kind() const { return kind_; }
+
+ private:
+  SubbandKind kind_;
 };
+
+// Reads the band's samples of one granule (0..11) and writes them,
+// requantised, into its subband's column of g (zeros where nothing is
+// sent). Samples are the hot path, so this picks the kind once per granule
+// rather than going through virtual calls per sample.
+void SubbandReadGranule(SubbandBand* band, MpegBitstream* bs, uint32_t granule, SubbandGranule* g);
 
 // Room one object of any kind needs; a frame's objects share one MemAlloc
 // block of 32 such slots.
