@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Largest frame body (bytes after the 4 header bytes) any valid header gives.
 inline constexpr uint32_t MpegMaxBody = 1732;
@@ -51,6 +52,27 @@ class MpegBitstream {
     bitPos_ += n;
     if (bitPos_ > 8 * sizeof body_) bitPos_ = 8 * sizeof body_;
     return v;
+  }
+  // Three consecutive n-bit (1..16) fields, as three GetBits(n) give them,
+  // from one wide read while the body has room for it.
+  void GetBits3(unsigned n, uint32_t* out) {
+    uint32_t byte = bitPos_ >> 3;
+    if (n - 1u < 16u && byte + 8 <= sizeof body_) {
+      const uint8_t* p = body_ + byte;
+      uint64_t v;
+      std::memcpy(&v, p, sizeof v);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      v = __builtin_bswap64(v);
+#endif
+      v <<= (bitPos_ & 7);
+      uint32_t mask = (1u << n) - 1;
+      out[0] = uint32_t(v >> (64 - n));
+      out[1] = uint32_t(v >> (64 - 2 * n)) & mask;
+      out[2] = uint32_t(v >> (64 - 3 * n)) & mask;
+      bitPos_ += 3 * n;
+      return;
+    }
+    for (int i = 0; i < 3; ++i) out[i] = GetBits(n);
   }
   void SetSync(uint32_t header);
   uint32_t FileSize() const { return uint32_t(size_); }

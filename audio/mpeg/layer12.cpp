@@ -124,7 +124,7 @@ struct L1Channel {
   }
   // The requantised sample before scaling; zero when nothing is sent.
   float ReadRaw(MpegBitstream* bs) const {
-    return allocation ? float(bs->GetBits(sampleBits)) * factor + addend : 0.0f;
+    return allocation ? float(int32_t(bs->GetBits(sampleBits))) * factor + addend : 0.0f;
   }
 };
 
@@ -259,7 +259,10 @@ struct L2Channel {
       v[1] = t[1];
       v[2] = t[2];
     } else {
-      for (int j = 0; j < 3; ++j) v[j] = float(bs->GetBits(bits)) * factor + offset;
+      // Codes are at most 16 bits: the signed conversion is the cheap one.
+      uint32_t code[3];
+      bs->GetBits3(bits, code);
+      for (int j = 0; j < 3; ++j) v[j] = float(int32_t(code[j])) * factor + offset;
     }
   }
   void ReadScaled(MpegBitstream* bs, uint32_t part, float (*rows)[32], uint32_t sb) const {
