@@ -71,11 +71,13 @@ void BM_RdcPackFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RdcPackFrame);
 
-// Each iteration shows the next frame, as a looping animation does.
-void BM_DeltaForwardFrame(benchmark::State& state) {
+// Each iteration shows the next frame of a packed set, as a looping
+// animation does: DeltaRdc frames build on the one before, Rdc frames stand
+// alone.
+void BM_SetNextFrame(benchmark::State& state, int packing) {
   SpriteSet s;
   FillSet(&s, 16);
-  SpriteSetPack(&s, FramePackingDeltaRdc);
+  SpriteSetPack(&s, packing);
   int f = 0;
   for (auto _ : state) {
     f = (f + 1) % 16;
@@ -84,21 +86,8 @@ void BM_DeltaForwardFrame(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kSide * kSide);
   SpriteSetDestroy(&s);
 }
-BENCHMARK(BM_DeltaForwardFrame);
-
-void BM_RdcSetFrame(benchmark::State& state) {
-  SpriteSet s;
-  FillSet(&s, 16);
-  SpriteSetPack(&s, FramePackingRdc);
-  int f = 0;
-  for (auto _ : state) {
-    f = (f + 1) % 16;
-    benchmark::DoNotOptimize(SpriteSetDecodeFrame(&s, f));
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * kSide * kSide);
-  SpriteSetDestroy(&s);
-}
-BENCHMARK(BM_RdcSetFrame);
+BENCHMARK_CAPTURE(BM_SetNextFrame, DeltaRdc, FramePackingDeltaRdc);
+BENCHMARK_CAPTURE(BM_SetNextFrame, Rdc, FramePackingRdc);
 
 }  // namespace
 
