@@ -16,6 +16,22 @@ struct CameraRecord {
 };
 static_assert(sizeof(CameraRecord) == 92);
 
+struct WorldPoint {
+  float x, y, z;
+};
+
+// Screen position and depth of a world point; a point that is not in front
+// of the camera gets (-100, -110) and depth -120. The screen x offset is the
+// float bound by CameraBindScreenXOffset (a gameplay tunable), 0 when unbound.
+void CameraProjectPoint(const WorldPoint& p, const CameraRecord& camera, int32_t* screenX, int32_t* screenY,
+                        int32_t* depth);
+// A second copy of the projection that nothing calls.
+void CameraProjectTwin(const WorldPoint& p, const CameraRecord& camera, int32_t* screenX, int32_t* screenY,
+                       int32_t* depth);
+// The projection reads the offset through this pointer every call, so a
+// tunables file read later takes effect at once.
+void CameraBindScreenXOffset(const float* offset);
+
 inline constexpr const char* PlayCameraFile = "RES\\Z\\P_FIELD.ZCA";
 
 // Reads the 92 bytes into the record; 1 when all were read and the magic is

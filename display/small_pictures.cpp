@@ -6,7 +6,7 @@
 #include "core/rdc.h"
 #include "core/resfile.h"
 #include "display/screen.h"
-#include "game/projection.h"
+#include "display/camera.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/state.h"
+#include "display/ball_map.h"
 
 struct SpriteSet;
 struct SpriteObject;

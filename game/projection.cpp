@@ -32,24 +32,6 @@ int32_t Offset(int32_t a, int32_t b) {
 }
 uint32_t g_lastTrail[BallCount];
 
-void Project(const WorldPoint& p, const CameraRecord& c, int32_t* sx, int32_t* sy, int32_t* depth) {
-  const float* m = c.m;
-  float xc = p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9];
-  float yc = p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10];
-  float zc = p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11];
-  int32_t x = -100, y = -110, d = -120;
-  if (zc < -0.1f) {
-    x = SaturateToInt32(double(xc * c.fx / zc + c.cx + GameState().CameraXCFake));
-    y = SaturateToInt32(double(yc * c.fy / zc + c.cy));
-    // A camera whose near and far depths coincide has no depth range: every
-    // point then lies on the near plane.
-    float range = c.farDepth - c.nearDepth;
-    d = range != 0.0f ? SaturateToInt32(double((zc - c.nearDepth) * 16384.0f / range)) : 0;
-  }
-  if (sx) *sx = x;
-  if (sy) *sy = y;
-  if (depth) *depth = d;
-}
 }  // namespace
 
 CameraRecord& PlayCamera() { return g_camera; }
@@ -62,16 +44,6 @@ WorldPoint PlayfieldToWorld(float x, float y, float height) {
   w.y = (y - PlaneY1) * sy + WorldY1;
   w.z = TableHeight + height;
   return w;
-}
-
-void CameraProjectPoint(const WorldPoint& p, const CameraRecord& camera, int32_t* screenX, int32_t* screenY,
-                        int32_t* depth) {
-  Project(p, camera, screenX, screenY, depth);
-}
-
-void CameraProjectTwin(const WorldPoint& p, const CameraRecord& camera, int32_t* screenX, int32_t* screenY,
-                       int32_t* depth) {
-  Project(p, camera, screenX, screenY, depth);
 }
 
 void BallViewsReset() {

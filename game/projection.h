@@ -6,22 +6,11 @@
 
 #include "display/camera.h"
 
-struct WorldPoint {
-  float x, y, z;
-};
-
 // The camera of the play table, loaded once at start-up.
 CameraRecord& PlayCamera();
 
 // Play-plane (x, y) and a height above the table into world coordinates.
 WorldPoint PlayfieldToWorld(float x, float y, float height);
-// Screen position and depth of a world point; a point that is not in front
-// of the camera gets (-100, -110) and depth -120.
-void CameraProjectPoint(const WorldPoint& p, const CameraRecord& camera, int32_t* screenX, int32_t* screenY,
-                        int32_t* depth);
-// A second copy of the projection that nothing calls.
-void CameraProjectTwin(const WorldPoint& p, const CameraRecord& camera, int32_t* screenX, int32_t* screenY,
-                       int32_t* depth);
 
 // Places the 16 ball sprites with their perspective frames, trails and ball
 // maps (end of the game step).

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "display/camera.h"
+
 const char* const SkillNames[SkillCount] = {"BEGINNER", "NORMAL", "EXPERT", "HERO", "CRAZY"};
 
 namespace {
@@ -34,6 +36,7 @@ void GameStateInit() {
   m.block.skillRows[0].GameSpeedMin = 1.0f;
   m.plane = PlayPlaneRect{};
   m.skill = SkillBeginner;
+  CameraBindScreenXOffset(&m.block.CameraXCFake);
 }
 
 PlayPlaneRect& PlayPlane() { return Module().plane; }

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "display/ball_map.h"
+
 enum GameScreen : int32_t {
   GameScreenStartup = 0,
   GameScreenMainMenu = 1,
@@ -45,18 +47,6 @@ struct SkillRow {
 };
 static_assert(sizeof(SkillRow) == 36);
 
-// The seven words the ball painter reads; the ball keeps its texture
-// offsets here and the sprite object gets a filled copy each frame.
-struct BallMapBlock {
-  int32_t textureSlot;
-  int32_t radius;
-  int32_t centreX;
-  int32_t centreY;
-  float u;
-  float v;
-  float angle;
-};
-static_assert(sizeof(BallMapBlock) == 28);
 
 struct BallRecord {
   int32_t active;     // 0 free slot, 1 in play
