@@ -324,8 +324,11 @@ void CanvasDrawLine(Canvas* c, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (x >= 0 && y >= 0 && x < c->width && y < c->height) CanvasPutPixel(c, int32_t(x), int32_t(y), uint8_t(c->colour));
     ex += dx;
     ey += dy;
-    if (ex > n) x += stepX, ex -= n;
-    if (ey > n) y += stepY, ey -= n;
+    // Stepping when a sum reaches n (not only when it passes it) makes the
+    // walk end on (x1, y1) instead of drawing its start twice and stopping
+    // one step short.
+    if (ex >= n) x += stepX, ex -= n;
+    if (ey >= n) y += stepY, ey -= n;
   }
 }
 
