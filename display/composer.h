@@ -39,6 +39,13 @@ void ComposerReset();
 // locked (nothing drawn, the page does not advance).
 int FrameRender();
 int FrameRenderFullScreen();
+// The windowed presentation: on when the GDI side made a DIB for the frame
+// (never in play). The frame is the DIB, there is no lock and no flip; the
+// changed areas go to the window through GdiBlitRect.
+int FrameWindowed();
+int FrameRenderWindowed();
+// The whole picture composed again, only the rectangle (inclusive) shown.
+void FrameRenderArea(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 // pass 0 draws every object and records its rectangle; pass 1 only the
 // effect objects' effect layer.
