@@ -8,6 +8,7 @@
 
 #include "core/resfile.h"
 #include "display/bmp.h"
+#include "display/sprite_set.h"
 #include "tests/display/display_world.h"
 
 namespace {
@@ -169,4 +170,53 @@ TEST(Bmp, HostileHeadersAreRefused) {
   ASSERT_NE(p, nullptr) << BmpLastError();
   EXPECT_EQ(p[0], b[54 + 8 + 4]) << "top row = the file's second row from the table's end";
   MemFree(p);
+}
+
+TEST(Bmp, SpriteSetFromBitmaps) {
+  std::vector<uint8_t> common = testworld::DistinctPalette();
+  for (uint8_t& c : common) c = uint8_t(c & ~3);
+  // The files' palette is the common one reversed: file index i is common 255 - i.
+  std::vector<uint8_t> filePalette(768);
+  for (int i = 0; i < 256; ++i)
+    for (int k = 0; k < 3; ++k) filePalette[size_t(i * 3 + k)] = uint8_t(common[size_t((255 - i) * 3 + k)] / 4);
+  const std::string a = testworld::TempPath("frames_a.bmp"), b = testworld::TempPath("frames_b.bmp");
+  std::vector<uint8_t> pa(20 * 10, 100), pb(8 * 4, 0);
+  pa[0] = 0;
+  pb[5] = 200;
+  IndexedImage ia{20, 10, 200, pa.data()}, ib{8, 4, 32, pb.data()};
+  ASSERT_EQ(BmpSave8(&ia, filePalette.data(), a.c_str()), 1);
+  ASSERT_EQ(BmpSave8(&ib, filePalette.data(), b.c_str()), 1);
+
+  testworld::SetUp(800, 600, Indexed8, common);
+  SpriteSet& set = SpriteSetTable()[33];
+  const char* names[] = {a.c_str(), b.c_str(), "", "never read"};
+  ASSERT_EQ(SpriteSetLoadBitmaps(&set, 4, names), 1);
+  ASSERT_EQ(set.frameCount, 2) << "ends at the empty name";
+  EXPECT_EQ(set.bitsPerPixel, 8);
+  EXPECT_EQ(set.version, 1u);
+  const SpriteFrame& f0 = set.frames[0];
+  EXPECT_EQ(f0.width, 20);
+  EXPECT_EQ(f0.height, 10);
+  EXPECT_EQ(f0.plainSize, 200);
+  EXPECT_EQ(f0.keyIndex, 0);
+  EXPECT_EQ(f0.hotspotX, 0);
+  EXPECT_EQ(f0.pixels[0], 0) << "the key stays";
+  EXPECT_EQ(f0.pixels[1], 155) << "remapped to the common palette";
+  EXPECT_EQ(set.frames[1].pixels[5], 55);
+  EXPECT_EQ(SpriteLoadPalette()[100 * 3], common[155 * 3]) << "the first file's palette";
+
+  // On a 640-wide screen the frames are rescaled.
+  testworld::SetUp(640, 480, Indexed8, common);
+  ASSERT_EQ(SpriteSetLoadBitmaps(&set, 1, names), 1);
+  EXPECT_EQ(set.frameCount, 1);
+  EXPECT_LT(set.frames[0].width, 20);
+
+  // A file that does not load fails the whole call and leaves the set empty.
+  const std::string missing = testworld::TempPath("frames_missing.bmp");
+  const char* broken[] = {a.c_str(), missing.c_str()};
+  EXPECT_EQ(SpriteSetLoadBitmaps(&set, 2, broken), 0);
+  EXPECT_EQ(set.frameCount, 0);
+  EXPECT_EQ(set.frames, nullptr);
+  EXPECT_EQ(SpriteSetLoadBitmaps(&set, 0, names), 0);
+  testworld::ResetAll();
 }
