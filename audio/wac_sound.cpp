@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/mpeg/decoder.h"
+#include "core/memory.h"
 #include "core/random.h"
 #include "core/resfile.h"
 

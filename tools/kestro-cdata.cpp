@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/cdata.h"
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "platform/files.h"
 

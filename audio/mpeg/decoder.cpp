@@ -5,6 +5,7 @@
 
 #include "audio/mpeg/layer12.h"
 #include "audio/mpeg/layer3.h"
+#include "core/memory.h"
 #include "core/resfile.h"
 
 namespace {

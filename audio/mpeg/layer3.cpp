@@ -6,6 +6,7 @@
 
 #include "audio/mpeg/decoder.h"
 #include "audio/mpeg/layer3_tables.h"
+#include "core/memory.h"
 #include "core/resfile.h"
 
 namespace {

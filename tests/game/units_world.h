@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/sound_system.h"
+#include "core/memory.h"
 #include "core/random.h"
 #include "core/resfile.h"
 #include "display/screen.h"
