@@ -158,14 +158,14 @@ int MpegDecoder::DecodeLayer12() {
     else if (sb < bound) kind = l2 ? SubbandKind::Layer2Stereo : SubbandKind::Layer1Stereo;
     else kind = l2 ? SubbandKind::Layer2Intensity : SubbandKind::Layer1Intensity;
     bands[sb] = SubbandCreate(kind, block + sb * SubbandSlotSize);
-    bands[sb]->Init(sb);
+    SubbandInit(bands[sb], sb);
   }
   int result = 0;
-  for (uint32_t sb = 0; sb < n; ++sb) bands[sb]->ReadAllocation(bitstream_, header_, frameCrc_);
+  for (uint32_t sb = 0; sb < n; ++sb) SubbandReadAllocation(bands[sb], bitstream_, header_, frameCrc_);
   if (l2)
-    for (uint32_t sb = 0; sb < n; ++sb) bands[sb]->ReadScfsi(bitstream_, frameCrc_);
+    for (uint32_t sb = 0; sb < n; ++sb) SubbandReadScfsi(bands[sb], bitstream_, frameCrc_);
   if (!frameCrc_ || header_->ChecksumOk()) {
-    for (uint32_t sb = 0; sb < n; ++sb) bands[sb]->ReadScalefactors(bitstream_, header_);
+    for (uint32_t sb = 0; sb < n; ++sb) SubbandReadScalefactors(bands[sb], bitstream_, header_);
     bool two = channelSelect_ == 0 && !header_->IsMono() && filter1_;
     // The first filter takes the right channel alone when that is selected.
     uint32_t first = (channelSelect_ == 2 || channelSelect_ == 3) ? 1 : 0;
