@@ -9,6 +9,7 @@
 #include "display/palette.h"
 #include "display/renderer.h"
 #include "display/sprite_list.h"
+#include "display/sprite_objects.h"
 #include "display/sprite_load_passes.h"
 
 namespace {
@@ -139,7 +140,9 @@ void SpriteSetDestroy(SpriteSet* set) {
   if (!set) return;
   FreeSet(set);
   std::memset(set, 0, sizeof *set);
-  if (g_sprites.detach) g_sprites.detach(set);
+  // Every sprite object showing the set lets go of it, whoever set up the
+  // objects; a test may watch the detach in its place.
+  (g_sprites.detach ? g_sprites.detach : SpriteObjectsDetachSet)(set);
 }
 
 int SpriteSetParse(SpriteSet* target, const uint8_t* bytes, uint32_t length) {

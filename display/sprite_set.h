@@ -84,7 +84,7 @@ struct SpriteSetModule {
   int32_t listCount;
   SpriteLoadSettings load;
   uint8_t loadPalette[768];                // the colours of the file parsed last
-  void (*detach)(const SpriteSet*);        // drops a destroyed set from the sprite objects
+  void (*detach)(const SpriteSet*);        // replaces the detach from the sprite objects; null: that detach
   void (*loadingTick)();                   // lets the loading picture move on
 };
 SpriteSetModule& SpriteSetModuleGet();
