@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display/messages.h"
 #include "display/screen.h"
