@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_system.h"
+#include "support/sound_recorder.h"
 #include "core/random.h"
 #include "core/resfile.h"
 #include "display/screen.h"
@@ -43,6 +43,8 @@ inline CameraRecord PlainCamera() {
 
 class UnitWorld : public ::testing::Test {
  protected:
+  SoundRecorder sounds;
+
   void SetUp() override { Build(2); }
   void TearDown() override {
     UnitsReset(1);
@@ -79,7 +81,7 @@ class UnitWorld : public ::testing::Test {
     UnitMotionReset();
     UnitUpdateReset();
     PlayCamera() = PlainCamera();
-    SoundLogReset();
+    sounds.Clear();
     EffectLogReset();
     ProjectileLogReset();
     HudStubReset();
