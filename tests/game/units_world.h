@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_system.h"
 #include "core/memory.h"
 #include "core/random.h"
 #include "core/resfile.h"
@@ -28,6 +27,7 @@
 #include "game/units/unit_motion.h"
 #include "game/units/unit_table.h"
 #include "game/units/unit_update.h"
+#include "support/sound_recorder.h"
 
 // A camera that maps a table point (world z 20) to the screen at its world x
 // and y: zc = 20 - 1000 = -980 = the focal lengths.
@@ -44,6 +44,8 @@ inline CameraRecord PlainCamera() {
 
 class UnitWorld : public ::testing::Test {
  protected:
+  SoundRecorder sounds;
+
   void SetUp() override { Build(2); }
   void TearDown() override {
     UnitsReset(1);
@@ -80,7 +82,7 @@ class UnitWorld : public ::testing::Test {
     UnitMotionReset();
     UnitUpdateReset();
     PlayCamera() = PlainCamera();
-    SoundLogReset();
+    sounds.Clear();
     EffectLogReset();
     ProjectileLogReset();
     HudStubReset();
