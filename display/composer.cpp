@@ -6,6 +6,7 @@
 #include "display/blitters.h"
 #include "display/frame_packing.h"
 #include "display/frame_present.h"
+#include "display/image_slots.h"
 #include "display/rects.h"
 #include "display/renderer.h"
 #include "display/screen.h"
@@ -93,9 +94,7 @@ bool RepairCoversTheScreen() {
   return false;
 }
 
-void RefreshImageSlots() {
-  if (g_c.imageSlotsRefresh) g_c.imageSlotsRefresh();
-}
+void RefreshImageSlots() { ImageSlotsRefresh(); }
 
 }  // namespace
 
