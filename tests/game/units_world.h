@@ -82,7 +82,7 @@ class UnitWorld : public ::testing::Test {
     SoundLogReset();
     EffectLogReset();
     ProjectileLogReset();
-    HudStubReset();
+    HudReset();
     SwitchHitFlag() = 0;
     PlayPlane() = PlayPlaneRect{0, 0, 1000, 1000};
     GameStateBlock& g = GameState();
