@@ -51,7 +51,7 @@ class PlayTable : public ::testing::Test {
     CapsulesStubReset();
     GameFlowReset();
     AutopilotReset();
-    HudStubReset();
+    HudReset();
     FrameDriverReset();
     FrameDriverCalls().present = CountPresent;
     FrameDriverCalls().sleep = CountSleep;

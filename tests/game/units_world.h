@@ -85,7 +85,7 @@ class UnitWorld : public ::testing::Test {
     sounds.Clear();
     EffectLogReset();
     ProjectileLogReset();
-    HudStubReset();
+    HudReset();
     SwitchHitFlag() = 0;
     PlayPlane() = PlayPlaneRect{0, 0, 1000, 1000};
     GameStateBlock& g = GameState();

@@ -63,10 +63,12 @@ inline void WriteAll() {
 }
 
 // The characters whose blocks cross one row of the image, left to right;
-// a run of one colour counts as many glyphs as its length holds.
-inline std::string ReadRow(const TextLayer& t, int32_t row, int32_t* firstX = nullptr, int32_t* endX = nullptr) {
+// a run of one colour counts as many glyphs as its length holds. Blanks and
+// gaps are not read. The font is the layer's unless named.
+inline std::string ReadRow(const TextLayer& t, int32_t row, int32_t* firstX = nullptr, int32_t* endX = nullptr,
+                           int32_t font = -1) {
   std::string out;
-  const int32_t font = int32_t(t.font - FontTable());
+  if (font < 0) font = int32_t(t.font - FontTable());
   if (firstX) *firstX = -1;
   for (int32_t x = 0; x < t.width;) {
     const uint8_t c = t.pixels[size_t(row) * size_t(t.width) + size_t(x)];
