@@ -169,6 +169,8 @@ int DisplaySetMode(int32_t width, int32_t height, int32_t bits) {
   if (s.windowedMode) {
     s.backBufferRequest = 0;
     Renderer().pageCount = 1;
+    // No flip chain ever takes the screen: the window shows what GDI paints.
+    dev->HandOverToDialog();
     return 1;
   }
   ReleaseChainAndPalette(dev);

@@ -1,6 +1,7 @@
 #include "display/frame_present.h"
 
 #include "display/composer.h"
+#include "display/gdi_surface.h"
 #include "display/screen.h"
 
 void FramePresent() {
@@ -9,5 +10,10 @@ void FramePresent() {
     c.paletteClearPending = 0;
     if (Screen().pixelFormat == Indexed8) DisplayUploadPalette(1);
   }
+  // The windowed presentation draws through the window's device context
+  // with the screen's logical palette.
+  const int windowed = FrameWindowed();
+  if (windowed) WindowDcAcquire(0)->palette = static_cast<const GdiPalette*>(Screen().gdiPalette);
   FrameRender();
+  if (windowed) WindowDcRelease(0);
 }
