@@ -19,11 +19,13 @@ namespace {
 
 int Usage(FILE* to) {
   std::fprintf(to,
-               "usage: kestro-mkdata [--loose] SOURCE_DIR OUT_DIR\n"
+               "usage: kestro-mkdata [--loose] [--sheets DIR] SOURCE_DIR OUT_DIR\n"
                "  Builds the game folder OUT_DIR from the sources in SOURCE_DIR: KESTRO.DAT\n"
                "  with every resource, and Kestro.DAC (the tunables) beside it.\n"
                "  --loose  writes the resources as files under OUT_DIR/RES instead; the\n"
                "           archive then holds only a marker entry (the game needs one).\n"
+               "  --sheets DIR  also writes a PNG contact sheet of every sprite set and\n"
+               "           picture into DIR, to review the art.\n"
                "  Exit status: 0 done, 1 a source is missing or malformed, 2 usage.\n");
   return to == stdout ? 0 : 2;
 }
@@ -119,6 +121,8 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) return Usage(stdout);
     if (!std::strcmp(argv[i], "--loose")) {
       loose = true;
+    } else if (!std::strcmp(argv[i], "--sheets") && i + 1 < argc) {
+      g_sheetDir = argv[++i];
     } else if (argv[i][0] == '-') {
       return Usage(stderr);
     } else {

@@ -59,4 +59,11 @@ void BuildFonts(const std::string& src, Output& out);      // the six font strip
 void BuildPictures(const std::string& src, Output& out);   // JPEG pictures and SPR24 strips
 void BuildSounds(const std::string& src, Output& out);     // the sound table's .WAC files
 
+// Review sheets (--sheets DIR); nothing is written while the folder is empty.
+extern std::string g_sheetDir;
+void WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb);
+void SheetIndexed(const std::string& resource, const std::vector<std::vector<uint8_t>>& frames, const std::vector<int>& ws,
+                  const std::vector<int>& hs);
+void SheetRgb(const std::string& resource, int w, int h, const std::vector<uint8_t>& rgb);
+
 }  // namespace mkdata

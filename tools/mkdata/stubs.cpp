@@ -1,6 +1,5 @@
 #include "tools/mkdata/mkdata.h"
 namespace mkdata {
-void BuildSprites(const std::string&, Output&) {}
 void BuildBall(const std::string&, Output&) {}
 void BuildFonts(const std::string&, Output&) {}
 void BuildPictures(const std::string&, Output&) {}
