@@ -7,6 +7,7 @@
 #include "display/frame_packing.h"
 #include "display/frame_present.h"
 #include "display/gdi_surface.h"
+#include "display/image_slots.h"
 #include "display/rects.h"
 #include "display/renderer.h"
 #include "display/screen.h"
@@ -94,9 +95,7 @@ bool RepairCoversTheScreen() {
   return false;
 }
 
-void RefreshImageSlots() {
-  if (g_c.imageSlotsRefresh) g_c.imageSlotsRefresh();
-}
+void RefreshImageSlots() { ImageSlotsRefresh(); }
 
 // Mended: a shaken frame leaves sprites in the composition buffer, and an
 // overflow forgets rectangles that were still to be repaired there; the
@@ -152,7 +151,6 @@ void ComposerReset() {
   g_c = ComposerState{};
   g_c.paletteClearPending = 1;
   g_c.menuDrawAll = kept.menuDrawAll;
-  g_c.imageSlotsRefresh = kept.imageSlotsRefresh;
   g_c.startupPictureUp = kept.startupPictureUp;
   g_c.ballMapShade = kept.ballMapShade;
 }

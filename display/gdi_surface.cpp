@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display/composer.h"
 #include "display/display.h"

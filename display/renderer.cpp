@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display/screen.h"
 #include "display/sprite_objects.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display/bmp.h"
 

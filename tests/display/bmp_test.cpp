@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display/bmp.h"
 #include "display/sprite_set.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display/blitters.h"
 #include "display/composer.h"
