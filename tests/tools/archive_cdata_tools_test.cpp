@@ -154,4 +154,37 @@ TEST(CDataTool, PackUnpackAndRefusals) {
   EXPECT_EQ(Tool({kCDataTool, "unpack"}, &out), 2);
 }
 
+TEST(CDataTool, BadInputsAndOutputs) {
+  TempDir dir;
+  WriteFile("in.txt", "BonusProb0 0.5\n");
+  WriteFile("empty.txt", "");
+  WriteFile("short.dac", "CDATA");
+  ASSERT_EQ(Tool({kCDataTool, "pack", "in.txt", "in.dac"}), 0);
+  std::vector<uint8_t> method = ReadFile("in.dac");
+  method[8] = 7;
+  WriteFile("method.dac", method);
+  ASSERT_EQ(mkdir("folder", 0777), 0);
+  ASSERT_EQ(mkfifo("pipe", 0666), 0);  // stands for a device file
+  const std::vector<uint8_t> input = ReadFile("in.txt");
+  RunToolCases("kestro-cdata", {
+      {{"--help"}, 0, ""},
+      {{"pack", "in.txt"}, 2, "pack takes IN and OUT"},
+      {{"pack", "in.txt", "o.dac", "--key", "-1"}, 2, "--key takes a 32-bit number"},
+      {{"pack", "in.txt", "o.dac", "--bogus"}, 2, "unexpected argument '--bogus'"},
+      {{"pack", "none.txt", "o.dac"}, 1, "kestro-cdata: none.txt: no such file"},
+      {{"pack", "folder", "o.dac"}, 1, "folder: is a folder"},
+      {{"pack", "empty.txt", "o.dac"}, 1, "empty.txt: empty file"},
+      {{"pack", "in.txt", "in.txt"}, 1, "in.txt: is the input file"},
+      {{"pack", "in.txt", "nowhere/o.dac"}, 1, "no such folder 'nowhere'"},
+      {{"pack", "in.txt", "folder"}, 1, "folder: is a folder"},
+      {{"pack", "in.txt", "pipe"}, 1, "pipe: exists and is not a regular file"},
+      {{"unpack", "short.dac", "o.txt"}, 1, "short.dac: too short"},
+      {{"unpack", "method.dac", "o.txt"}, 1, "method.dac: unknown scramble method"},
+      {{"unpack", "in.dac", "in.dac"}, 1, "in.dac: is the input file"},
+  });
+  EXPECT_FALSE(FileExists("o.dac"));
+  EXPECT_FALSE(FileExists("o.txt"));
+  EXPECT_EQ(ReadFile("in.txt"), input);
+}
+
 }  // namespace
