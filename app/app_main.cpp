@@ -16,6 +16,10 @@
 #include "core/resfile.h"
 #include "core/tunables.h"
 #include "display/composer.h"
+#include "display/display.h"
+#include "display/gdi_surface.h"
+#include "display/image_slots.h"
+#include "display/text_layers.h"
 #include "display/frame_present.h"
 #include "display/palette.h"
 #include "display/renderer.h"
@@ -32,6 +36,8 @@
 
 namespace {
 
+void ModesEnumerate() { DisplayModesEnumerate(); }
+void ModeValidate(int32_t* resolution, int32_t* depth) { DisplayModeValidate(resolution, depth); }
 int FindRunning() { return InstanceAskRunningToFront(AppInstanceName); }
 int MutexCreate() { return InstanceLockAcquire(AppInstanceName); }
 int RegisterClass() { return 1; }
@@ -60,20 +66,20 @@ AppServices Defaults() {
   s.archiveOpen = ArchiveOpen;
   s.installPathRead = InstallFolderRead;
   s.workingFolderSet = WorkingFolderSet;
-  s.displayModesEnumerate = pending::DisplayModesEnumerate;
+  s.displayModesEnumerate = ModesEnumerate;
   s.gameConfigure = pending::GameConfigure;
   s.scoreFileLoad = ScoreFileLoad;
-  s.displayModeValidate = pending::DisplayModeValidate;
+  s.displayModeValidate = ModeValidate;
   s.findRunningInstance = FindRunning;
   s.mutexCreate = MutexCreate;
   s.mutexRelease = InstanceLockRelease;
   s.registerWindowClass = RegisterClass;
   s.windowCreate = CreatePlatformWindow;
-  s.displayInit = pending::DisplayInit;
-  s.displaySetMode = pending::DisplaySetMode;
+  s.displayInit = DisplayInit;
+  s.displaySetMode = DisplaySetMode;
   s.paletteLoad = PaletteLoadGame;
   s.rendererInit = RendererInitReal;
-  s.gdiSurfaceInit = pending::GdiSurfaceInit;
+  s.gdiSurfaceInit = GdiSurfaceInit;
   s.colourCubeAllocate = ColourCubeAllocateReal;
   s.colourCubeBuild = ColourCubeBuildReal;
   s.gameStartupLoad = GameStartupLoad;
@@ -88,15 +94,23 @@ AppServices Defaults() {
   s.timerStart = TimerStartMain;
   s.frameOnIdle = FrameOnIdleReal;
   s.scoreFileSave = ScoreFileSave;
-  s.displayShutdown = pending::DisplayShutdown;
+  s.displayShutdown = DisplayShutdown;
   s.sleep = SleepReal;
   s.restartSelf = RestartSelf;
   return s;
 }
 
 int PictureLoadShell(const char* file, int show) {
-  const int ok = pending::PictureLoad(file);
+  const int ok = pending::PictureLoad(file, show);
   if (ok && show) FramePresent();
+  return ok;
+}
+int ImageSlotLoadPlain(uint32_t slot, const char* file) { return ImageSlotLoad(int32_t(slot), file, nullptr, 0, 0); }
+int BallLoad(const char* file) {
+  const uint32_t remap = Renderer().remapToCommonOnLoad;
+  Renderer().remapToCommonOnLoad = 1;
+  const int ok = pending::SpriteSetLoadComposite(0, file);
+  Renderer().remapToCommonOnLoad = remap;
   return ok;
 }
 
@@ -107,17 +121,19 @@ void ConnectNeighbours() {
   loader.loadingPictureLoad = LoadingPictureLoad;
   loader.loadingPictureTick = LoadingPictureTick;
   loader.pictureLoad = PictureLoadShell;
-  loader.imageSlotLoad = pending::ImageSlotLoad;
+  loader.imageSlotLoad = ImageSlotLoadPlain;
+  loader.ballLoad = BallLoad;
   loader.ballTextureLoad = pending::BallTextureLoad;
-  loader.textLayersInit = pending::TextLayersInit;
-  loader.soundInit = pending::SoundInit;
-  loader.soundLoadAll = pending::SoundLoadAll;
+  loader.textLayersInit = TextLayersInit;
+  loader.soundInit = SoundInit;
+  loader.soundLoadAll = SoundLoadAll;
   loader.projectilesInit = pending::ProjectilesInit;
   loader.effectsInit = pending::EffectsInit;
   loader.capsulesInit = pending::CapsulesInit;
   loader.gameReset = pending::GameReset;
   Composer().menuDrawAll = MenuDrawAll;
   SpriteSetSetLoadingTickHook(LoadingPictureTick);
+  SoundSetLoadingTickHook(LoadingPictureTick);
 }
 
 struct AppMainModule {
@@ -191,10 +207,12 @@ int Run(int argc, const char* const* argv) {
   AppLoadString(StringGameTitle, app.windowTitle, sizeof(app.windowTitle));
   RandomSeedCrt();
   RandomSeed();
+  GdiLogPaletteInitHeader();
   app.accelerators = AppLoadAccelerators(AppAcceleratorName);
   // 11.
   if (!c.registerWindowClass()) return Fail("the window class could not be registered", nullptr);
   // 12.
+  DisplayStateGet().backBufferRequest = 1;
   screen.width = width;
   screen.height = height;
   screen.pixelFormat = PixelFormat(format);
@@ -353,7 +371,6 @@ int AppCreateWindow(const char* title, const char** failure) {
   }
   if (!ok) return 0;
   *failure = nullptr;
-  if (DisplayDevice* d = DisplayDeviceGet()) Renderer().pageCount = d->PageCount() > 0 ? d->PageCount() : 2;
   return 1;
 }
 

@@ -4,10 +4,11 @@
 
 #include "app/app_state.h"
 #include "app/commands.h"
-#include "app/pending.h"
 #include "app/score_file.h"
 #include "audio/sound_system.h"
 #include "display/frame_present.h"
+#include "display/image_slots.h"
+#include "display/rects.h"
 #include "display/renderer.h"
 #include "game/frame_driver.h"
 #include "game/game_flow.h"
@@ -113,7 +114,7 @@ int MenuLoadImages(MenuScreen& menu) {
   for (int i = 0; i < 16; ++i) {
     const MenuItem& item = menu.items[i];
     if (item.imageSlot >= 256 || item.file[0] == 0) break;
-    if (!pending::ImageSlotLoad(item.imageSlot, item.file)) {
+    if (!ImageSlotLoad(int32_t(item.imageSlot), item.file, nullptr, 0, 0)) {
       StartupNoteMissing(item.file);
       ok = 0;
     }
@@ -139,8 +140,9 @@ int MenuInit() {
 int32_t MenuHitTest(const MenuScreen& menu, int32_t x, int32_t y) {
   const int32_t n = ItemLimit(menu);
   for (int32_t i = 0; i < n; ++i) {
-    const pending::SlotRect r = pending::ImageSlotGetRect(menu.items[i].imageSlot);
-    if (x >= r.left && x <= r.left + r.width && y >= r.top && y <= r.top + r.height) return i;
+    DirtyRect r;
+    ImageSlotGetRect(int32_t(menu.items[i].imageSlot), &r);
+    if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) return i;
   }
   return -1;
 }
@@ -263,8 +265,8 @@ void MenuDraw(MenuScreen& menu, int visible) {
   const int32_t n = ItemLimit(menu);
   for (int32_t i = 0; i < n; ++i) {
     if (menu.skipFlag && i < menu.firstSelectable) continue;
-    pending::ImageSlotSetFrame(menu.items[i].imageSlot, MenuItemFrame(menu, i));
-    pending::ImageSlotDrawOverlay(menu.items[i].imageSlot);
+    ImageSlotSetFrame(int32_t(menu.items[i].imageSlot), MenuItemFrame(menu, i));
+    ImageSlotDrawOverlay(int32_t(menu.items[i].imageSlot));
   }
 }
 
@@ -304,7 +306,7 @@ void PauseMenuClose() {
   AppFlags().resumeCountdown = 10;
 }
 
-void LoadingPictureLoad() { pending::ImageSlotLoad(LoadingPictureSlot, "RES\\UI\\LOADGAME.J24"); }
+void LoadingPictureLoad() { ImageSlotLoad(LoadingPictureSlot, "RES\\UI\\LOADGAME.J24", nullptr, 0, 0); }
 
 void LoadingPictureTick() {
   // The start-up holds the thread for seconds: events are taken from the
@@ -314,8 +316,8 @@ void LoadingPictureTick() {
   if (m.blinkedOnce && now - m.lastBlink <= 500) return;
   m.blinkedOnce = 1;
   m.loadingFrame = m.loadingFrame == 1 ? 2 : 1;
-  pending::ImageSlotSetFrame(LoadingPictureSlot, m.loadingFrame);
-  pending::ImageSlotStamp(LoadingPictureSlot);
+  ImageSlotSetFrame(LoadingPictureSlot, m.loadingFrame);
+  ImageSlotStamp(LoadingPictureSlot);
   Renderer().fullRedrawCount = 3;
   FramePresent();
   m.lastBlink = now;
@@ -323,8 +325,8 @@ void LoadingPictureTick() {
 
 void LoadingPictureShow() {
   m.loadingFrame = 0;
-  pending::ImageSlotSetFrame(LoadingPictureSlot, 0);
-  pending::ImageSlotStamp(LoadingPictureSlot);
+  ImageSlotSetFrame(LoadingPictureSlot, 0);
+  ImageSlotStamp(LoadingPictureSlot);
   Renderer().fullRedrawCount = 3;
   FramePresent();
 }

@@ -32,7 +32,7 @@ MenuScreen& PauseMenu();
 // Item picture frames.
 inline constexpr int32_t MenuFrameNormal = 0, MenuFrameHover = 1, MenuFramePressed = 2, MenuFrameFocused = 3;
 inline constexpr uint32_t SoundMenuMove = 50, SoundMenuSelect = 23;
-inline constexpr uint32_t LoadingPictureSlot = 251;
+inline constexpr int32_t LoadingPictureSlot = 251;
 
 int MenuInit();
 int MenuLoadImages(MenuScreen& menu);

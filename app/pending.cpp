@@ -1,26 +1,24 @@
 #include "app/pending.h"
 
 #include <cstring>
-#include <initializer_list>
+#include <map>
+#include <string>
 
-#include "app/score_file.h"
 #include "core/resfile.h"
+#include "display/image_buffer.h"
+#include "display/renderer.h"
 #include "display/screen.h"
+#include "display/sprite_set.h"
 #include "game/game_flow.h"
 #include "game/state.h"
-#include "platform/display.h"
-#include "platform/sound.h"
+#include "game/startup_loader.h"
 
 namespace pending {
 namespace {
 
-struct Slot {
-  int32_t loaded, frame;
-  SlotRect rect;
-};
 struct PendingModule {
-  Slot slots[256];
   Record record;
+  std::map<std::string, ImageBuffer> pictures;
 };
 PendingModule m;
 
@@ -31,102 +29,58 @@ int FileOpens(const char* file) {
   return 1;
 }
 
-struct ModeSearch {
-  int width, height, depth, found;
-};
-
-int FindMode(const DisplayModeDesc& mode, void* context) {
-  auto* s = static_cast<ModeSearch*>(context);
-  if (mode.width == s->width && mode.height == s->height && DisplayModeDepth(mode) == s->depth) s->found = 1;
-  return !s->found;
-}
-
-int ModeListed(int width, int height, int depth) {
-  DisplayDevice* d = DisplayDeviceGet();
-  ModeSearch s{width, height, depth, 0};
-  if (d && d->Open()) d->EnumerateModes(FindMode, &s);
-  return s.found;
+// What the flow's ScreenShowImage does: the picture becomes the clean
+// background, and the next frames copy it whole.
+void ShowAsBackground(const ImageBuffer& picture) {
+  ScreenDescriptor& screen = Screen();
+  if (!picture.pixels || picture.width != screen.width || picture.height != screen.height ||
+      picture.format != int32_t(screen.pixelFormat) || !screen.background)
+    return;
+  const size_t bytes = size_t(ImageByteSize(picture.width, picture.height, picture.format));
+  std::memcpy(screen.background, picture.pixels, bytes);
+  if (screen.composition) std::memcpy(screen.composition, picture.pixels, bytes);
+  Renderer().fullRedrawCount = 3;
 }
 
 }  // namespace
 
 Record& Recorded() { return m.record; }
-void Reset() { m = {}; }
-
-void DisplayModesEnumerate() {}
-
-void DisplayModeValidate(int32_t* resolution, int32_t* colourDepth) {
-  static constexpr int kWidths[3] = {640, 800, 1024}, kHeights[3] = {480, 600, 768};
-  static constexpr int kDepths[5] = {8, 15, 16, 24, 32};
-  if (uint32_t(*resolution) > 2) *resolution = 1;
-  if (uint32_t(*colourDepth) > 4) *colourDepth = 2;
-  if (ModeListed(kWidths[*resolution], kHeights[*resolution], kDepths[*colourDepth])) return;
-  for (int r : {1, 0})
-    for (int c : {2, 4, 1, 3, 0})
-      if (ModeListed(kWidths[r], kHeights[r], kDepths[c])) {
-        *resolution = r;
-        *colourDepth = c;
-        return;
-      }
+void Reset() {
+  PicturesFree();
+  m.record = {};
 }
 
-int DisplayInit() {
-  DisplayDevice* d = DisplayDeviceGet();
-  return d && d->Open() && d->SetExclusive();
-}
-
-int DisplaySetMode(int32_t width, int32_t height, int32_t bits) {
-  DisplayDevice* d = DisplayDeviceGet();
-  if (!d || !d->SetMode(width, height, bits)) return 0;
-  if (!d->CreateFlipChain(1, 1) && !d->CreateFlipChain(1, 0)) return 0;
-  DisplayModeDesc f;
-  d->GetPixelFormat(&f);
-  ScreenDescriptorApplyMode(&Screen(), width, height, int32_t(f.bitCount), f.redMask, f.greenMask, f.blueMask);
-  m.record.displayUp = 1;
+int PictureLoad(const char* file, int show) {
+  ImageBuffer picture{};
+  if (!ImageLoadJpeg(&picture, file) || !ImageConvertToScreen(&picture, &Screen())) {
+    ImageFree(&picture);
+    return 0;
+  }
+  ImageBuffer& kept = m.pictures[file];
+  ImageFree(&kept);
+  kept = picture;
+  if (show) ShowAsBackground(kept);
   return 1;
 }
 
-void DisplayShutdown() {
-  if (DisplayDevice* d = DisplayDeviceGet()) d->Close();
-  m.record.displayUp = 0;
+void ScreenShowStartupPicture() {
+  ++m.record.startupPictureShown;
+  auto it = m.pictures.find(StartupFlyerPicture);
+  if (it != m.pictures.end()) ShowAsBackground(it->second);
 }
-void DisplayGdiHandover(int32_t toGdi) { m.record.handedOver = toGdi; }
-int DisplayHandedOver() { return m.record.handedOver; }
-void DisplayReattachPalette() {}
-void GdiSurfaceInit() {}
-void GdiSurfaceDestroy() {}
 
-int ImageSlotLoad(uint32_t slot, const char* file) {
-  if (slot >= 256) return 0;
-  m.slots[slot].loaded = FileOpens(file);
-  return m.slots[slot].loaded;
+void PicturesFree() {
+  for (auto& [name, picture] : m.pictures) ImageFree(&picture);
+  m.pictures.clear();
 }
-int ImageSlotLoaded(uint32_t slot) { return slot < 256 && m.slots[slot].loaded; }
-SlotRect ImageSlotGetRect(uint32_t slot) { return slot < 256 ? m.slots[slot].rect : SlotRect{}; }
-void ImageSlotPlace(uint32_t slot, SlotRect rect) {
-  if (slot < 256) m.slots[slot].rect = rect;
-}
-void ImageSlotSetFrame(uint32_t slot, int32_t frame) {
-  if (slot < 256) m.slots[slot].frame = frame;
-}
-int32_t ImageSlotFrame(uint32_t slot) { return slot < 256 ? m.slots[slot].frame : 0; }
-void ImageSlotDrawOverlay(uint32_t) {}
-void ImageSlotStamp(uint32_t) {}
-int PictureLoad(const char* file) { return FileOpens(file); }
-void ImageMemoryTouch() {}
 
-int SpriteSetLoadComposite(uint32_t, const char* file) { return FileOpens(file); }
+int SpriteSetLoadComposite(uint32_t set, const char* file) {
+  return set < uint32_t(SpriteSetSlotCount) && SpriteSetLoad(&SpriteSetTable()[set], file);
+}
 int BallTextureLoad(uint32_t, const char* file) { return FileOpens(file); }
-int TextLayersInit() { return 1; }
-int SoundInit() {
-  SoundDevice* d = SoundDeviceGet();
-  return d && d->Open();
-}
-int SoundLoadAll() { return 1; }
 
 void GameConfigure() {}
 void GameReset() {}
-void ScreenShowStartupPicture() { ++m.record.startupPictureShown; }
 void ScreenGoMainMenu() {
   ++m.record.mainMenuShown;
   GameState().screen = GameScreenMainMenu;

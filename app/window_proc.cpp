@@ -9,7 +9,10 @@
 #include "app/pending.h"
 #include "app/score_file.h"
 #include "audio/sound_system.h"
+#include "display/display.h"
 #include "display/frame_present.h"
+#include "display/gdi_surface.h"
+#include "display/image_slots.h"
 #include "display/renderer.h"
 #include "display/screen.h"
 #include "game/game_flow.h"
@@ -19,6 +22,19 @@
 #include "platform/window.h"
 
 namespace {
+
+int HandedOver() { return DisplayStateGet().gdiHandoverDepth > 0; }
+
+// While a dialog holds the screen the window shows the last frame.
+LResult PaintCapture() {
+  GdiDc* dc = WindowDcAcquire(1);
+  if (dc) {
+    dc->palette = static_cast<const GdiPalette*>(Screen().gdiPalette);
+    GdiBitmapBlit(dc, DisplayStateGet().gdiCaptureBitmap, 0, 0);
+  }
+  WindowDcRelease(1);
+  return 0;
+}
 
 void Dismissal() {
   AppState& app = App();
@@ -64,8 +80,8 @@ void EscRule(WindowId window) {
 }
 
 LResult PaletteMessage() {
-  if (pending::DisplayHandedOver()) return WindowPaletteRealize();
-  pending::DisplayReattachPalette();
+  if (HandedOver()) return WindowPaletteRealize();
+  DisplayReattachPalette();
   return 1;
 }
 
@@ -101,8 +117,8 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
       return 0;
     case WM_DESTROY:
       pending::KeyboardInputShutdown();
-      pending::DisplayShutdown();
-      pending::GdiSurfaceDestroy();
+      DisplayShutdown();
+      GdiSurfaceDestroy();
       AppImeRestore(window);
       PostQuit(0);
       return 0;
@@ -115,7 +131,7 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
       if (WindowIsMinimized(window)) WindowInvalidate(window);
       return DefaultWindowProc(window, message, wParam, lParam);
     case WM_PAINT:
-      return pending::DisplayHandedOver() ? 0 : DefaultWindowProc(window, message, wParam, lParam);
+      return HandedOver() ? PaintCapture() : DefaultWindowProc(window, message, wParam, lParam);
     case WM_CLOSE:
       return AppOnClose(window, message, wParam, lParam);
     case WM_ACTIVATEAPP:
@@ -168,11 +184,11 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
       return 0;
     case WM_ENTERMENULOOP:
       flags.systemMenuLoop = 1;
-      pending::DisplayGdiHandover(1);
+      DisplayGdiHandover(1);
       return DefaultWindowProc(window, message, wParam, lParam);
     case WM_EXITMENULOOP:
       flags.systemMenuLoop = 0;
-      pending::DisplayGdiHandover(0);
+      DisplayGdiHandover(0);
       return DefaultWindowProc(window, message, wParam, lParam);
     case WM_QUERYNEWPALETTE:
       return PaletteMessage();
@@ -205,7 +221,7 @@ void AppOnActivate(WindowId, uint32_t, WParam wParam, LParam) {
   RendererStateGet().shakeX = RendererStateGet().shakeY = 0;
   if (wParam != 0) {
     if (!app.firstActivation) ImageMemoryWarmUp();
-    if (DisplayIsPalette8() && !pending::DisplayHandedOver()) DisplayUploadPalette(0);
+    if (DisplayIsPalette8() && !HandedOver()) DisplayUploadPalette(0);
     // The platform raises the innermost modal dialog by itself; the main
     // window only has to stay disabled under it.
     if (AnyDialogOpen()) WindowEnable(kMainWindow, 0);
@@ -237,12 +253,22 @@ void AppImeRestore(WindowId) {
   App().imeDetached = 0;
 }
 
-int32_t WindowPaletteRealize() { return 0; }
+int32_t WindowPaletteRealize() {
+  // The GDI palette is made once at start-up (the logical palette of the
+  // game colours with the system's at both ends); realizing it selects it.
+  const GdiPalette* palette = static_cast<const GdiPalette*>(Screen().gdiPalette);
+  GdiDc* dc = WindowDcAcquire(0);
+  if (dc) dc->palette = palette;
+  WindowDcRelease(0);
+  const int32_t realized = palette ? 256 : 0;
+  if (realized) WindowInvalidate(kMainWindow);
+  return realized;
+}
 
 void ImageMemoryWarmUp() {
   for (int round = 0; round < 2; ++round) {
     PlatformSleep(10);
-    pending::ImageMemoryTouch();
+    ImageSlotsTouch();
   }
 }
 

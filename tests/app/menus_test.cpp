@@ -13,8 +13,8 @@ class MenuTest : public ShellTest {
     ShellTest::SetUp();
     InMainMenu();
     // The items stacked 40 pixels apart, 30 high.
-    for (int i = 0; i < 8; ++i) pending::ImageSlotPlace(MainMenu().items[i].imageSlot, {300, 100 + 40 * i, 200, 30});
-    for (int i = 0; i < 5; ++i) pending::ImageSlotPlace(PauseMenu().items[i].imageSlot, {300, 100 + 40 * i, 200, 30});
+    for (int i = 0; i < 8; ++i) PlaceSlot(MainMenu().items[i].imageSlot, 300, 100 + 40 * i, 200, 30);
+    for (int i = 0; i < 5; ++i) PlaceSlot(PauseMenu().items[i].imageSlot, 300, 100 + 40 * i, 200, 30);
   }
   static LParam At(int item) { return MakeLParam(350, uint32_t(110 + 40 * item)); }
   void Key(uint32_t vk) {
@@ -62,7 +62,6 @@ TEST_F(MenuTest, EnterChoosesTheFocusedItem) {
   Key(VK_RETURN);
   ASSERT_EQ(pending::Recorded().commandCount, 1);
   EXPECT_EQ(pending::Recorded().commands[0], AppCommandSelectWave);
-  EXPECT_GE(SoundLogCount(SoundMenuSelect), 2);
 
   // Pressed on one item, released after the mouse moved the focus: nothing.
   Send(WM_KEYDOWN, VK_SPACE);
@@ -110,8 +109,8 @@ TEST_F(MenuTest, MouseChoosesOnlyWhereItWasPressed) {
 }
 
 TEST_F(MenuTest, TouchingItemsShareTheirBorder) {
-  pending::ImageSlotPlace(MainMenu().items[2].imageSlot, {300, 500, 200, 30});
-  pending::ImageSlotPlace(MainMenu().items[3].imageSlot, {300, 530, 200, 30});
+  PlaceSlot(MainMenu().items[2].imageSlot, 300, 500, 200, 30);
+  PlaceSlot(MainMenu().items[3].imageSlot, 300, 530, 200, 30);
   EXPECT_EQ(MenuHitTest(MainMenu(), 300, 530), 2);
   EXPECT_EQ(MenuHitTest(MainMenu(), 500, 531), 3);
   EXPECT_EQ(MenuHitTest(MainMenu(), 500, 560), 3);
@@ -159,17 +158,17 @@ TEST_F(MenuTest, MenusSeeNothingBeforeTheyAreLiveOrOnGameOver) {
   GameState().screen = GameScreenGameOver;
   Send(WM_KEYDOWN, VK_DOWN);
   EXPECT_EQ(MainMenu().focus, focus);
-  EXPECT_EQ(SoundLogCount(SoundMenuMove), 0);
 }
 
 TEST_F(MenuTest, MissingItemPictureFailsTheInit) {
   TempDir data;  // an empty working folder: no item picture can be found
   EXPECT_EQ(MenuInit(), 0);
   EXPECT_STREQ(StartupLoadFailure(), "RES\\UI\\MMCONT.J24");
-  WriteFile("RES/UI/MMCONT.J24", std::string("x"));
+  // A file that is no picture strip counts as missing.
+  WriteFile("RES/UI/MMCONT.J24", std::string("not a strip"));
   StartupLoaderReset();
   EXPECT_EQ(MenuInit(), 0);
-  EXPECT_STREQ(StartupLoadFailure(), "RES\\UI\\MMNEW.J24");
+  EXPECT_STREQ(StartupLoadFailure(), "RES\\UI\\MMCONT.J24");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/window_proc.h"
 #include "app_fixture.h"
 #include "audio/sound_system.h"
+#include "display/image_slots.h"
 #include "display/screen.h"
 #include "game/game_flow.h"
 #include "game/state.h"
@@ -32,7 +33,6 @@ class ShellTest : public ::testing::Test {
     PlatformReset();
     GameStateInit();
     GameFlowReset();
-    SoundLogReset();
     AppReset();
     ScoreFilePathSet(dir.File("Kestro.SCO").c_str());
     SetScreen(800, 600);
@@ -41,11 +41,20 @@ class ShellTest : public ::testing::Test {
   }
   void TearDown() override {
     AppReset();
+    ImageSlotsReset();
     PlatformReset();
     PlatformBackendInstall(nullptr);
     ClockInstall(nullptr);
   }
 
+  // Where a slot's picture is drawn (what its strip would give).
+  static void PlaceSlot(uint32_t slot, int32_t x, int32_t y, int32_t width, int32_t height) {
+    ImageSlot& s = ImageSlots().slots[slot];
+    s.x = x;
+    s.y = y;
+    s.width = width;
+    s.height = height;
+  }
   static void SetScreen(int32_t width, int32_t height) {
     Screen().width = width;
     Screen().height = height;

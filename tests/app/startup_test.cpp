@@ -125,13 +125,7 @@ int RestartFake() {
 
 // The files the loader's fakes refuse: one name at a time.
 std::string gMissing;
-int Present(const char* file) {
-  if (file && gMissing == file) {
-    StartupNoteMissing(file);
-    return 0;
-  }
-  return 1;
-}
+int Present(const char* file) { return !(file && gMissing == file); }
 int PictureFake(const char* f, int) { return Present(f); }
 int SlotFake(uint32_t, const char* f) { return Present(f); }
 int FileFake(const char* f) { return Present(f); }
@@ -141,7 +135,12 @@ int ListFake(const char** missing) {
   return Present("RES\\ANIM\\PADDLE\\P_WHOLE.IMG");
 }
 int LevelsFake() { return Present(StartupLevelScripts); }
-int MenuFake() { return Present("RES\\UI\\MMQU.J24"); }
+int MenuFake() {
+  // The menus name their own missing picture.
+  if (Present("RES\\UI\\MMQU.J24")) return 1;
+  StartupNoteMissing("RES\\UI\\MMQU.J24");
+  return 0;
+}
 int Ok() { return 1; }
 
 class StartupTest : public ::testing::Test {
@@ -162,7 +161,6 @@ class StartupTest : public ::testing::Test {
     ComposerReset();
     GameStateInit();
     GameFlowReset();
-    SoundLogReset();
     AppReset();
     gReal = AppCalls();
     AppServices& c = AppCalls();
@@ -212,6 +210,7 @@ class StartupTest : public ::testing::Test {
     l.ballLoad = FileFake;
     l.ballTextureLoad = SlotFake;
     l.levelScriptLoad = LevelsFake;
+    l.textLayersInit = Ok;
     l.unitsInit = Ok;
     l.sequenceBufferAlloc = Ok;
 

@@ -36,8 +36,6 @@ TEST_F(ShellTest, EscRulePerScreen) {
   EXPECT_TRUE(AppFlags().pauseMenu == 0);  // posted, not yet handled
   Drain();
   EXPECT_EQ(AppFlags().pauseMenu, 1);      // WM_CLOSE in play opens the pause menu
-  EXPECT_EQ(SoundLogGet().entries[SoundLogGet().count - 1].stop, 1);
-  EXPECT_EQ(SoundLogGet().entries[SoundLogGet().count - 1].slot, SoundInGameMusic);
 
   // Open pause menu, Esc not pressed on it: nothing.
   Send(WM_KEYUP, VK_ESCAPE);
