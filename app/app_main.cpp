@@ -25,7 +25,9 @@
 #include "display/renderer.h"
 #include "display/screen.h"
 #include "display/sprite_set.h"
+#include "app/dialogs_pending.h"
 #include "game/frame_driver.h"
+#include "game/shell.h"
 #include "game/game_flow.h"
 #include "game/startup_loader.h"
 #include "game/state.h"
@@ -114,8 +116,54 @@ int BallLoad(const char* file) {
   return ok;
 }
 
+// What the game asks of the shell.
+int32_t ShellRank(int32_t score) {
+  int32_t row = ShellScoreRows;
+  ScoreTableRank(score, &row);
+  return row;
+}
+void ShellInsert(int32_t score, const char* tag) { ScoreTableInsert(score, tag, 0, 0); }
+void ShellNameRecall() { std::memcpy(Names().current, Names().remembered[0], PlayerNameSize); }
+void ShellNameRemember() { std::memcpy(Names().remembered[0], Names().current, PlayerNameSize); }
+const char* ShellNameCurrent() { return Names().current; }
+int32_t ShellTopDialog(int32_t row, int32_t score) { return TopDialogShow(kMainWindow, row, score); }
+int32_t ShellSendScoreDialog() { return SendScoreDialogShow(kMainWindow, 0); }
+void ShellScoreReport(int32_t, const char*) {}  // the score report is not built yet
+void ShellSave() { ScoreFileSave(); }
+void ShellLoad() { ScoreFileLoad(); }
+int32_t ShellHighestWave() { return Options().highestWave; }
+void ShellSetHighestWave(int32_t wave) { Options().highestWave = wave; }
+int32_t ShellDisplayNudge() { return Options().displayNudge; }
+int32_t ShellModalDialog() { return App().modalDialog; }
+SoundOptions SoundOptionsFromScoreFile() {
+  const OptionsBlock& o = Options();
+  return SoundOptions{o.musicOn, o.effectsOn, o.effectsLevel, o.musicLevel};
+}
+
+void ConnectShell() {
+  GameShell& g = Shell();
+  g.pauseMenuOpen = PauseMenuOpen;
+  g.pauseMenuClose = PauseMenuClose;
+  g.scoreTableRank = ShellRank;
+  g.scoreTableInsert = ShellInsert;
+  g.playerNameRecall = ShellNameRecall;
+  g.playerNameRemember = ShellNameRemember;
+  g.playerNameCurrent = ShellNameCurrent;
+  g.topDialogShow = ShellTopDialog;
+  g.sendScoreDialogShow = ShellSendScoreDialog;
+  g.scoreReportSend = ShellScoreReport;
+  g.scoreFileSave = ShellSave;
+  g.scoreFileLoad = ShellLoad;
+  g.optionHighestWave = ShellHighestWave;
+  g.optionSetHighestWave = ShellSetHighestWave;
+  g.optionDisplayNudge = ShellDisplayNudge;
+  g.modalDialogOpen = ShellModalDialog;
+  SoundSetOptionsReader(SoundOptionsFromScoreFile);
+}
+
 // The shell's entries of the loader's table and the display's hooks.
 void ConnectNeighbours() {
+  ConnectShell();
   StartupLoaderCalls& loader = StartupLoader();
   loader.menuInit = MenuInit;
   loader.loadingPictureLoad = LoadingPictureLoad;

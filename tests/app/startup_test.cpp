@@ -363,3 +363,37 @@ TEST_F(StartupTest, RequiredFilesStopTheStartupOptionalOnesDoNot) {
 }
 
 }  // namespace
+
+namespace {
+
+void NoValidation(int32_t*, int32_t*) {}
+
+TEST(ScreenMode, OptionRepairAndRequest) {
+  const struct {
+    int32_t design, resolution, depth, safe;
+    int32_t width, height, format, storedResolution, storedDepth;
+  } cases[] = {
+      {800, 2, 3, 0, 800, 600, 3, 1, 3},    // a stored 1024 x 768 comes down
+      {800, 1, 4, 0, 800, 600, 4, 1, 4},    {800, 0, 1, 0, 640, 480, 1, 0, 1},
+      {1024, 2, 2, 0, 1024, 768, 2, 2, 2},  // only a larger design keeps it
+      {640, 2, 2, 0, 800, 600, 2, 1, 2},    // the first rule has already lowered it
+      {800, 2, 4, 1, 640, 480, 0, 0, 0},    // safe mode, stored as such
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.design << " " << c.resolution << " " << c.safe);
+    AppReset();
+    AppCalls().displayModeValidate = NoValidation;
+    Options().resolution = c.resolution;
+    Options().colourDepth = c.depth;
+    int32_t w = 0, h = 0, f = -1;
+    AppChooseScreenMode(c.design, c.safe, &w, &h, &f);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+    EXPECT_EQ(f, c.format);
+    EXPECT_EQ(Options().resolution, c.storedResolution);
+    EXPECT_EQ(Options().colourDepth, c.storedDepth);
+  }
+  AppReset();
+}
+
+}  // namespace

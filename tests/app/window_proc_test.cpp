@@ -2,6 +2,7 @@
 
 #include "app/commands.h"
 #include "app/res/accelerators.h"
+#include "game/shell.h"
 #include <cstring>
 #include "app/menus.h"
 #include "shell_fixture.h"
@@ -210,6 +211,33 @@ TEST_F(ShellTest, NewScoreEntersTheTable) {
   EXPECT_TRUE(ScoreFileWritten());
   Send(WM_COMMAND, AppCommandNewScore, 0);  // below every row that counts
   EXPECT_EQ(Scores().rows[1].score, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellTest, GameReachesTheShellThroughItsTable) {
+  GameShell& g = Shell();
+  std::strcpy(Names().remembered[0], "Kim");
+  g.playerNameRecall();
+  EXPECT_STREQ(g.playerNameCurrent(), "Kim");
+  EXPECT_EQ(g.scoreTableRank(10), 0);
+  g.scoreTableInsert(10, "");
+  EXPECT_EQ(g.scoreTableRank(10), 1);
+  EXPECT_EQ(g.scoreTableRank(0), ShellScoreRows);
+  g.optionSetHighestWave(4);
+  g.scoreFileSave();
+  Options().highestWave = 0;
+  g.scoreFileLoad();
+  EXPECT_EQ(g.optionHighestWave(), 4);
+  EXPECT_EQ(Scores().rows[0].score, 10);
+  EXPECT_STREQ(Scores().rows[0].name, "Kim");
+  EXPECT_EQ(g.topDialogShow(0, 10), -1);  // no dialog yet: Cancel
+  g.pauseMenuOpen(1);
+  EXPECT_EQ(AppFlags().pauseMenu, 1);
+  g.pauseMenuClose();
+  EXPECT_EQ(AppFlags().pauseMenu, 0);
 }
 
 }  // namespace
