@@ -116,6 +116,8 @@ int BallLoad(const char* file) {
   return ok;
 }
 
+int StartupPictureUp() { return AppFlags().startupPicture; }
+
 // What the game asks of the shell.
 int32_t ShellRank(int32_t score) {
   int32_t row = ShellScoreRows;
@@ -180,6 +182,7 @@ void ConnectNeighbours() {
   loader.capsulesInit = pending::CapsulesInit;
   loader.gameReset = pending::GameReset;
   Composer().menuDrawAll = MenuDrawAll;
+  Composer().startupPictureUp = StartupPictureUp;
   SpriteSetSetLoadingTickHook(LoadingPictureTick);
   SoundSetLoadingTickHook(LoadingPictureTick);
 }
