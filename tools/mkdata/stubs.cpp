@@ -1,4 +1,0 @@
-#include "tools/mkdata/mkdata.h"
-namespace mkdata {
-void BuildSounds(const std::string&, Output&) {}
-}
