@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display/blitters.h"
 #include "display/image_slots.h"

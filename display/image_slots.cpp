@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display/blitters.h"
 #include "display/jpeg_image.h"

@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 
 // jpeglib.h needs FILE and size_t declared before it.

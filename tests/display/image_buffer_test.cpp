@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display/image_buffer.h"
 #include "display/image_slots.h"
