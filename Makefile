@@ -30,6 +30,11 @@ fuzz-run: fuzz
 bench: build
 	@for b in build/default/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# The sample game folder, build/default/data, from the sources in data/.
+data: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target sample_data
+
 run: build
 	@echo "The game is not runnable yet."
 
