@@ -1,6 +1,9 @@
 # The two commands of the README: `make run` and `make test`.
 .PHONY: deps build test asan fuzz fuzz-run bench run data clean
 
+# Plain `make` builds.
+.DEFAULT_GOAL := build
+
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
@@ -35,8 +38,14 @@ data: deps
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS) --target sample_data
 
+# The game in a folder holding its data: the sample data set (made by the
+# build, target sample_data), or any folder given as DATA=...
+SAMPLE_DATA := build/default/data
+DATA ?= $(SAMPLE_DATA)
 run: build
-	@echo "The game is not runnable yet."
+	@if [ ! -d "$(DATA)" ]; then \
+	  echo "make run: no data folder $(DATA): give one holding KESTRO.DAT with DATA=folder" >&2; exit 1; fi
+	@cd "$(DATA)" && "$(CURDIR)/build/default/app/kestro"
 
 clean:
 	rm -rf build
