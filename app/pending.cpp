@@ -79,7 +79,11 @@ int SpriteSetLoadComposite(uint32_t set, const char* file) {
 }
 int BallTextureLoad(uint32_t, const char* file) { return FileOpens(file); }
 
-void GameConfigure() {}
+void GameConfigure() {
+  ScreenStateGet().designWidth = DesignWidthDefault;
+  ScreenStateGet().designHeight = DesignHeightDefault;
+  Renderer().compositionOn = 1;
+}
 void GameReset() {}
 void ScreenGoMainMenu() {
   ++m.record.mainMenuShown;
