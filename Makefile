@@ -1,6 +1,9 @@
 # The two commands of the README: `make run` and `make test`.
 .PHONY: deps build test asan fuzz fuzz-run bench run data clean
 
+# Plain `make` builds.
+.DEFAULT_GOAL := build
+
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
