@@ -88,6 +88,8 @@ void GameReset() {}
 void ScreenGoMainMenu() {
   ++m.record.mainMenuShown;
   GameState().screen = GameScreenMainMenu;
+  auto it = m.pictures.find("RES\\TGA\\MENU.JPG");
+  if (it != m.pictures.end()) ShowAsBackground(it->second);
 }
 void GameOnTimer() { ++m.record.timerTicks; }
 int GameOnCommand(uint32_t command) {
