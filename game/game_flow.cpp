@@ -6,15 +6,19 @@
 #include "audio/sound_system.h"
 #include "core/random.h"
 #include "core/tunables.h"
+#include "display/image_slots.h"
+#include "display/messages.h"
 #include "display/renderer.h"
 #include "display/screen.h"
 #include "display/sprite_objects.h"
+#include "display/text_layers.h"
 #include "game/autopilot.h"
 #include "game/balls.h"
 #include "game/capsules.h"
 #include "game/frame_driver.h"
 #include "game/game_step.h"
 #include "game/hud.h"
+#include "game/play_links.h"
 #include "game/shell.h"
 #include "game/state.h"
 #include "game/script/actions.h"
@@ -110,6 +114,13 @@ void ResetPaddleAndShield(GameStateBlock& g) {
   g.sidePanelStep = 0;
 }
 
+void ClearTitleAndBriefing() {
+  MessagesHideAll();
+  TextLayerClear(HudTextLayer(HudLayerTopLine));
+  TextLayerClear(HudTextLayer(HudLayerFullScreen));
+  TextLayerHide(HudTextLayer(HudLayerFullScreen));
+}
+
 // Step 6 of the full reset: the table emptied.
 void ResetTable(GameStateBlock& g) {
   std::memset(static_cast<void*>(g.BallTable), 0, sizeof g.BallTable);
@@ -119,10 +130,7 @@ void ResetTable(GameStateBlock& g) {
   PlayLinks& l = Links();
   l.effectsClear();
   l.projectilesDestroyAll();
-  l.messagesHideAll();
-  l.hudLayerClear(HudLayerTitle);
-  l.hudLayerClear(HudLayerFullScreen);
-  l.hudLayerHide(HudLayerFullScreen);
+  ClearTitleAndBriefing();
 }
 
 void SkillSpeedAndReflection(GameStateBlock& g) {
@@ -205,7 +213,7 @@ void GameWonOrOver(GameStateBlock& g, uint32_t silent) {
 
 void ShowBriefing() {
   ScreenShowPicture(GamePictureBriefing);
-  Links().hudDrawBriefing();
+  HudDrawBriefing();
 }
 
 void WaitForBriefing(int32_t level) {
@@ -257,7 +265,7 @@ int AdvanceMission(uint32_t silent) {
       ScreenShowPicture(GamePictureBackground);
     }
     GameBeginMission();
-    if (silent == 0) Links().hudDrawMissionTitle();
+    if (silent == 0) HudDrawMissionTitle();
   } else if (boss) {
     GameClearField();
     if (silent != 0) {
@@ -269,7 +277,7 @@ int AdvanceMission(uint32_t silent) {
       return 1;
     }
   } else if (silent == 0) {
-    Links().hudDrawMissionTitle();
+    HudDrawMissionTitle();
     if (g.missionCounter > 1) UiSound(SoundLevelComplete);
   }
   ActionsReset(n);
@@ -363,13 +371,12 @@ int ScreenShowPicture(int32_t picture) {
 }
 
 int BackgroundLoad(int32_t n) {
-  PlayLinks& l = Links();
   ImageBuffer& bg = gFlow.pictures[GamePictureBackground];
-  l.imageFree(&bg);
+  ImageFree(&bg);
   if (n < 0 || n >= BackgroundRows) n = 0;
   for (int32_t i = 0; i < BackgroundPicks && BackgroundTable[n][0] == '\0'; ++i) n = RandomInt(BackgroundRows);
-  if (!l.imageLoadJpeg(&bg, BackgroundTable[n])) return 0;
-  return l.imageConvertToScreen(&bg, &Screen());
+  if (!ImageLoadJpeg(&bg, BackgroundTable[n])) return 0;
+  return ImageConvertToScreen(&bg, &Screen());
 }
 
 int GameReset() {
@@ -408,10 +415,7 @@ void GameClearField() {
   CapsulesClear(0);
   PlayLinks& l = Links();
   l.projectilesClear();
-  l.messagesHideAll();
-  l.hudLayerClear(HudLayerTitle);
-  l.hudLayerClear(HudLayerFullScreen);
-  l.hudLayerHide(HudLayerFullScreen);
+  ClearTitleAndBriefing();
   l.effectsClear();
   BallResetOnPaddle(0);
   g.sidePanelStep = 0;
@@ -488,7 +492,7 @@ int GameStartAtWave(uint32_t firstMission, int32_t wave, int32_t mission) {
   BackgroundLoad(g.background);
   ScreenShowPicture(GamePictureBackground);
   GameBeginMission();
-  Links().hudDrawMissionTitle();
+  HudDrawMissionTitle();
   SoundStop(SoundMenuMusic);
   MusicOn(SoundInGameMusic, 1);
   LiveRecordFromGame(g, gFlow.live);
@@ -522,7 +526,7 @@ void MissionBriefingDismiss() {
   ScreenShowPicture(GamePictureBackground);
   GameBeginMission();
   ActionsReset(gFlow.waitingLevel);
-  Links().hudDrawMissionTitle();
+  HudDrawMissionTitle();
 }
 
 int ScreenGoMainMenu() {
@@ -531,21 +535,23 @@ int ScreenGoMainMenu() {
 }
 
 void WaveMenuShow() {
-  PlayLinks& l = Links();
-  l.imageSlotPlace(WavePanelSlot, ScaledDesign(217.0), ScaledDesign(10.0));
-  l.imageSlotStamp(WavePanelSlot);
+  ImageSlot* slots = ImageSlots().slots;
+  slots[WavePanelSlot].x = ScaledDesign(217.0);
+  slots[WavePanelSlot].y = ScaledDesign(10.0);
+  ImageSlotStamp(WavePanelSlot);
   for (int32_t i = 0; i < WaveButtonCount; ++i) {
     const WaveButton& b = gWaveButtons[i];
-    if (b.slot < 0 || b.slot >= 256) continue;
-    l.imageSlotPlace(b.slot, b.x, b.y);
-    l.imageSlotSetFrame(b.slot, WaveIsUnlocked(i) ? 0 : 1);
-    l.imageSlotStamp(b.slot);
+    if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
+    slots[b.slot].x = b.x;
+    slots[b.slot].y = b.y;
+    ImageSlotSetFrame(b.slot, WaveIsUnlocked(i) ? 0 : 1);
+    ImageSlotStamp(b.slot);
   }
   for (int32_t i = 0; i < SkillButtonCount; ++i) {
     const WaveButton& b = SkillButtons[i];
-    if (b.slot < 0 || b.slot >= 256) continue;
-    l.imageSlotSetFrame(b.slot, i == CurrentSkill() ? 2 : 0);
-    l.imageSlotStamp(b.slot);
+    if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
+    ImageSlotSetFrame(b.slot, i == CurrentSkill() ? 2 : 0);
+    ImageSlotStamp(b.slot);
   }
 }
 

@@ -12,7 +12,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/play_links.h"
+#include "display/image_buffer.h"
 
 // The game in progress as the score file stores it (296 bytes, little-endian
 // words; the score file stamps the version and the CRC when it saves).

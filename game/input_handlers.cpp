@@ -1,12 +1,14 @@
 #include "game/input_handlers.h"
 
 #include "audio/sound_system.h"
+#include "display/image_slots.h"
 #include "display/screen.h"
+#include "display/text_layers.h"
 #include "game/autopilot.h"
 #include "game/balls.h"
 #include "game/frame_driver.h"
 #include "game/game_flow.h"
-#include "game/play_links.h"
+#include "game/hud.h"
 #include "game/shell.h"
 #include "game/state.h"
 #include "platform/input.h"
@@ -45,13 +47,12 @@ bool DemoOrBriefingTakes() {
 
 // 1 when a wave button took the click.
 bool WaveMenuClick(int32_t sx, int32_t sy) {
-  PlayLinks& l = Links();
+  const ImageSlot* slots = ImageSlots().slots;
   const WaveButton* waves = WaveButtonTable();
   for (int32_t i = 0; i < WaveButtonCount; ++i) {
     const WaveButton& b = waves[i];
-    int32_t x = 0, y = 0, w = 0, h = 0;
-    if (b.slot < 0 || b.slot >= 256 || !l.imageSlotRect(b.slot, &x, &y, &w, &h)) continue;
-    if (!Inside(sx, sy, b.x, b.y, w, h)) continue;
+    if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
+    if (!Inside(sx, sy, b.x, b.y, slots[b.slot].width, slots[b.slot].height)) continue;
     if (i == 0) {
       UiSound(SoundSelect);
       GameState().screen = GameScreenPlaying;
@@ -61,23 +62,23 @@ bool WaveMenuClick(int32_t sx, int32_t sy) {
       GameState().screen = GameScreenPlaying;
       GameStartAtWave(1, i, 0);
     } else {
-      l.hudDrawWaveLocked();
+      HudDrawWaveLocked();
       UiSound(SoundLocked);
     }
     return true;
   }
   const WaveButton* skills = SkillButtonTable();
   for (int32_t i = 0; i < SkillButtonCount; ++i) {
-    int32_t x = 0, y = 0, w = 0, h = 0;
-    if (skills[i].slot < 0 || skills[i].slot >= 256 || !l.imageSlotRect(skills[i].slot, &x, &y, &w, &h)) continue;
-    if (!Inside(sx, sy, x, y, w, h)) continue;
+    if (skills[i].slot < 0 || skills[i].slot >= ImageSlotCount) continue;
+    const ImageSlot& s = slots[skills[i].slot];
+    if (!Inside(sx, sy, s.x, s.y, s.width, s.height)) continue;
     UiSound(SoundSelect);
     SetCurrentSkill(SkillLevel(i));
     ScreenShowPicture(GamePictureMenu);
     WaveMenuShow();
   }
-  l.hudLayerClear(HudLayerFullScreen);
-  l.hudLayerHide(HudLayerFullScreen);
+  TextLayerClear(HudTextLayer(HudLayerFullScreen));
+  TextLayerHide(HudTextLayer(HudLayerFullScreen));
   return false;
 }
 

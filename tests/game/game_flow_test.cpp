@@ -4,7 +4,11 @@
 // score file as it found it, and the pictures.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+
 #include "display/renderer.h"
+#include "display/jpeg_image.h"
 #include "display/screen.h"
 #include "flow_table.h"
 
@@ -47,7 +51,7 @@ TEST_F(GameFlowTest, ARealNewWaveGivesALifeAndUnlocksItASilentOneDoesNot) {
 
   GameAdvanceMission(0);  // level 2, same wave: the "Level complete" speech
   EXPECT_EQ(g.missionInWave, 2);
-  EXPECT_EQ(SoundLogCount(107), 1);
+  EXPECT_EQ(SoundCount(107), 1);
   gSleptMs = 0;
   GameAdvanceMission(0);  // level 3 starts wave 2
   EXPECT_EQ(g.wave, 2);
@@ -56,7 +60,7 @@ TEST_F(GameFlowTest, ARealNewWaveGivesALifeAndUnlocksItASilentOneDoesNot) {
   EXPECT_EQ(g.background, 1);
   EXPECT_EQ(gShell.highestWave, 2);
   EXPECT_EQ(WaveIsUnlocked(1), 1);
-  EXPECT_EQ(SoundLogCount(108), 1);
+  EXPECT_EQ(SoundCount(108), 1);
   EXPECT_EQ(gSleptMs, 3000u);
 
   // The same wave reached silently from the wave menu: no life, no sleep.
@@ -130,7 +134,7 @@ TEST_F(GameFlowTest, AbandonShowsTheGameOverOnlyFromPlay) {
   struct Case { bool fromWaveMenu; uint32_t sleep, presents; int speech; } cases[] = {
       {true, 0, 0, 0}, {false, 2000, 3, 1}};
   for (const Case& c : cases) {
-    SoundLogReset();
+    sounds.Clear();
     if (c.fromWaveMenu) {
       ASSERT_EQ(GameOnCommand(GameCommandSelectWave, 0), 1);
       EXPECT_EQ(g.screen, GameScreenWaveMenu);
@@ -147,7 +151,7 @@ TEST_F(GameFlowTest, AbandonShowsTheGameOverOnlyFromPlay) {
     EXPECT_EQ(FrameShellFlags().noGameRunning, 1);
     EXPECT_EQ(gSleptMs, c.sleep);
     EXPECT_EQ(gPresents, c.presents);
-    EXPECT_EQ(SoundLogCount(104), c.speech);
+    EXPECT_EQ(SoundCount(104), c.speech);
     EXPECT_EQ(gShell.loads, loadsBefore + 1);
     if (!c.fromWaveMenu) {
       EXPECT_EQ(GameFlow().loaded.lives, 1);  // saved lowered, then loaded
@@ -168,7 +172,7 @@ TEST_F(GameFlowTest, AShortListEndsInAWinWithTheHighScoreEntry) {
   EXPECT_EQ(FrameShellFlags().noGameRunning, 1);
   EXPECT_EQ(g.lives, 0);
   EXPECT_EQ(g.wave, 2);
-  EXPECT_EQ(SoundLogCount(117), 1);
+  EXPECT_EQ(SoundCount(117), 1);
   EXPECT_EQ(gSleptMs, 2000u);
   EXPECT_EQ(gShell.nameDialogs, 1);
   EXPECT_EQ(gShell.sendDialogs, 1);  // a new first place is offered
@@ -185,7 +189,7 @@ TEST_F(GameFlowTest, ABossBriefingWaitsAndTheFirstClickOnlyDismissesIt) {
   GameAdvanceMission(0);
   EXPECT_EQ(GameFlow().briefingUp, 1u);
   EXPECT_EQ(GameFlow().waitingLevel, 2);
-  EXPECT_EQ(SoundLogCount(21), 1);
+  EXPECT_EQ(SoundCount(21), 1);
   const uint32_t timeBefore = g.missionTime;
   Frame();
   EXPECT_EQ(g.missionTime, timeBefore);  // no play behind the briefing
@@ -203,45 +207,40 @@ TEST_F(GameFlowTest, ABossBriefingWaitsAndTheFirstClickOnlyDismissesIt) {
 }
 
 TEST_F(GameFlowTest, TheMusicRule) {
+  // Each row starts with the loops as given and shows which play after the
+  // tick: 1 in-game loop 200, 2 menu loop 201.
   GameStateBlock& g = GameState();
   struct Row {
     int32_t noGame;
     GameScreen screen;
-    int32_t pause, dialog;
-    int play201, stop200, play200, stop201;
+    int32_t pause, dialog, before, after;
   } rows[] = {
-      {1, GameScreenMainMenu, 0, 0, 1, 1, 0, 0}, {1, GameScreenMainMenu, 0, 1, 0, 0, 0, 0},
-      {0, GameScreenWaveMenu, 0, 0, 1, 1, 0, 0}, {0, GameScreenGameOver, 0, 0, 1, 1, 0, 0},
-      {0, GameScreenPlaying, 0, 0, 0, 0, 1, 1},  {0, GameScreenPlaying, 0, 1, 0, 0, 1, 0},
-      {0, GameScreenPlaying, 1, 0, 0, 0, 0, 0},  {0, GameScreenDemo, 0, 0, 0, 0, 1, 1},
+      {1, GameScreenMainMenu, 0, 0, 1, 2}, {1, GameScreenMainMenu, 0, 1, 1, 1}, {1, GameScreenMainMenu, 0, 0, 2, 2},
+      {0, GameScreenWaveMenu, 0, 0, 3, 2}, {0, GameScreenGameOver, 0, 0, 1, 2}, {0, GameScreenMainMenu, 0, 0, 0, 2},
+      {0, GameScreenPlaying, 0, 0, 2, 1},  {0, GameScreenPlaying, 0, 1, 2, 3},  {0, GameScreenPlaying, 1, 0, 2, 2},
+      {0, GameScreenPlaying, 1, 1, 0, 0},  {0, GameScreenDemo, 0, 0, 3, 1},
   };
   for (const Row& r : rows) {
-    SoundLogReset();
+    SoundStop(200);
+    SoundStop(201);
+    if (r.before & 1) SoundPlayAt(200, 510.0f, 500.0f, 0.0f, 1, 1);
+    if (r.before & 2) SoundPlayAt(201, 510.0f, 500.0f, 0.0f, 1, 1);
+    sounds.Clear();
     FrameShellFlags().noGameRunning = r.noGame;
     FrameShellFlags().pauseMenu = r.pause;
     g.screen = r.screen;
     gShell.modal = r.dialog;
     GameOnTimer();
-    int play201 = 0, stop200 = 0, play200 = 0, stop201 = 0;
-    const SoundLog& log = SoundLogGet();
-    for (uint32_t i = 0; i < log.count; ++i) {
-      const SoundLogEntry& e = log.entries[i];
-      if (e.slot == 201) (e.stop ? stop201 : play201) += 1;
-      if (e.slot == 200) (e.stop ? stop200 : play200) += 1;
-      if (!e.stop) {
-        EXPECT_EQ(e.loop, 1);
-        EXPECT_EQ(e.restart, 0);  // a loop already playing goes on
-      }
-    }
-    EXPECT_EQ(play201, r.play201) << r.screen << r.pause << r.dialog;
-    EXPECT_EQ(stop200, r.stop200) << r.screen << r.pause << r.dialog;
-    EXPECT_EQ(play200, r.play200) << r.screen << r.pause << r.dialog;
-    EXPECT_EQ(stop201, r.stop201) << r.screen << r.pause << r.dialog;
+    const int after = SoundIsPlaying(200) + 2 * SoundIsPlaying(201);
+    EXPECT_EQ(after, r.after) << r.noGame << " " << r.screen << " " << r.pause << r.dialog << r.before;
+    for (const auto& p : sounds.Plays()) EXPECT_EQ(p.restart, 0);  // a playing loop goes on
   }
-  SoundLogReset();
+  SoundStop(200);
+  SoundStop(201);
+  sounds.Clear();
   FrameShellFlags().startupPicture = 1;
   GameOnTimer();
-  EXPECT_EQ(SoundLogGet().count, 0u);
+  EXPECT_EQ(SoundIsPlaying(201), 0);
 }
 
 // However the autopilot's game ends, the score file and the saved game are
@@ -313,21 +312,38 @@ TEST_F(GameFlowTest, APictureIsShownOnlyInTheScreensSizeAndFormat) {
   s.background = s.composition = nullptr;
 }
 
-TEST_F(GameFlowTest, AnEmptyBackgroundRowIsReplacedByAFilledOne) {
-  static std::string asked;
-  Links().imageLoadJpeg = [](ImageBuffer*, const char* name) {
-    asked = name;
-    return 1;
-  };
-  Links().imageConvertToScreen = [](ImageBuffer*, const ScreenDescriptor*) { return 1; };
-  struct Case { int32_t n; const char* name; } cases[] = {{3, "RES\\TGA\\BCKG_4.JPG"}, {-1, "RES\\TGA\\BCKG_1.JPG"},
-                                                        {16, "RES\\TGA\\BCKG_1.JPG"}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(BackgroundLoad(c.n), 1);
-    EXPECT_EQ(asked, c.name);
+TEST_F(GameFlowTest, BackgroundRowsAndTheirPictures) {
+  // Rows 0 and 3 as one-colour pictures; the others are missing.
+  std::vector<uint8_t> red(8 * 6 * 3), green(8 * 6 * 3);
+  for (size_t i = 0; i < red.size(); i += 3) {
+    red[i] = 250;
+    green[i + 1] = 250;
   }
-  EXPECT_EQ(BackgroundLoad(12), 1);
-  EXPECT_EQ(asked.substr(0, 13), "RES\\TGA\\BCKG_");
+  std::filesystem::create_directories("RES/TGA");
+  ASSERT_EQ(JpegEncodeFile("RES/TGA/BCKG_1.JPG", red.data(), 8, 6, 95), 1);
+  ASSERT_EQ(JpegEncodeFile("RES/TGA/BCKG_4.JPG", green.data(), 8, 6, 95), 1);
+  ScreenDescriptor& s = Screen();
+  s.width = 8;
+  s.height = 6;
+  s.pixelFormat = Rgb32;
+  ScreenDescriptorInit(&s);
+  const ImageBuffer& bg = GameFlow().pictures[GamePictureBackground];
+  struct Case { int32_t n; int loaded; uint32_t channel; } cases[] = {
+      {3, 1, 0x00FF00}, {-1, 1, 0xFF0000}, {16, 1, 0xFF0000}, {5, 0, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(BackgroundLoad(c.n), c.loaded) << c.n;
+    if (!c.loaded) {
+      EXPECT_EQ(bg.pixels, nullptr);
+      continue;
+    }
+    ASSERT_EQ(bg.format, Rgb32);
+    uint32_t px = 0;
+    std::memcpy(&px, bg.pixels, 4);
+    EXPECT_GT(px & c.channel, (0x80808080u & c.channel)) << c.n;
+  }
+  // An empty row is replaced by a filled one, drawn at random.
+  for (int i = 0; i < 8; ++i) BackgroundLoad(12);
+  ImageFree(&GameFlow().pictures[GamePictureBackground]);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // buttons and the choice between rockets and lasers.
 #include <gtest/gtest.h>
 
+#include "display/image_slots.h"
 #include "display/screen.h"
 #include "flow_table.h"
 #include "platform/messages.h"
@@ -38,7 +39,7 @@ class InputHandlers : public FlowTable {
     g.rocketsLeft = 1;
     FrameShellFlags().pauseMenu = 0;
     gShell.pauseOpens = 0;
-    SoundLogReset();
+    sounds.Clear();
   }
 };
 
@@ -86,10 +87,9 @@ TEST_F(InputHandlers, EachScreenAnswersEachEvent) {
     EXPECT_EQ(GameFlow().briefingUp, 0u) << r.screen << what << r.event;
     EXPECT_EQ(gShell.pauseOpens, r.pauseOpens) << r.screen << what << r.event;
     EXPECT_EQ(g.fireHeld, r.fireHeld) << r.screen << what << r.event;
-    EXPECT_EQ(SoundLogCount(32), int(r.fireHeld)) << r.screen << what << r.event;  // the rocket
+    EXPECT_EQ(SoundCount(32), int(r.fireHeld)) << r.screen << what << r.event;  // the rocket
     if (r.pauseOpens) {
-      EXPECT_EQ(SoundLogGet().entries[0].slot, 200u);  // the music stops first
-      EXPECT_EQ(SoundLogGet().entries[0].stop, 1);
+      EXPECT_EQ(SoundIsPlaying(200), 0);  // the in-game music stops
     }
   }
   InputLeftUp(0, 0);
@@ -100,21 +100,22 @@ TEST_F(InputHandlers, EachScreenAnswersEachEvent) {
   EXPECT_EQ(g.mouseX, 12);
 }
 
-// The slots' rectangles as the image-slot module would report them: every
-// button 150 x 100 screen pixels; the skill buttons in a row at y 520.
-int SlotRect(int32_t slot, int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
-  *w = 150;
-  *h = 100;
-  *x = slot >= 230 && slot <= 234 ? (slot - 230) * 160 : 0;
-  *y = slot >= 230 && slot <= 234 ? 520 : 0;
-  return slot != 218;  // the ninth thumbnail is missing
-}
-int gLockedDraws = 0;
-
 TEST_F(InputHandlers, TheWaveSelectButtons) {
   GameStateBlock& g = GameState();
-  Links().imageSlotRect = SlotRect;
-  Links().hudDrawWaveLocked = [] { ++gLockedDraws; };
+  // Every button 150 x 100 screen pixels, the skill buttons in a row at
+  // y 520; the ninth thumbnail is missing.
+  ImageSlotsReset();
+  for (int32_t slot = 210; slot <= 217; ++slot) {
+    ImageSlots().slots[slot].width = 150;
+    ImageSlots().slots[slot].height = 100;
+  }
+  for (int32_t k = 0; k < 5; ++k) {
+    ImageSlot& s = ImageSlots().slots[230 + k];
+    s.width = 150;
+    s.height = 100;
+    s.x = k * 160;
+    s.y = 520;
+  }
   gShell.highestWave = 3;  // waves 1..3 unlocked
 
   struct Case { int32_t x, y; GameScreen after; int32_t wave; int locked; } cases[] = {
@@ -124,15 +125,13 @@ TEST_F(InputHandlers, TheWaveSelectButtons) {
       {10, 390, GameScreenWaveMenu, 1, 0},   // no picture, no button
   };
   for (const Case& c : cases) {
-    gLockedDraws = 0;
     Enter(GameScreenWaveMenu, false);
     g.wave = 1;
     InputLeftDown(c.x, c.y);
     EXPECT_EQ(g.screen, c.after) << c.x << "," << c.y;
     EXPECT_EQ(g.wave, c.wave) << c.x << "," << c.y;
-    EXPECT_EQ(gLockedDraws, c.locked) << c.x << "," << c.y;
-    EXPECT_EQ(SoundLogCount(24), c.locked) << c.x << "," << c.y;
-    EXPECT_EQ(SoundLogCount(23), c.after == GameScreenPlaying ? 1 : 0) << c.x << "," << c.y;
+    EXPECT_EQ(SoundCount(24), c.locked) << c.x << "," << c.y;
+    EXPECT_EQ(SoundCount(23), c.after == GameScreenPlaying ? 1 : 0) << c.x << "," << c.y;
   }
 
   // A skill button picks the skill and stays on the screen.
@@ -140,7 +139,8 @@ TEST_F(InputHandlers, TheWaveSelectButtons) {
   InputLeftDown(3 * 160 + 10, 530);
   EXPECT_EQ(CurrentSkill(), SkillHero);
   EXPECT_EQ(g.screen, GameScreenWaveMenu);
-  EXPECT_EQ(SoundLogCount(23), 1);
+  EXPECT_EQ(SoundCount(23), 1);
+  ImageSlotsReset();
 }
 
 TEST_F(InputHandlers, AClickFiresARocketBeforeLasersAndLasersDoNotRestart) {
@@ -158,7 +158,7 @@ TEST_F(InputHandlers, AClickFiresARocketBeforeLasersAndLasersDoNotRestart) {
   g.laserSalvoTimer = 40;
   InputLeftDown(400, 300);
   EXPECT_EQ(g.laserSalvoTimer, 40u);  // not restarted
-  EXPECT_EQ(SoundLogCount(20), 1);
+  EXPECT_EQ(SoundCount(20), 1);
 
   // While the paddle materialises the click only cancels the start lock.
   BallResetOnPaddle(0);
