@@ -61,6 +61,7 @@ void BuildSounds(const std::string& src, Output& out);     // the sound table's 
 
 // Review sheets (--sheets DIR); nothing is written while the folder is empty.
 extern std::string g_sheetDir;
+std::string SheetName(const std::string& resource);
 void WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb);
 void SheetIndexed(const std::string& resource, const std::vector<std::vector<uint8_t>>& frames, const std::vector<int>& ws,
                   const std::vector<int>& hs);

@@ -121,10 +121,14 @@ Sdf Rotate(Sdf s, float cx, float cy, float angle) {
   };
 }
 
-void FillShape(Picture& p, const Sdf& s, Rgb colour, const Shade& shade) {
+Area Around(float cx, float cy, float r) {
+  return {int(std::floor(cx - r)) - 1, int(std::floor(cy - r)) - 1, int(std::ceil(cx + r)) + 2, int(std::ceil(cy + r)) + 2};
+}
+
+void FillShape(Picture& p, const Sdf& s, Rgb colour, const Shade& shade, Area area) {
   const float lx = -0.5f, ly = -0.6f, lz = 0.62f;  // towards the light, normalised
-  for (int y = 0; y < p.h; ++y)
-    for (int x = 0; x < p.w; ++x) {
+  for (int y = std::max(0, area.y0); y < std::min(p.h, area.y1); ++y)
+    for (int x = std::max(0, area.x0); x < std::min(p.w, area.x1); ++x) {
       float cx = x + 0.5f, cy = y + 0.5f;
       float d = s(cx, cy);
       if (d > 1.0f) continue;
@@ -151,9 +155,9 @@ void FillShape(Picture& p, const Sdf& s, Rgb colour, const Shade& shade) {
     }
 }
 
-void Glow(Picture& p, const Sdf& s, Rgb colour, float radius, float strength) {
-  for (int y = 0; y < p.h; ++y)
-    for (int x = 0; x < p.w; ++x) {
+void Glow(Picture& p, const Sdf& s, Rgb colour, float radius, float strength, Area area) {
+  for (int y = std::max(0, area.y0); y < std::min(p.h, area.y1); ++y)
+    for (int x = std::max(0, area.x0); x < std::min(p.w, area.x1); ++x) {
       float d = s(x + 0.5f, y + 0.5f);
       if (d > radius) continue;
       float a = d <= 0 ? strength : strength * (1.0f - d / radius) * (1.0f - d / radius);

@@ -48,9 +48,14 @@ struct Shade {
   float gloss = 0.35f;
   float outline = 1.0f;  // dark rim width in pixels; 0 none
 };
-void FillShape(Picture& p, const Sdf& s, Rgb colour, const Shade& shade = {});
+// Optional limits of the area to visit (pixels, right and bottom excluded).
+struct Area {
+  int x0 = -1000000, y0 = -1000000, x1 = 1000000, y1 = 1000000;
+};
+Area Around(float cx, float cy, float r);
+void FillShape(Picture& p, const Sdf& s, Rgb colour, const Shade& shade = {}, Area area = {});
 // A soft glow: colour added with a fall-off of `radius` around the shape.
-void Glow(Picture& p, const Sdf& s, Rgb colour, float radius, float strength);
+void Glow(Picture& p, const Sdf& s, Rgb colour, float radius, float strength, Area area = {});
 
 // Sprites: each pixel with alpha below one half becomes index 0
 // (transparent); the others the nearest common-palette entry (10..245).

@@ -437,6 +437,20 @@ std::vector<uint8_t> EncodeSprite(const std::string& what, const std::vector<Fra
   return out;
 }
 
+std::vector<uint8_t> EncodeSpriteIndexed(const std::string& what, const std::vector<std::vector<uint8_t>>& frames, int w,
+                                         int h, int hx, int hy, int packing) {
+  std::vector<SpriteWriterFrame> wf;
+  for (const auto& f : frames) wf.push_back({w, h, hx, hy, 0, f.data(), false});
+  SheetIndexed(what, frames, std::vector<int>(frames.size(), w), std::vector<int>(frames.size(), h));
+  SpriteWriterOptions o;
+  o.packing = packing;
+  o.palettes = CommonPalette().data();
+  o.paletteCount = 1;
+  std::vector<uint8_t> out;
+  if (!SpriteWrite(wf.data(), int32_t(wf.size()), o, &out)) Fail(what, "the sprite writer refused the frames");
+  return out;
+}
+
 void BuildSprites(const std::string& src, Output& out) {
   std::map<std::string, bool> listed;
   for (const SpriteListEntry& e : SpriteListTable) listed[e.name] = false;
