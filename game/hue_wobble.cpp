@@ -30,8 +30,12 @@ void Decay(HueWobbleRecord* r, float s) {
     if (r->amplitude < r->minAmplitude) r->amplitude = r->minAmplitude;
   }
   if (MathAbsF(r->speed) > r->minSpeed) {
+    // Towards 0, never past it.
     const float step = s * r->speedDecay;
-    r->speed += r->speed > 0.0f ? -step : step;
+    if (r->speed > 0.0f)
+      r->speed = r->speed > step ? r->speed - step : 0.0f;
+    else
+      r->speed = -r->speed > step ? r->speed + step : 0.0f;
     if (MathAbsF(r->speed) < r->minSpeed) r->speed = r->speed > 0.0f ? r->minSpeed : -r->minSpeed;
   }
 }
