@@ -245,18 +245,21 @@ TEST_F(GameStep, OnlyActiveBallsSweepTheEnemyShots) {
 }
 
 TEST_F(GameStep, OnlyBallZeroBouncingAsksThePredictors) {
+  // Each predictor arms its period again when asked; the step then counts
+  // this frame off it.
   GameStateBlock& g = GameState();
+  g.screen = GameScreenDemo;  // the autopilot plays only in the demo
   g.defenderPeriod = 100000;
   Autopilot().period = 100000;
   AddBall(1, 105.0f, 300.0f, 105.0f, 300.0f, -300.0f, -100.0f);  // into the left wall
   AddBall(0, 400.0f, 300.0f, 400.0f, 300.0f, 0.0f, -100.0f);
   Frame();
-  EXPECT_EQ(Autopilot().defenderCalls, 0u);
-  EXPECT_EQ(Autopilot().moveCalls, 0u);
+  EXPECT_EQ(g.defenderPeriod, 100000u - 20u);
+  EXPECT_EQ(Autopilot().period, 100000u - 20u);
   AddBall(0, 695.0f, 300.0f, 695.0f, 300.0f, 300.0f, -100.0f);  // into the right wall
   Frame();
-  EXPECT_EQ(Autopilot().defenderCalls, 1u);
-  EXPECT_EQ(Autopilot().moveCalls, 1u);
+  EXPECT_EQ(g.defenderPeriod, uint32_t(g.AITime0) - 20u);
+  EXPECT_EQ(Autopilot().period, AutopilotPeriodMs - 20u);
 }
 
 TEST_F(GameStep, FarOffBallsShowTheLastPerspectiveFrames) {
