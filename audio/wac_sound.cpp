@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/mpeg/decoder.h"
+#include "core/memory.h"
 #include "core/random.h"
 #include "core/resfile.h"
 
@@ -36,17 +37,51 @@ double DitherRandom() {
   return double(float(r) * 3.0518509e-5f);
 }
 
+// The block loop below is written for the vectoriser, which -O2 keeps weak.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("O3")
+#endif
 void PcmConvertFloat(int16_t* out, const float* in, uint32_t count, int /*stereo*/, double amplitude) {
   // Interleaved channels are treated sample by sample, left then right, so
   // mono and stereo take the same path.
-  for (uint32_t i = 0; i < count; ++i) {
-    float r1 = float(DitherRandom());
-    double r2 = DitherRandom();
-    double d = amplitude * (double(r1) + r2 - 1.0);
-    // floor(x + d + 0.5): the nearest integer, halves going up.
-    out[i] = Saturate(double(in[i]) + d + 0.5);
+  if (g_wac.generator) {
+    for (uint32_t i = 0; i < count; ++i) {
+      float r1 = float(DitherRandom());
+      double r2 = DitherRandom();
+      double d = amplitude * (double(r1) + r2 - 1.0);
+      // floor(x + d + 0.5): the nearest integer, halves going up.
+      out[i] = Saturate(double(in[i]) + d + 0.5);
+    }
+    return;
+  }
+  // The usual generator, drawn in blocks: the same values in the same order
+  // without a call per draw, which made this loop a quarter of the time it
+  // takes to load every sound at start-up.
+  constexpr uint32_t kBlock = 1024;
+  int32_t draws[2 * kBlock];
+  for (uint32_t at = 0; at < count; at += kBlock) {
+    const uint32_t n = count - at < kBlock ? count - at : kBlock;
+    CrtRandFill(draws, 2 * n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const double r1 = double(float(draws[2 * i]) * 3.0518509e-5f);
+      const double r2 = double(float(draws[2 * i + 1]) * 3.0518509e-5f);
+      double t = double(in[at + i]) + amplitude * (r1 + r2 - 1.0) + 0.5;
+      // Clamped first, so the conversion below is always in range; written
+      // without branches so that the loop runs on vectors.
+      const bool nan = !(t == t);
+      t = t < -32768.0 ? -32768.0 : t;
+      t = t > 32767.0 ? 32767.0 : t;
+      t = nan ? 0.0 : t;
+      const int32_t k = int32_t(t);  // toward zero; floor is one lower below zero
+      out[at + i] = int16_t(k - (double(k) > t ? 1 : 0));
+    }
   }
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 void PcmSoundFree(PcmSound* sound) {
   if (!sound) return;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display/blitters.h"
 #include "display/composer.h"

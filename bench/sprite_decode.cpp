@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/rdc.h"
 #include "core/resfile.h"
 #include "display/frame_packing.h"

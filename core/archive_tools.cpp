@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "platform/files.h"
 

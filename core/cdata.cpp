@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/keys.h"
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "core/text.h"
 #include "platform/files.h"

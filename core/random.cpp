@@ -64,6 +64,46 @@ int32_t CrtRand() {
   return int32_t((gModule.crtState >> 16) & 0x7FFFu);
 }
 
+// The lanes below want the vectoriser at full strength, which -O2 lacks.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("O3")
+#endif
+void CrtRandFill(int32_t* out, uint32_t count) {
+  // Eight interleaved copies of the sequence, each stepping eight places at
+  // once (the step's multiplier and increment composed eight times), so the
+  // loop is not one long chain of dependent multiplications.
+  constexpr uint32_t kA = 1103515245u, kC = 12345u;
+  uint32_t state = gModule.crtState;
+  uint32_t i = 0;
+  if (count >= 16) {
+    uint32_t lane[8];
+    uint32_t a8 = 1, c8 = 0;
+    for (int k = 0; k < 8; ++k) {
+      state = state * kA + kC;
+      lane[k] = state;
+      c8 = c8 * kA + kC;
+      a8 *= kA;
+    }
+    for (; i + 8 <= count; i += 8) {
+      state = lane[7];  // the state of the last value of this block
+      for (int k = 0; k < 8; ++k) {
+        out[i + k] = int32_t((lane[k] >> 16) & 0x7FFFu);
+        lane[k] = lane[k] * a8 + c8;
+      }
+    }
+  }
+  for (; i < count; ++i) {
+    state = state * kA + kC;
+    out[i] = int32_t((state >> 16) & 0x7FFFu);
+  }
+  gModule.crtState = state;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
 uint32_t RandomSeedCrt() {
   uint32_t t = PlatformTickCount();
   CrtSrand(t);

@@ -18,6 +18,7 @@ float RandomSym(float a);          // [-a, a]
 // copy so that its outputs do not depend on the host's rand().
 void CrtSrand(uint32_t seed);
 int32_t CrtRand();                 // 0..32767
+void CrtRandFill(int32_t* out, uint32_t count);  // the next count CrtRand values
 uint32_t RandomSeedCrt();          // CrtSrand(tick count); returns the tick count
 int32_t RandomCrtInt(int32_t n);   // n < 1 gives 0
 

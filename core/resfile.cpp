@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/keys.h"
+#include "core/memory.h"
 #include "platform/files.h"
 
 namespace {
@@ -75,14 +76,6 @@ ArchiveTable& ArchiveTableState() { return g_archives; }
 void ArchiveTableReset() {
   for (ArchiveSlot& s : g_archives.slots) ClearSlot(s);
 }
-
-void* MemAlloc(size_t bytes) {
-  // A zero-byte request still yields a block the caller can free, so that
-  // "null" keeps meaning "out of memory".
-  return std::malloc(bytes ? bytes : 1);
-}
-
-void MemFree(void* p) { std::free(p); }
 
 uint32_t ArchiveNameHash(const char* name) {
   uint32_t h = 0x71A416C3u;

@@ -67,9 +67,6 @@ int DiskFileExists(const char* name);
 int PathHasWildcard(const char* name);
 int FileExistsOrCreate(const char* name);
 
-void* MemAlloc(size_t bytes);
-void MemFree(void* p);
-
 int PathCreateDirectories(const char* path);
 
 // Developer tools (the game never calls them).

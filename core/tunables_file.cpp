@@ -2,6 +2,7 @@
 // which only registers and sets tunables does not pull in the container
 // reader.
 #include "core/cdata.h"
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "core/tunables.h"
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display/renderer.h"
 #include "display/screen.h"

@@ -6,6 +6,8 @@
 #include "display/blitters.h"
 #include "display/frame_packing.h"
 #include "display/frame_present.h"
+#include "display/gdi_surface.h"
+#include "display/image_slots.h"
 #include "display/rects.h"
 #include "display/renderer.h"
 #include "display/screen.h"
@@ -93,8 +95,51 @@ bool RepairCoversTheScreen() {
   return false;
 }
 
-void RefreshImageSlots() {
-  if (g_c.imageSlotsRefresh) g_c.imageSlotsRefresh();
+void RefreshImageSlots() { ImageSlotsRefresh(); }
+
+// Mended: a shaken frame leaves sprites in the composition buffer, and an
+// overflow forgets rectangles that were still to be repaired there; the
+// full copies that follow repair only the page, so without this the old
+// sprites would show again at the next shake.
+void RepairStaleComposition() {
+  const ScreenDescriptor& s = Screen();
+  DirtyRectState& d = DirtyRects();
+  if (d.overflowed || g_c.compositionStale) {
+    if (CompositionKept())
+      std::memcpy(s.composition, s.background, size_t(s.width) * size_t(s.height) * size_t(s.bytesPerPixel));
+    d.overflowed = 0;
+    g_c.compositionStale = 0;
+  }
+}
+
+// A shaken frame: the sprites go into the composition buffer, which is
+// copied displaced into the frame.
+void ComposeShaken() {
+  RendererSettings& rs = Renderer();
+  ScreenDescriptor& s = Screen();
+  const bool comp = CompositionKept();
+  rs.fullRedrawCount = rs.pageCount;
+  FrameRestoreDirty();
+  RefreshImageSlots();
+  DrawOrderBuild();
+  if (comp) {
+    RestoreCompositionUnderEffects();
+    uint8_t* frame = s.frameBuffer;
+    const int32_t pitch = s.pitch;
+    s.frameBuffer = s.composition;
+    s.pitch = s.width * s.bytesPerPixel;
+    Passes();
+    s.frameBuffer = frame;
+    s.pitch = pitch;
+    g_c.compositionStale = 1;
+  }
+  Menus();
+  if (comp) FrameCopyShaken(s.frameBuffer, s.composition);
+}
+
+void ScreenBlit() {
+  const ScreenDescriptor& s = Screen();
+  GdiBlitRect(0, 0, s.width - 1, s.height - 1);
 }
 
 }  // namespace
@@ -106,7 +151,6 @@ void ComposerReset() {
   g_c = ComposerState{};
   g_c.paletteClearPending = 1;
   g_c.menuDrawAll = kept.menuDrawAll;
-  g_c.imageSlotsRefresh = kept.imageSlotsRefresh;
   g_c.startupPictureUp = kept.startupPictureUp;
   g_c.ballMapShade = kept.ballMapShade;
 }
@@ -306,33 +350,9 @@ int FrameRenderFullScreen() {
   ScreenDescriptor& s = Screen();
   DirtyRectState& d = DirtyRects();
   const bool comp = CompositionKept();
-  // Mended: a shaken frame leaves sprites in the composition buffer, and an
-  // overflow forgets rectangles that were still to be repaired there; the
-  // full copies that follow repair only the page, so without this the old
-  // sprites would show again at the next shake.
-  if (d.overflowed || g_c.compositionStale) {
-    if (comp) std::memcpy(s.composition, s.background, size_t(s.width) * size_t(s.height) * size_t(s.bytesPerPixel));
-    d.overflowed = 0;
-    g_c.compositionStale = 0;
-  }
+  RepairStaleComposition();
   if (r.shakeX != 0 || r.shakeY != 0) {
-    rs.fullRedrawCount = rs.pageCount;
-    FrameRestoreDirty();
-    RefreshImageSlots();
-    DrawOrderBuild();
-    if (comp) {
-      RestoreCompositionUnderEffects();
-      uint8_t* frame = s.frameBuffer;
-      const int32_t pitch = s.pitch;
-      s.frameBuffer = s.composition;
-      s.pitch = s.width * s.bytesPerPixel;
-      Passes();
-      s.frameBuffer = frame;
-      s.pitch = pitch;
-      g_c.compositionStale = 1;
-    }
-    Menus();
-    if (comp) FrameCopyShaken(s.frameBuffer, s.composition);
+    ComposeShaken();
   } else {
     if (rs.fullRedrawCount > 0) {
       FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);
@@ -363,7 +383,60 @@ int FrameRenderFullScreen() {
 }
 
 int FrameRender() {
-  // The windowed presentation needs the window's own surface, which this
-  // program does not use: every frame goes through the flip chain.
+  if (FrameWindowed()) return FrameRenderWindowed();
   return FrameRenderFullScreen();
+}
+
+int FrameWindowed() { return g_c.windowed && GdiSurfaceStateGet().dib ? 1 : 0; }
+
+int FrameRenderWindowed() {
+  RendererState& r = RendererStateGet();
+  RendererSettings& rs = r.settings;
+  ScreenDescriptor& s = Screen();
+  DirtyRectState& d = DirtyRects();
+  if (!s.frameBuffer || !s.background) return 0;
+  BlitCacheNewFrame();
+  const bool comp = CompositionKept();
+  RepairStaleComposition();
+  if (r.shakeX != 0 || r.shakeY != 0) {
+    ComposeShaken();
+    ScreenBlit();
+  } else if (rs.fullRedrawCount > 0) {
+    FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);
+    DrawOrderBuild();
+    if (comp) RestoreCompositionUnderEffects();
+    Passes();
+    Menus();
+    ScreenBlit();
+    rs.fullRedrawCount--;
+    DirtyListClear(d.currentPage);
+  } else {
+    FrameRestoreDirty();
+    RefreshImageSlots();
+    for (const GdiDirtyRect& e : d.gdi) {
+      if (!e.used) break;
+      RectCopyToSurface(s.background, s.frameBuffer, e.left, e.top, e.right, e.bottom);
+      if (comp) RectCopyBuffer(s.background, s.composition, e.left, e.top, e.right, e.bottom);
+    }
+    DrawOrderBuild();
+    if (comp) RestoreCompositionUnderEffects();
+    Passes();
+    Menus();
+    for (const GdiDirtyRect& e : d.gdi) {
+      if (!e.used) break;
+      GdiBlitRect(e.left, e.top, e.right, e.bottom);
+    }
+  }
+  GdiDirtyClear();
+  return 1;
+}
+
+void FrameRenderArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  ScreenDescriptor& s = Screen();
+  if (!s.frameBuffer || !s.background) return;
+  BlitCacheNewFrame();
+  FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);
+  DrawOrderBuild();
+  Passes();
+  GdiBlitRect(left, top, right, bottom);
 }

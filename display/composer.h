@@ -23,10 +23,9 @@ struct ComposerState {
   int32_t repaintCounts[SpriteObjectCount];  // frames a stamped object is still copied to the page
   DrawOrderEntry order[SpriteObjectCount];   // the drawn objects of this frame, sorted
   int32_t orderCount;
-  // Neighbours that are not always there: the menus, the image slots
-  // stamped into the background, the ball painter, the start-up picture.
+  // Neighbours in the layer above or not always there: the menus, the ball
+  // painter, the start-up picture.
   void (*menuDrawAll)();
-  void (*imageSlotsRefresh)();
   int (*startupPictureUp)();
   void (*ballMapShade)(int32_t width, int32_t height, const uint8_t* pixels, uint8_t key, uint8_t* work,
                        const BallMapBlock* map);
@@ -39,6 +38,13 @@ void ComposerReset();
 // locked (nothing drawn, the page does not advance).
 int FrameRender();
 int FrameRenderFullScreen();
+// The windowed presentation: on when the GDI side made a DIB for the frame
+// (never in play). The frame is the DIB, there is no lock and no flip; the
+// changed areas go to the window through GdiBlitRect.
+int FrameWindowed();
+int FrameRenderWindowed();
+// The whole picture composed again, only the rectangle (inclusive) shown.
+void FrameRenderArea(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 // pass 0 draws every object and records its rectangle; pass 1 only the
 // effect objects' effect layer.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 
 // The cube search has no branches worth exploring, and measuring the

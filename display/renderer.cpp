@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display/screen.h"
+#include "display/sprite_objects.h"
 #include "display/sprite_set.h"
 
 namespace {
@@ -27,7 +29,7 @@ constexpr RendererSettings kInitialSettings = {
     32, 32,
 };
 
-RendererState g_renderer = {kInitialSettings, {}, 0, 0, nullptr};
+RendererState g_renderer = {kInitialSettings, {}, 0, 0};
 
 uint8_t* AllocZeroed(size_t bytes) {
   auto* p = static_cast<uint8_t*>(MemAlloc(bytes));
@@ -68,11 +70,8 @@ void RendererReset() {
   MemFree(s.background);
   MemFree(s.composition);
   s.background = s.composition = nullptr;
-  auto* hook = g_renderer.objectsInit;
-  g_renderer = {kInitialSettings, {}, 0, 0, hook};
+  g_renderer = {kInitialSettings, {}, 0, 0};
 }
-
-void RendererSetObjectsInitHook(void (*hook)()) { g_renderer.objectsInit = hook; }
 
 void RendererResetClip() {
   const ScreenDescriptor& s = Screen();
@@ -122,7 +121,7 @@ int RendererInit() {
   if (!ScreenBufferAlloc(&s.background, s.width, s.height)) return 0;
   r.drawClip = r.screenRect;
   SpriteSetsClear();
-  if (g_renderer.objectsInit) g_renderer.objectsInit();
+  SpriteObjectsInit();
   if (r.compositionOn) {
     MemFree(s.composition);
     return ScreenBufferAlloc(&s.composition, s.width, s.height) ? 1 : 0;

@@ -46,15 +46,12 @@ struct RendererState {
   RendererSettings settings;
   RendererTables tables;
   int32_t shakeX, shakeY;
-  void (*objectsInit)();    // empties the sprite-object table; set by its owner
 };
 RendererState& RendererStateGet();
 inline RendererSettings& Renderer() { return RendererStateGet().settings; }
 // Frees every table and buffer (the screen's background and composition
 // among them) and puts the settings back to their initial values.
 void RendererReset();
-// Who empties the sprite-object table during RendererInit.
-void RendererSetObjectsInitHook(void (*hook)());
 
 inline constexpr int32_t RendererTableSize = 65536;
 

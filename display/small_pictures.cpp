@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/rdc.h"
 #include "core/resfile.h"
 #include "display/screen.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/numeric.h"
 #include "core/resfile.h"
 #include "display/frame_packing.h"

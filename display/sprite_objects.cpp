@@ -44,7 +44,6 @@ void SpriteObjectsInit() {
     o.clip[2] = s.width - 1;
     o.clip[3] = s.height - 1;
   }
-  SpriteSetSetDetachHook(SpriteObjectsDetachSet);
 }
 
 void SpriteObjectsDetachSet(const SpriteSet* set) {

@@ -2,12 +2,16 @@
 
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/rdc.h"
 #include "core/resfile.h"
+#include "display/bmp.h"
 #include "display/frame_packing.h"
 #include "display/palette.h"
 #include "display/renderer.h"
+#include "display/screen.h"
 #include "display/sprite_list.h"
+#include "display/sprite_objects.h"
 #include "display/sprite_load_passes.h"
 
 namespace {
@@ -138,7 +142,9 @@ void SpriteSetDestroy(SpriteSet* set) {
   if (!set) return;
   FreeSet(set);
   std::memset(set, 0, sizeof *set);
-  if (g_sprites.detach) g_sprites.detach(set);
+  // Every sprite object showing the set lets go of it, whoever set up the
+  // objects; a test may watch the detach in its place.
+  (g_sprites.detach ? g_sprites.detach : SpriteObjectsDetachSet)(set);
 }
 
 int SpriteSetParse(SpriteSet* target, const uint8_t* bytes, uint32_t length) {
@@ -259,6 +265,60 @@ int SpriteSetLoad(SpriteSet* target, const char* name) {
   }
   int ok = SpriteSetLoadFromMemory(target, bytes, size);
   MemFree(bytes);
+  return ok;
+}
+
+int SpriteSetLoadBitmaps(SpriteSet* set, int32_t count, const char* const* names) {
+  if (!set) return 0;
+  SpriteSetDestroy(set);
+  if (count < 1 || !names) return 0;
+  // The list may end early at a missing or empty name; the set then has the
+  // frames read so far, never frames without pixels.
+  int32_t frames = 0;
+  while (frames < count && names[frames] && names[frames][0]) ++frames;
+  if (frames == 0 || !SpriteSetAllocFrames(set, frames)) return 0;
+  std::memcpy(set->magic, "SPRITE", 7);
+  set->version = 1;
+  set->bitsPerPixel = 8;
+  set->paletteDepth = 1;
+  set->paletteCount = 1;
+  set->packing = FramePackingNone;
+  set->decodedFrame = -1;
+  set->frameCount = frames;
+  int ok = 1;
+  for (int32_t i = 0; ok && i < frames; ++i) {
+    int32_t w = 0, h = 0;
+    uint8_t* pixels = BmpLoad8(names[i], &w, &h);
+    if (pixels && (w > SpriteMaxSide || h > SpriteMaxSide)) {
+      MemFree(pixels);
+      pixels = nullptr;
+    }
+    if (!pixels) {
+      ok = 0;
+      break;
+    }
+    SpriteFrame& f = set->frames[i];
+    f.width = w;
+    f.height = h;
+    f.plainSize = f.storedSize = w * h;
+    f.pixels = pixels;
+    f.keyIndex = 0;
+    if (i == 0) {
+      std::memcpy(g_sprites.loadPalette, BmpPalette(), PaletteBytes);
+      set->paletteCopy = static_cast<uint8_t*>(MemAlloc(PaletteBytes));
+      ok = set->paletteCopy && SpriteSetBuildLut(&set->paletteLut, g_sprites.loadPalette);
+      if (ok) std::memcpy(set->paletteCopy, g_sprites.loadPalette, PaletteBytes);
+    }
+  }
+  const RendererSettings& r = Renderer();
+  if (ok && r.remapToCommonOnLoad) {
+    ok = SpriteSetRemapCommon(set, 0);
+    if (ok && g_sprites.load.commonPaletteRef)
+      std::memcpy(set->paletteCopy, g_sprites.load.commonPaletteRef, PaletteBytes);
+  }
+  if (ok) ok = SpriteSetRescale(set);
+  if (ok && Screen().bytesPerPixel == 1) ok = SpriteSetRemapSystemColours(set);
+  if (!ok) SpriteSetDestroy(set);
   return ok;
 }
 

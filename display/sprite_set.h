@@ -84,7 +84,7 @@ struct SpriteSetModule {
   int32_t listCount;
   SpriteLoadSettings load;
   uint8_t loadPalette[768];                // the colours of the file parsed last
-  void (*detach)(const SpriteSet*);        // drops a destroyed set from the sprite objects
+  void (*detach)(const SpriteSet*);        // replaces the detach from the sprite objects; null: that detach
   void (*loadingTick)();                   // lets the loading picture move on
 };
 SpriteSetModule& SpriteSetModuleGet();
@@ -103,6 +103,11 @@ int SpriteSetParse(SpriteSet* target, const uint8_t* bytes, uint32_t length);
 int SpriteSetLoad(SpriteSet* target, const char* name);
 // The load from a file already in memory (all steps after the read).
 int SpriteSetLoadFromMemory(SpriteSet* target, const uint8_t* bytes, uint32_t length);
+// A set of 8-bit BMP files, one frame each (hotspot (0, 0), key 0), with the
+// first file's palette; adapted to the screen as a loaded set is. The list
+// ends at count names or at the first null or empty one. 1, or 0 with the
+// set empty when a file does not load.
+int SpriteSetLoadBitmaps(SpriteSet* set, int32_t count, const char* const* names);
 int SpriteSetAllocFrames(SpriteSet* set, int32_t count);
 void SpriteSetDestroy(SpriteSet* set);
 int SpriteListLoad(SpriteListRow* rows, int32_t count);

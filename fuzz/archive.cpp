@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

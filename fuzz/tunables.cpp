@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/cdata.h"
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "core/tunables.h"
 

@@ -6,13 +6,11 @@
 namespace {
 
 struct TunableValues {
-  SoundTunables sound;
   HueTunables hue;
 };
 
 TunableValues MakeInitial() {
   TunableValues v{};
-  v.sound = SoundTunables{0.02f, 4.0f, 0.01f, 900, 600};
   v.hue = HueTunables{{20.0f, 20.0f, 20.0f, 20.0f}, {60.0f, 150.0f, 800.0f}};
   return v;
 }
@@ -21,16 +19,17 @@ TunableValues gValues = MakeInitial();
 
 }  // namespace
 
-SoundTunables& SoundTunableValues() { return gValues.sound; }
-
 HueTunables& HueTunableValues() { return gValues.hue; }
 
-void TunableValuesInit() { gValues = MakeInitial(); }
+void TunableValuesInit() {
+  gValues = MakeInitial();
+  SoundTunablesInit();
+}
 
 int TunablesRegisterAll() {
   GameStateBlock& g = GameState();
   PlayPlaneRect& plane = PlayPlane();
-  SoundTunables& sound = gValues.sound;
+  SoundTunables& sound = SoundTunableValues();
   HueTunables& hue = gValues.hue;
 
   TunableAddFloat("SoundScale", &sound.SoundScale, 0.0f, 100.0f);

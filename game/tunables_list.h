@@ -1,22 +1,16 @@
 // The gameplay tunables: TunablesRegisterAll makes the 139 registrations of
 // the game (names, kinds, bounds) in their fixed order. Most variables are
-// fields of the GameStateBlock or the play-plane rectangle; the sound and
-// hue-wobble values the list sets live here until their modules take them.
+// fields of the GameStateBlock or the play-plane rectangle; the hue-wobble
+// values the list sets live here until their module takes them, the sound
+// values live in the sound system.
 #pragma once
 #include <cstdint>
 
+#include "audio/sound_system.h"
+
 inline constexpr int TunableRegistrationCount = 139;
 
-// Sound values of the sound system: the pan and volume scales of a sound
-// played at a point and the size of the sound field.
-struct SoundTunables {
-  float SoundScale;        // read by nothing
-  float SoundPanoScale;
-  float SoundVolumeScale;
-  int32_t fieldWidth;      // first "SoundScaleSizeX"
-  int32_t fieldHeight;     // second "SoundScaleSizeX"
-};
-SoundTunables& SoundTunableValues();
+// The sound values (SoundTunables) belong to the sound system.
 
 // The first four words of the hue-wobble record every new unit copies, and
 // the impulse an explosion sends to the units around it.

@@ -20,18 +20,6 @@
 
 namespace {
 
-// Types with rules of their own.
-constexpr int32_t TypeBomb = 4;
-constexpr int32_t TypeDefender = 19;
-constexpr int32_t TypeOneSidedFirst = 21, TypeOneSidedLast = 24;
-constexpr int32_t TypeToggleFirst = 25, TypeToggleLast = 28;
-constexpr int32_t TypeLadderBottom = 30, TypeLadderFirst = 31, TypeLadderLast = 34;
-constexpr int32_t TypeBonusCarrier = 37;
-constexpr int32_t TypeBigFirst = 50;
-constexpr int32_t TypeDragonTail = 55, TypeDragonHead = 56, TypeSerpent = 57;
-constexpr int32_t TypeBoss = 60;
-constexpr int32_t TypeSwitchFirst = 71, TypeSwitchLast = 74;
-constexpr int32_t TypeShield = 75;  // a ball passes it in the first sweep
 constexpr int32_t DragonFiringGroup = 20;
 constexpr int32_t SerpentHitsToOpen = 11;
 constexpr float QueuedKillDamage = 1000.0f;
@@ -134,16 +122,16 @@ float DamageGroupFactor(const UnitRecord& u) {
 // The hit came from the open side of a one-sided unit?
 bool OneSidedOpen(const UnitRecord& u, int32_t ball) {
   static const int32_t openSide[4] = {SegmentHitRight, SegmentHitTop, SegmentHitLeft, SegmentHitBottom};
-  int32_t i = u.type - TypeOneSidedFirst;
+  int32_t i = u.type - UnitTypeOneSidedFirst;
   if (GameState().ReflectionRect != 0) {
     if (u.sweepSide == 0) return true;  // no side known: no factor
     return u.sweepSide == openSide[i];
   }
   const BallRecord& b = GameState().BallTable[ball];
   switch (u.type) {
-    case 21: return !(b.vx >= 0.0f);
-    case 22: return !(b.vy <= 0.0f);
-    case 23: return !(b.vx <= 0.0f);
+    case UnitTypeOneSidedFirst: return !(b.vx >= 0.0f);
+    case UnitTypeOneSidedFirst + 1: return !(b.vy <= 0.0f);
+    case UnitTypeOneSidedFirst + 2: return !(b.vx <= 0.0f);
     default: return !(b.vy >= 0.0f);
   }
 }
@@ -155,11 +143,11 @@ SpriteSet* SetOfType(int32_t spriteSet) {
 
 // The multi-stage units show how much energy they have left by their type.
 void StepLadder(UnitRecord& u) {
-  int32_t t = TypeLadderBottom;
-  if (u.energy > 40.01f) t = 34;
-  else if (u.energy > 30.01f) t = 33;
-  else if (u.energy > 20.01f) t = 32;
-  else if (u.energy > 10.01f) t = 31;
+  int32_t t = UnitTypeLadderBottom;
+  if (u.energy > 40.01f) t = UnitTypeLadderLast;
+  else if (u.energy > 30.01f) t = UnitTypeLadderFirst + 2;
+  else if (u.energy > 20.01f) t = UnitTypeLadderFirst + 1;
+  else if (u.energy > 10.01f) t = UnitTypeLadderFirst;
   const UnitTypeRecord* row = UnitTypeRow(t);
   if (!row) return;
   u.typeData = *row;
@@ -181,20 +169,20 @@ void Destroy(UnitRecord& u, float* speedFactor, int32_t* points, int32_t* second
   GameStateBlock& g = GameState();
   float cx, cy;
   DrawnCentre(u, &cx, &cy);
-  if (u.type >= TypeBigFirst && u.type != TypeDragonTail) {
+  if (u.type >= UnitTypeBigFirst && u.type != UnitTypeDragonTail) {
     g.shakeAmplitude = g.NudgeAmpl0;
     g.shakePhase = g.NudgePhase0;
   }
-  if (u.type == TypeBomb)
+  if (u.type == UnitTypeBomb)
     UnitsAreaDamage(cx, cy, g.BombHitEnergy, g.BombHitRadius, g.BombHitDelayK);
   else if (u.firing != 0 || u.fireStarting != 0)
     UnitsShooterBlast(cx, cy);
-  if (u.type == TypeDragonTail && UnitsCountOfType(TypeDragonTail) <= 1)
+  if (u.type == UnitTypeDragonTail && UnitsCountOfType(UnitTypeDragonTail) <= 1)
     UnitGroupQueueDamage(DragonFiringGroup, QueuedKillDamage, QueuedKillDelay);
 
   u.state = UnitRemoved;
   HideObject(u.spriteObject);
-  if (u.type == TypeBoss)
+  if (u.type == UnitTypeBoss)
     for (int i = 1; i <= UnitBossParts; ++i) HideObject(u.spriteObject + i);
 
   *points = u.typeData.score;
@@ -205,7 +193,7 @@ void Destroy(UnitRecord& u, float* speedFactor, int32_t* points, int32_t* second
   if (u.bonus >= 0) {
     drop = 1;
     kind = u.bonus;
-  } else if (u.type == TypeBonusCarrier) {
+  } else if (u.type == UnitTypeBonusCarrier) {
     BonusChooseKind(&kind);  // a kind even when the choice failed
     drop = 1;
   } else if (u.typeData.explosionCount <= 1 && CapsulesCount(-1) < 2) {
@@ -326,7 +314,7 @@ void CollidePoints() {
     BallRecord& b = g.BallTable[i];
     if (b.active == 0) continue;
     for (int32_t unit = 0; unit < UnitCount; ++unit) {
-      if (UnitTable()[unit].type == TypeShield) continue;
+      if (UnitTable()[unit].type == UnitTypeShield) continue;
       float cx = 0.0f, cy = 0.0f;
       if (!UnitHitTestPoint(b.x, b.y, &cx, &cy, unit)) continue;
       SpinScale(b, g.BallRotSpeedDecayTarget);
@@ -379,7 +367,7 @@ int UnitFindBallHit(float bx, float by, float px, float py, int32_t* unit) {
   ClearSweep();
   bool inside = false;
   for (UnitRecord& u : UnitTableGet().units) {
-    if (!UnitIsLive(u) || u.type == TypeShield) continue;
+    if (!UnitIsLive(u) || u.type == UnitTypeShield) continue;
     float cx, cy;
     DrawnCentre(u, &cx, &cy);
     SweepOne(u, cx, cy, bx, by, px, py, &inside);
@@ -434,7 +422,7 @@ int UnitHit(int32_t unit, int32_t ball, float x, float y, float d, float* speedF
   UnitRecord& u = *up;
   GameStateBlock& g = GameState();
 
-  if (u.type >= TypeSwitchFirst && u.type <= TypeSwitchLast) {
+  if (u.type >= UnitTypeSwitchFirst && u.type <= UnitTypeSwitchLast) {
     gHits.switchHit = 1;
     d = 0.0f;
   } else {
@@ -449,36 +437,36 @@ int UnitHit(int32_t unit, int32_t ball, float x, float y, float d, float* speedF
   }
 
   switch (u.type) {
-    case TypeDragonTail:
-    case TypeDragonHead: {
+    case UnitTypeDragonTail:
+    case UnitTypeDragonHead: {
       const int32_t n = CountDestructibleBelowGroup(u.group);
-      if (u.type == TypeDragonHead && UnitsCountOfType(TypeDragonTail) > 0) d *= g.DragonHeadTailAliveEnegyFactor;
-      if (u.type == TypeDragonTail && n > 0) d *= g.DragonTailTailAliveEnegyFactor;
+      if (u.type == UnitTypeDragonHead && UnitsCountOfType(UnitTypeDragonTail) > 0) d *= g.DragonHeadTailAliveEnegyFactor;
+      if (u.type == UnitTypeDragonTail && n > 0) d *= g.DragonTailTailAliveEnegyFactor;
       bool anyFiring = false;
       for (const UnitRecord& o : UnitTableGet().units)
         if (UnitIsLive(o) && o.group == DragonFiringGroup && o.firing != 0) anyFiring = true;
       if (!anyFiring) UnitGroupStartFiring(DragonFiringGroup);
       break;
     }
-    case TypeSerpent:
+    case UnitTypeSerpent:
       if (u.hitCount < SerpentHitsToOpen) ++u.hitCount;
       if (u.hitCount < SerpentHitsToOpen) d *= g.DragonHeadTailAliveEnegyFactor;
       break;
-    case TypeBoss:
+    case UnitTypeBoss:
       if (u.bossPartsGone == 0) d *= g.DragonHeadTailAliveEnegyFactor;
       break;
     default:
-      if (u.type >= TypeToggleFirst && u.type <= TypeToggleLast) u.hitToggle = u.hitToggle ? 0 : 1;
+      if (u.type >= UnitTypeToggleFirst && u.type <= UnitTypeToggleLast) u.hitToggle = u.hitToggle ? 0 : 1;
       break;
   }
-  if (isBall && u.type >= TypeOneSidedFirst && u.type <= TypeOneSidedLast && !OneSidedOpen(u, ball))
+  if (isBall && u.type >= UnitTypeOneSidedFirst && u.type <= UnitTypeOneSidedLast && !OneSidedOpen(u, ball))
     d *= g.OneSideEnegyFactor;
 
   if (UnitIsTargetable(u)) {
     float f = DamageGroupFactor(u);
     if (CurrentLevel().loopSeen == 0 && u.firing == 0 && u.fireStarting == 0) f *= g.StartLevelEnegyFactor;
     u.energy -= d * f;
-    if (u.type >= TypeLadderFirst && u.type <= TypeLadderLast) StepLadder(u);
+    if (u.type >= UnitTypeLadderFirst && u.type <= UnitTypeLadderLast) StepLadder(u);
   }
 
   if (!(u.energy > 0.0f)) {
@@ -490,11 +478,11 @@ int UnitHit(int32_t unit, int32_t ball, float x, float y, float d, float* speedF
   float cx, cy;
   DrawnCentre(u, &cx, &cy);
   float hx = (cx + x) * 0.5f, hy = (cy + y) * 0.5f;
-  if (u.type == TypeSerpent || u.type == TypeBoss) {
+  if (u.type == UnitTypeSerpent || u.type == UnitTypeBoss) {
     hx = x;
     hy = y;
   }
-  if (u.type == TypeBoss) BossPartHit(u, x, y);
+  if (u.type == UnitTypeBoss) BossPartHit(u, x, y);
   EffectSpawn(uint32_t(u.typeData.hitEffect), hx, hy + HitEffectDy, u.z, 0, 1, -1, 0);
   return 0;
 }
@@ -561,7 +549,7 @@ int32_t UnitsCountLooped() {
 }
 
 int32_t UnitsCountAliveNonDefenders() {
-  return CountUnits([](const UnitRecord& u, int32_t) { return u.type != TypeDefender; }, 0);
+  return CountUnits([](const UnitRecord& u, int32_t) { return u.type != UnitTypeDefender; }, 0);
 }
 
 int32_t UnitsCountDestructible() {

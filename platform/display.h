@@ -11,6 +11,7 @@
 // DisplayDeviceGet(); whoever starts the program installs it.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // One mode as the device lists it. A 15-bit mode reports 16 bits with
 // 5:5:5 masks, as the hardware does; callers tell the two apart by the masks.
@@ -40,6 +41,14 @@ struct DisplayLockInfo {
   int height = 0;
 };
 
+// A picture kept apart from the flip chain, as a GDI bitmap keeps it: red,
+// green and blue bytes per pixel, rows width x 3 bytes apart, top row first.
+struct GdiBitmap {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+};
+
 // Called once per listed mode; return 1 to go on, 0 to stop.
 using DisplayModeCallback = int (*)(const DisplayModeDesc& mode, void* context);
 
@@ -61,7 +70,8 @@ class DisplayDevice {
   virtual int Open() = 0;
   virtual void Close() = 0;
 
-  // Calls back once per mode; 1 when the listing ran.
+  // Calls back once per mode; 1 when the listing ran. Works on a device
+  // that is not open: the start-up lists the modes before the window exists.
   virtual int EnumerateModes(DisplayModeCallback callback, void* context) = 0;
   // Exclusive full-screen ownership of the screen.
   virtual int SetExclusive() = 0;

@@ -5,99 +5,135 @@
 #include <string>
 
 #include "core/cdata.h"
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "platform/files.h"
+#include "tools/tool_common.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: kestro-cdata pack IN OUT [--method 1|65537] [--key K] | unpack IN OUT\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: kestro-cdata [-v] pack IN OUT [--method 1|65537] [--key K]\n"
+    "       kestro-cdata [-v] unpack IN OUT\n"
+    "  pack    stores IN scrambled in a CDATA container OUT (method 1 positional,\n"
+    "          the default, or 65537 uniform; without --key the key comes from\n"
+    "          the contents, so packing the same file twice gives the same bytes)\n"
+    "  unpack  checks the container IN and writes its plain contents to OUT\n"
+    "  Exit status: 0 done, 1 failed (one line on standard error says why),\n"
+    "  2 usage error.\n";
 
 bool ParseU32(const char* s, uint32_t* out) {
   char* end = nullptr;
   unsigned long long v = std::strtoull(s, &end, 0);
-  if (!*s || *end || v > 0xFFFFFFFFull) return false;
+  if (!*s || *end || *s == '-' || v > 0xFFFFFFFFull) return false;
   *out = uint32_t(v);
   return true;
 }
 
+uint32_t LoadU32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Reads a whole input after checking that it is a readable, non-empty file.
+uint8_t* ReadInput(const char* name, uint32_t* size) {
+  const std::string path = PlatformResolvePath(name);
+  if (const char* why = tool::InputProblem(path)) {
+    tool::Fail(name, "%s", why);
+    return nullptr;
+  }
+  auto* bytes = static_cast<uint8_t*>(ResFileLoadWhole(name, size));
+  if (!bytes) tool::Fail(name, "cannot be read");
+  return bytes;
+}
+
+int WriteOutput(const char* in, const char* out, const void* a, uint32_t aSize, const void* b, uint32_t bSize) {
+  const std::string path = PlatformResolvePath(out);
+  if (const char* why = tool::OutputProblem(path, {PlatformResolvePath(in)})) return tool::Fail(out, "%s", why);
+  tool::OutputFile file(path);
+  FILE* fp = file.Open();
+  if (!fp) return tool::Fail(out, "%s", file.why().c_str());
+  std::fwrite(a, 1, aSize, fp);
+  if (bSize) std::fwrite(b, 1, bSize, fp);
+  if (!file.Commit()) return tool::Fail(out, "%s", file.why().c_str());
+  return tool::kOk;
+}
+
 int Unpack(const char* in, const char* out) {
   uint32_t size = 0;
-  auto* raw = static_cast<uint8_t*>(ResFileLoadWhole(in, &size));
-  if (!raw) {
-    std::fprintf(stderr, "kestro-cdata: cannot read '%s'\n", in);
-    return 1;
-  }
+  uint8_t* raw = ReadInput(in, &size);
+  if (!raw) return tool::kFailed;
   uint32_t length = 0;
   void* payload = CDataParse(raw, size, &length);
   if (!payload) {
-    const char* why = "not a CDATA container";
-    if (size > 20 && std::memcmp(raw, "CDATA\0\0\0", 8) == 0) {
-      uint32_t method = uint32_t(raw[8]) | uint32_t(raw[9]) << 8 | uint32_t(raw[10]) << 16 | uint32_t(raw[11]) << 24;
+    const char* why;
+    if (size <= uint32_t(CDataHeaderSize)) {
+      why = "too short for a CDATA container";
+    } else if (std::memcmp(raw, "CDATA\0\0\0", 8) != 0) {
+      why = "not a CDATA container (wrong magic)";
+    } else {
+      const uint32_t method = LoadU32(raw + 8);
       why = (method == CDataMethodPositional || method == CDataMethodUniform) ? "CRC mismatch (the file is damaged)"
                                                                               : "unknown scramble method";
-    } else if (size <= 20) {
-      why = "too short";
-    } else {
-      why = "wrong magic";
     }
-    std::fprintf(stderr, "kestro-cdata: '%s': %s\n", in, why);
     MemFree(raw);
-    return 1;
+    return tool::Fail(in, "%s", why);
   }
   MemFree(raw);
-  FILE* fp = PlatformOpenFile(out, "wb");
-  bool ok = fp && std::fwrite(payload, 1, length, fp) == length;
-  if (fp && std::fclose(fp) != 0) ok = false;
+  const int status = WriteOutput(in, out, payload, length, nullptr, 0);
   MemFree(payload);
-  if (!ok) {
-    std::fprintf(stderr, "kestro-cdata: cannot write '%s'\n", out);
-    return 1;
+  if (status == tool::kOk) tool::Info("%s: %u bytes unpacked into %s", in, length, out);
+  return status;
+}
+
+int Pack(const char* in, const char* out, uint32_t method, uint32_t key, bool keyGiven) {
+  uint32_t size = 0;
+  uint8_t* bytes = ReadInput(in, &size);
+  if (!bytes) return tool::kFailed;
+  // Without --key the key comes from the contents, so that packing the same
+  // file twice gives the same container (reproducible data builds).
+  if (!keyGiven) key = Crc32(bytes, int32_t(size), 0) ^ 0x5EED1234u;
+  uint8_t header[CDataHeaderSize] = {};
+  std::memcpy(header, "CDATA", 5);
+  for (int b = 0; b < 4; ++b) {
+    header[8 + b] = uint8_t(method >> (8 * b));
+    header[12 + b] = uint8_t(key >> (8 * b));
   }
-  return 0;
+  CDataScramble(bytes, size, method, key);
+  const uint32_t crc = Crc32(bytes, int32_t(size), 0);
+  for (int b = 0; b < 4; ++b) header[16 + b] = uint8_t(crc >> (8 * b));
+  const int status = WriteOutput(in, out, header, sizeof header, bytes, size);
+  MemFree(bytes);
+  if (status == tool::kOk) tool::Info("%s: %u bytes packed into %s (key 0x%08X)", in, size, out, key);
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return Usage();
-  std::string cmd = argv[1];
-  if (cmd == "unpack" && argc == 4) return Unpack(argv[2], argv[3]);
-  if (cmd != "pack") return Usage();
+  tool::Init("kestro-cdata", kUsage);
+  if (tool::WantsHelp(argc, argv)) return tool::Help();
+  argc = tool::TakeVerbose(argc, argv);
+  if (argc < 2) return tool::UsageError();
+  const std::string cmd = argv[1];
+  if (cmd == "unpack") {
+    if (argc != 4) return tool::UsageError("unpack takes IN and OUT");
+    return Unpack(argv[2], argv[3]);
+  }
+  if (cmd != "pack") return tool::UsageError("unknown command '%s'", argv[1]);
+  if (argc < 4) return tool::UsageError("pack takes IN and OUT");
   uint32_t method = CDataMethodPositional;
   uint32_t key = 0;
   bool keyGiven = false;
   for (int i = 4; i < argc; ++i) {
     if (std::strcmp(argv[i], "--method") == 0 && i + 1 < argc) {
-      if (!ParseU32(argv[++i], &method) || (method != CDataMethodPositional && method != CDataMethodUniform)) {
-        std::fprintf(stderr, "kestro-cdata: --method takes 1 (positional) or 65537 (uniform)\n");
-        return 2;
-      }
+      if (!ParseU32(argv[++i], &method) || (method != CDataMethodPositional && method != CDataMethodUniform))
+        return tool::UsageError("--method takes 1 (positional) or 65537 (uniform)");
     } else if (std::strcmp(argv[i], "--key") == 0 && i + 1 < argc) {
-      if (!ParseU32(argv[++i], &key)) {
-        std::fprintf(stderr, "kestro-cdata: --key takes a 32-bit number\n");
-        return 2;
-      }
+      if (!ParseU32(argv[++i], &key)) return tool::UsageError("--key takes a 32-bit number");
       keyGiven = true;
     } else {
-      return Usage();
+      return tool::UsageError("unexpected argument '%s'", argv[i]);
     }
   }
-  uint32_t size = 0;
-  void* bytes = ResFileLoadWhole(argv[2], &size);
-  if (!bytes) {
-    std::fprintf(stderr, "kestro-cdata: cannot read '%s'\n", argv[2]);
-    return 1;
-  }
-  // Without --key the key comes from the contents, so that packing the same
-  // file twice gives the same container (reproducible data builds).
-  if (!keyGiven) key = Crc32(bytes, int32_t(size), 0) ^ 0x5EED1234u;
-  MemFree(bytes);
-  if (!CDataSave(argv[2], argv[3], key, method == CDataMethodUniform)) {
-    std::fprintf(stderr, "kestro-cdata: cannot pack '%s' into '%s' (empty input or write failed)\n", argv[2], argv[3]);
-    return 1;
-  }
-  return 0;
+  return Pack(argv[2], argv[3], method, key, keyGiven);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 
 namespace {
@@ -221,7 +222,7 @@ uint32_t MpegFrameHeader::SamplesPerFrame() const {
 
 uint32_t MpegFrameHeader::BitrateClass() const {
   uint32_t t = bitrateIndex;
-  if (mode != 3) t = bitrateIndex == 4 ? 1u : bitrateIndex - 4u;
+  if (!IsMono()) t = bitrateIndex == 4 ? 1u : bitrateIndex - 4u;
   return t;
 }
 
@@ -249,7 +250,7 @@ bool MpegFrameHeader::Read(MpegBitstream* bs, MpegCrc16** crcOut) {
   modeExtension = (h >> 4) & 3u;
   copyBit = uint8_t((h >> 3) & 1u);
   homeBit = uint8_t((h >> 2) & 1u);
-  intensityBound = mode == 1 ? 4u * modeExtension + 4u : 0u;
+  intensityBound = IsJointStereo() ? 4u * modeExtension + 4u : 0u;
   if (layer == 1) {
     subbandCount = 32;
   } else if (version == 0) {
@@ -284,7 +285,7 @@ uint32_t MpegFrameHeader::FrameSize() {
     return 0;
   }
   if (layer == 3) {
-    int32_t side = version ? (mode == 3 ? 17 : 32) : (mode == 3 ? 9 : 17);
+    int32_t side = version ? (IsMono() ? 17 : 32) : (IsMono() ? 9 : 17);
     mainDataSize = int32_t(length) - side - (protectionBit == 0 ? 2 : 0) - 4;
     if (mainDataSize < 0) mainDataSize = 0;
   }

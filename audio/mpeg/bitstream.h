@@ -94,6 +94,8 @@ class MpegBitstream {
   uint8_t singleChannel_ = 0;
 };
 
+inline constexpr uint32_t MpegModeStereo = 0, MpegModeJointStereo = 1, MpegModeDualChannel = 2, MpegModeMono = 3;
+
 class MpegFrameHeader {
  public:
   int Init();
@@ -113,6 +115,13 @@ class MpegFrameHeader {
   uint32_t SampleRate() const;
   uint32_t Mode() const { return mode; }
   uint32_t ModeExtension() const { return modeExtension; }
+  // The channel modes (0 stereo, 1 joint stereo, 2 dual channel, 3 mono).
+  bool IsMono() const { return mode == MpegModeMono; }
+  bool IsJointStereo() const { return mode == MpegModeJointStereo; }
+  // Joint stereo's two Layer III tools, from the mode extension.
+  bool UsesMidSide() const { return IsJointStereo() && (modeExtension & 2u); }
+  bool UsesIntensity() const { return IsJointStereo() && (modeExtension & 1u); }
+  uint32_t ChannelCount() const { return IsMono() ? 1u : 2u; }
   bool HasChecksum() const { return protectionBit == 0; }
   uint32_t SubbandCount() const { return subbandCount; }
   uint32_t IntensityBound() const { return intensityBound; }

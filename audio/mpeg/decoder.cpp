@@ -5,6 +5,7 @@
 
 #include "audio/mpeg/layer12.h"
 #include "audio/mpeg/layer3.h"
+#include "core/memory.h"
 #include "core/resfile.h"
 
 namespace {
@@ -28,63 +29,10 @@ void Delete(T*& p) {
 
 }  // namespace
 
-// ---- PCM frame buffer ----------------------------------------------------------
-
-int PcmFrameBuffer::Init(uint32_t channelCount, const MpegParams* /*params*/) {
-  channelCount_ = channelCount == 1 ? 1 : 2;
-  // Room for the longest frame of any layer, since the layer may change
-  // from frame to frame.
-  storage_ = static_cast<float*>(MemAlloc(MaxSamples * channelCount_ * sizeof(float)));
-  offset_[0] = offset_[1] = 0;
-  return storage_ != nullptr;
-}
-
-void PcmFrameBuffer::Release() {
-  MemFree(storage_);
-  storage_ = nullptr;
-}
-
-void PcmFrameBuffer::Append(uint32_t channel, float value) {
-  if (float* p = Reserve(channel, 1)) *p = value;
-}
-
-void PcmFrameBuffer::AppendBlock(uint32_t channel, const float* values, uint32_t count) {
-  if (float* p = Reserve(channel, count)) std::memcpy(p, values, count * sizeof(float));
-}
-
-uint32_t PcmFrameBuffer::Take(float* dest) {
-  uint32_t n = offset_[0];
-  if (channelCount_ == 1) {
-    std::memcpy(dest, storage_, n * sizeof(float));
-  } else {
-    // Both channels advance together; take the shorter when they do not.
-    if (offset_[1] < n) n = offset_[1];
-    const float* l = storage_;
-    const float* r = storage_ + MaxSamples;
-    uint32_t i = 0;
-    typedef float V4 __attribute__((vector_size(16)));
-    for (; i + 4 <= n; i += 4) {
-      V4 a, b;
-      std::memcpy(&a, l + i, sizeof a);
-      std::memcpy(&b, r + i, sizeof b);
-      V4 lo = __builtin_shufflevector(a, b, 0, 4, 1, 5), hi = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-      std::memcpy(dest + 2 * i, &lo, sizeof lo);
-      std::memcpy(dest + 2 * i + 4, &hi, sizeof hi);
-    }
-    for (; i < n; ++i) {
-      dest[2 * i] = l[i];
-      dest[2 * i + 1] = r[i];
-    }
-  }
-  uint32_t bytes = n * channelCount_ * 4;
-  offset_[0] = offset_[1] = 0;
-  return bytes;
-}
-
 PcmFrameBuffer* PcmFrameBufferCreate(const MpegParams* params) {
   PcmFrameBuffer* b = New<PcmFrameBuffer>();
   if (!b) return nullptr;
-  uint32_t channels = (params->header->Mode() == 3 || params->channelSelect != 0) ? 1 : 2;
+  uint32_t channels = (params->header->IsMono() || params->channelSelect != 0) ? 1 : 2;
   if (!b->Init(channels, params)) {
     Delete(b);
     return nullptr;
@@ -137,15 +85,14 @@ int MpegDecoder::Prepare() {
   }
   channelSelect_ = 0;
   layer_ = int32_t(header_->Layer());
-  mode_ = int32_t(header_->Mode());
-  if (mode_ == 3) channelSelect_ = 1;
+  if (header_->IsMono()) channelSelect_ = 1;
   filter0_ = New<PolyphaseSynthesis>();
   if (!filter0_) {
     Close();
     return 0;
   }
   filter0_->Init(0, 32768.0f);
-  if (mode_ != 3 && channelSelect_ == 0) {
+  if (!header_->IsMono() && channelSelect_ == 0) {
     filter1_ = New<PolyphaseSynthesis>();
     if (!filter1_) {
       Close();
@@ -181,7 +128,7 @@ void MpegDecoder::DropLayer3() {
 int MpegDecoder::GetInfo(MpegStreamInfo* info) const {
   if (!isOpen_ || !header_ || !info) return 0;
   info->rate = int32_t(header_->SampleRate());
-  info->channels = header_->Mode() == 3 ? 1 : 2;
+  info->channels = int32_t(header_->ChannelCount());
   info->mode = int32_t(header_->Mode());
   info->layer = int32_t(header_->Layer());
   info->version = int32_t(header_->Version());
@@ -200,27 +147,26 @@ int MpegDecoder::DecodeLayer12() {
   SubbandBand* bands[32] = {};
   uint32_t n = header_->SubbandCount();
   if (n > 32) n = 32;
-  mode_ = int32_t(header_->Mode());
   bool l2 = header_->Layer() == 2;
-  uint32_t bound = mode_ == 1 ? header_->IntensityBound() : n;
+  uint32_t bound = header_->IsJointStereo() ? header_->IntensityBound() : n;
   // The frame's subband objects live in one block, freed with the frame.
   auto* block = static_cast<uint8_t*>(MemAlloc(32 * SubbandSlotSize));
   if (!block) return -1;
   for (uint32_t sb = 0; sb < n; ++sb) {
     SubbandKind kind;
-    if (mode_ == 3) kind = l2 ? SubbandKind::Layer2Mono : SubbandKind::Layer1Mono;
+    if (header_->IsMono()) kind = l2 ? SubbandKind::Layer2Mono : SubbandKind::Layer1Mono;
     else if (sb < bound) kind = l2 ? SubbandKind::Layer2Stereo : SubbandKind::Layer1Stereo;
     else kind = l2 ? SubbandKind::Layer2Intensity : SubbandKind::Layer1Intensity;
     bands[sb] = SubbandCreate(kind, block + sb * SubbandSlotSize);
-    bands[sb]->Init(sb);
+    SubbandInit(bands[sb], sb);
   }
   int result = 0;
-  for (uint32_t sb = 0; sb < n; ++sb) bands[sb]->ReadAllocation(bitstream_, header_, frameCrc_);
+  for (uint32_t sb = 0; sb < n; ++sb) SubbandReadAllocation(bands[sb], bitstream_, header_, frameCrc_);
   if (l2)
-    for (uint32_t sb = 0; sb < n; ++sb) bands[sb]->ReadScfsi(bitstream_, frameCrc_);
+    for (uint32_t sb = 0; sb < n; ++sb) SubbandReadScfsi(bands[sb], bitstream_, frameCrc_);
   if (!frameCrc_ || header_->ChecksumOk()) {
-    for (uint32_t sb = 0; sb < n; ++sb) bands[sb]->ReadScalefactors(bitstream_, header_);
-    bool two = channelSelect_ == 0 && mode_ != 3 && filter1_;
+    for (uint32_t sb = 0; sb < n; ++sb) SubbandReadScalefactors(bands[sb], bitstream_, header_);
+    bool two = channelSelect_ == 0 && !header_->IsMono() && filter1_;
     // The first filter takes the right channel alone when that is selected.
     uint32_t first = (channelSelect_ == 2 || channelSelect_ == 3) ? 1 : 0;
     uint32_t steps = l2 ? 3 : 1;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <cstddef>
 #include <new>
+#include <type_traits>
 
 #include "core/resfile.h"
 
@@ -128,30 +129,31 @@ struct L1Channel {
   }
 };
 
-class Layer1MonoBand final : public SubbandBand {
+class Layer1MonoBand : public SubbandBand {
  public:
   Layer1MonoBand() : SubbandBand(SubbandKind::Layer1Mono) {}
-  void Init(uint32_t sb) override { subband_ = sb; }
-  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader*, MpegCrc16* crc) override { c0_.ReadAllocation(bs, crc); }
-  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override { c0_.ReadScale(bs); }
+  void ReadScfsi(MpegBitstream*, MpegCrc16*) {}
+  void Init(uint32_t sb) { subband_ = sb; }
+  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader*, MpegCrc16* crc) { c0_.ReadAllocation(bs, crc); }
+  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) { c0_.ReadScale(bs); }
   void ReadGranule(MpegBitstream* bs, uint32_t, SubbandGranule* g) const {
     g->s[0][0][subband_] = c0_.ReadRaw(bs) * c0_.scalefactor;
   }
 
  private:
-  uint32_t subband_ = 0;
   L1Channel c0_;
 };
 
-class Layer1StereoBand final : public SubbandBand {
+class Layer1StereoBand : public SubbandBand {
  public:
   Layer1StereoBand() : SubbandBand(SubbandKind::Layer1Stereo) {}
-  void Init(uint32_t sb) override { subband_ = sb; }
-  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader*, MpegCrc16* crc) override {
+  void ReadScfsi(MpegBitstream*, MpegCrc16*) {}
+  void Init(uint32_t sb) { subband_ = sb; }
+  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader*, MpegCrc16* crc) {
     c0_.ReadAllocation(bs, crc);
     c1_.ReadAllocation(bs, crc);
   }
-  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override {
+  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) {
     c0_.ReadScale(bs);
     c1_.ReadScale(bs);
   }
@@ -163,16 +165,16 @@ class Layer1StereoBand final : public SubbandBand {
   }
 
  private:
-  uint32_t subband_ = 0;
   L1Channel c0_, c1_;
 };
 
-class Layer1IntensityBand final : public SubbandBand {
+class Layer1IntensityBand : public SubbandBand {
  public:
   Layer1IntensityBand() : SubbandBand(SubbandKind::Layer1Intensity) {}
-  void Init(uint32_t sb) override { subband_ = sb; }
-  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader*, MpegCrc16* crc) override { c0_.ReadAllocation(bs, crc); }
-  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override {
+  void ReadScfsi(MpegBitstream*, MpegCrc16*) {}
+  void Init(uint32_t sb) { subband_ = sb; }
+  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader*, MpegCrc16* crc) { c0_.ReadAllocation(bs, crc); }
+  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) {
     if (c0_.allocation) {
       c0_.scalefactor = kScale.v[bs->GetBits(6)];
       scalefactor1_ = kScale.v[bs->GetBits(6)];
@@ -185,7 +187,6 @@ class Layer1IntensityBand final : public SubbandBand {
   }
 
  private:
-  uint32_t subband_ = 0;
   L1Channel c0_;
   float scalefactor1_ = 0;
 };
@@ -275,16 +276,16 @@ struct L2Channel {
   }
 };
 
-class Layer2MonoBand final : public SubbandBand {
+class Layer2MonoBand : public SubbandBand {
  public:
   Layer2MonoBand() : SubbandBand(SubbandKind::Layer2Mono) {}
-  void Init(uint32_t sb) override { subband_ = sb; }
-  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) override {
+  void Init(uint32_t sb) { subband_ = sb; }
+  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) {
     c0_.ReadAllocation(bs, Layer2AllocationBits(subband_, h), crc);
     c0_.cls = Layer2QuantClass(subband_, h, c0_.allocation);
   }
-  void ReadScfsi(MpegBitstream* bs, MpegCrc16* crc) override { c0_.ReadScfsi(bs, crc); }
-  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override {
+  void ReadScfsi(MpegBitstream* bs, MpegCrc16* crc) { c0_.ReadScfsi(bs, crc); }
+  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) {
     if (c0_.cls) L2Channel::ReadScales(bs, c0_.scfsi, c0_.scalefactors);
     c0_.Prepare();
   }
@@ -293,26 +294,25 @@ class Layer2MonoBand final : public SubbandBand {
   }
 
  private:
-  uint32_t subband_ = 0;
   L2Channel c0_;
 };
 
-class Layer2StereoBand final : public SubbandBand {
+class Layer2StereoBand : public SubbandBand {
  public:
   Layer2StereoBand() : SubbandBand(SubbandKind::Layer2Stereo) {}
-  void Init(uint32_t sb) override { subband_ = sb; }
-  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) override {
+  void Init(uint32_t sb) { subband_ = sb; }
+  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) {
     uint32_t bits = Layer2AllocationBits(subband_, h);
     c0_.ReadAllocation(bs, bits, crc);
     c1_.ReadAllocation(bs, bits, crc);
     c0_.cls = Layer2QuantClass(subband_, h, c0_.allocation);
     c1_.cls = Layer2QuantClass(subband_, h, c1_.allocation);
   }
-  void ReadScfsi(MpegBitstream* bs, MpegCrc16* crc) override {
+  void ReadScfsi(MpegBitstream* bs, MpegCrc16* crc) {
     c0_.ReadScfsi(bs, crc);
     c1_.ReadScfsi(bs, crc);
   }
-  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override {
+  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) {
     if (c0_.cls) L2Channel::ReadScales(bs, c0_.scfsi, c0_.scalefactors);
     if (c1_.cls) L2Channel::ReadScales(bs, c1_.scfsi, c1_.scalefactors);
     c0_.Prepare();
@@ -325,19 +325,18 @@ class Layer2StereoBand final : public SubbandBand {
   }
 
  private:
-  uint32_t subband_ = 0;
   L2Channel c0_, c1_;
 };
 
-class Layer2IntensityBand final : public SubbandBand {
+class Layer2IntensityBand : public SubbandBand {
  public:
   Layer2IntensityBand() : SubbandBand(SubbandKind::Layer2Intensity) {}
-  void Init(uint32_t sb) override { subband_ = sb; }
-  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) override {
+  void Init(uint32_t sb) { subband_ = sb; }
+  void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) {
     c0_.ReadAllocation(bs, Layer2AllocationBits(subband_, h), crc);
     c0_.cls = Layer2QuantClass(subband_, h, c0_.allocation);
   }
-  void ReadScfsi(MpegBitstream* bs, MpegCrc16* crc) override {
+  void ReadScfsi(MpegBitstream* bs, MpegCrc16* crc) {
     if (!c0_.cls) return;
     c0_.scfsi = bs->GetBits(2);
     scfsi1_ = bs->GetBits(2);
@@ -346,7 +345,7 @@ class Layer2IntensityBand final : public SubbandBand {
       crc->AddBits(scfsi1_, 2);
     }
   }
-  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) override {
+  void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader*) {
     if (c0_.cls) {
       L2Channel::ReadScales(bs, c0_.scfsi, c0_.scalefactors);
       L2Channel::ReadScales(bs, scfsi1_, scalefactors1_);
@@ -367,7 +366,6 @@ class Layer2IntensityBand final : public SubbandBand {
   }
 
  private:
-  uint32_t subband_ = 0;
   L2Channel c0_;
   uint32_t scfsi1_ = 0;
   float scalefactors1_[3] = {0, 0, 0};
@@ -377,7 +375,21 @@ class Layer2IntensityBand final : public SubbandBand {
 template <class T>
 SubbandBand* Make(void* mem) {
   static_assert(sizeof(T) <= SubbandSlotSize && alignof(T) <= alignof(std::max_align_t));
+  static_assert(std::is_trivially_destructible_v<T>);
   return new (mem) T();
+}
+
+// Runs f on the band as the class its kind names.
+template <class F>
+void WithKind(SubbandBand* band, F&& f) {
+  switch (band->Kind()) {
+    case SubbandKind::Layer1Mono: f(*static_cast<Layer1MonoBand*>(band)); break;
+    case SubbandKind::Layer1Stereo: f(*static_cast<Layer1StereoBand*>(band)); break;
+    case SubbandKind::Layer1Intensity: f(*static_cast<Layer1IntensityBand*>(band)); break;
+    case SubbandKind::Layer2Mono: f(*static_cast<Layer2MonoBand*>(band)); break;
+    case SubbandKind::Layer2Stereo: f(*static_cast<Layer2StereoBand*>(band)); break;
+    case SubbandKind::Layer2Intensity: f(*static_cast<Layer2IntensityBand*>(band)); break;
+  }
 }
 
 }  // namespace
@@ -401,17 +413,26 @@ SubbandBand* SubbandCreate(SubbandKind kind, void* slot) {
   return nullptr;
 }
 
-void SubbandReadGranule(SubbandBand* band, MpegBitstream* bs, uint32_t granule, SubbandGranule* g) {
-  switch (band->Kind()) {
-    case SubbandKind::Layer1Mono: static_cast<Layer1MonoBand*>(band)->ReadGranule(bs, granule, g); break;
-    case SubbandKind::Layer1Stereo: static_cast<Layer1StereoBand*>(band)->ReadGranule(bs, granule, g); break;
-    case SubbandKind::Layer1Intensity: static_cast<Layer1IntensityBand*>(band)->ReadGranule(bs, granule, g); break;
-    case SubbandKind::Layer2Mono: static_cast<Layer2MonoBand*>(band)->ReadGranule(bs, granule, g); break;
-    case SubbandKind::Layer2Stereo: static_cast<Layer2StereoBand*>(band)->ReadGranule(bs, granule, g); break;
-    case SubbandKind::Layer2Intensity: static_cast<Layer2IntensityBand*>(band)->ReadGranule(bs, granule, g); break;
-  }
+void SubbandInit(SubbandBand* band, uint32_t subband) {
+  WithKind(band, [&](auto& b) { b.Init(subband); });
 }
 
-void SubbandDestroy(SubbandBand* band) {
-  if (band) band->~SubbandBand();
+void SubbandReadAllocation(SubbandBand* band, MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) {
+  WithKind(band, [&](auto& b) { b.ReadAllocation(bs, h, crc); });
+}
+
+void SubbandReadScfsi(SubbandBand* band, MpegBitstream* bs, MpegCrc16* crc) {
+  WithKind(band, [&](auto& b) { b.ReadScfsi(bs, crc); });
+}
+
+void SubbandReadScalefactors(SubbandBand* band, MpegBitstream* bs, const MpegFrameHeader* h) {
+  WithKind(band, [&](auto& b) { b.ReadScalefactors(bs, h); });
+}
+
+void SubbandReadGranule(SubbandBand* band, MpegBitstream* bs, uint32_t granule, SubbandGranule* g) {
+  WithKind(band, [&](auto& b) { b.ReadGranule(bs, granule, g); });
+}
+
+void SubbandDestroy(SubbandBand*) {
+  // Every kind is trivially destructible; the frame's block is freed whole.
 }

@@ -24,25 +24,32 @@ struct SubbandGranule {
   alignas(16) float s[2][3][32];
 };
 
+// The common head of every band object: its kind, which picks the code for
+// each step by one switch and a cast (see layer12.cpp), and its subband.
 class SubbandBand {
  public:
   explicit SubbandBand(SubbandKind kind) : kind_(kind) {}
-  virtual ~SubbandBand() = default;
-  virtual void Init(uint32_t subband) = 0;
-  virtual void ReadAllocation(MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc) = 0;
-  virtual void ReadScfsi(MpegBitstream* /*bs*/, MpegCrc16* /*crc*/) {}
-  // Also works out the band's requantisation factors for the frame.
-  virtual void ReadScalefactors(MpegBitstream* bs, const MpegFrameHeader* h) = 0;
   SubbandKind Kind() const { return kind_; }
+  uint32_t Subband() const { return subband_; }
+
+ protected:
+  uint32_t subband_ = 0;
 
  private:
   SubbandKind kind_;
 };
 
+// The frame's steps, in stream order: allocation, scale-factor selection
+// (Layer II only), scale factors (which also work out the band's
+// requantisation factors for the frame), then the twelve granules.
+void SubbandInit(SubbandBand* band, uint32_t subband);
+void SubbandReadAllocation(SubbandBand* band, MpegBitstream* bs, const MpegFrameHeader* h, MpegCrc16* crc);
+void SubbandReadScfsi(SubbandBand* band, MpegBitstream* bs, MpegCrc16* crc);
+void SubbandReadScalefactors(SubbandBand* band, MpegBitstream* bs, const MpegFrameHeader* h);
+
 // Reads the band's samples of one granule (0..11) and writes them,
 // requantised, into its subband's column of g (zeros where nothing is
-// sent). Samples are the hot path, so this picks the kind once per granule
-// rather than going through virtual calls per sample.
+// sent).
 void SubbandReadGranule(SubbandBand* band, MpegBitstream* bs, uint32_t granule, SubbandGranule* g);
 
 // Room one object of any kind needs; a frame's objects share one MemAlloc

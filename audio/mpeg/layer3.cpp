@@ -4,11 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/mpeg/decoder.h"
+#include "audio/mpeg/frame_buffer.h"
 #include "audio/mpeg/layer3_tables.h"
+#include "core/memory.h"
 #include "core/resfile.h"
 
 namespace {
+constexpr float kRootHalf = 0.70710677f;  // mid/side scale
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -400,7 +402,7 @@ void Layer3Decoder::ReadLsfScalefactors(uint32_t ch) {
   Layer3Scalefactors& sf = scalefactors_[ch];
   uint32_t kind = (g.windowSwitching && g.blockType == 2) ? (g.mixedBlock ? 2 : 1) : 0;
   uint32_t slen[4], table;
-  bool intensityRight = ch == 1 && header_->Mode() == 1 && (header_->ModeExtension() & 1u);
+  bool intensityRight = ch == 1 && header_->UsesIntensity();
   if (intensityRight) {
     uint32_t c = g.scalefacCompress >> 1;
     if (c < 180) {
@@ -575,95 +577,105 @@ void Layer3Decoder::Dequantize(uint32_t ch, uint32_t gr) {
 
 void Layer3Decoder::Stereo(uint32_t gr) {
   if (channelCount_ != 2) return;
-  uint32_t mode = header_->Mode(), ext = header_->ModeExtension();
-  bool ms = mode == 1 && (ext & 2u);
-  bool is = mode == 1 && (ext & 1u);
-  if (!ms && !is) return;
-  float* l = xr_[0];
-  float* rr = xr_[1];
-  const float r2 = 0.70710677f;
-  if (!is) {
-    // Mid/side only: lines above both channels' non-zero counts stay zero.
-    uint32_t n = uint32_t(nonzeroCount_[0] > nonzeroCount_[1] ? nonzeroCount_[0] : nonzeroCount_[1]);
-    if (n > 576) n = 576;
-    for (uint32_t i = 0; i < n; ++i) {
-      float m = l[i], d = rr[i];
-      l[i] = (m + d) * r2;
-      rr[i] = (m - d) * r2;
-    }
+  bool ms = header_->UsesMidSide();
+  if (!header_->UsesIntensity()) {
+    if (ms) MidSideOnly();
     return;
   }
   int8_t pos[576];
-  std::memset(pos, -1, sizeof pos);
+  IntensityPositions(gr, pos);
+  JointStereoApply(gr, pos, ms);
+}
+
+void Layer3Decoder::MidSideOnly() {
+  // Lines above both channels' non-zero counts stay zero.
+  float* l = xr_[0];
+  float* r = xr_[1];
+  uint32_t n = uint32_t(nonzeroCount_[0] > nonzeroCount_[1] ? nonzeroCount_[0] : nonzeroCount_[1]);
+  if (n > 576) n = 576;
+  for (uint32_t i = 0; i < n; ++i) {
+    float m = l[i], d = r[i];
+    l[i] = (m + d) * kRootHalf;
+    r[i] = (m - d) * kRootHalf;
+  }
+}
+
+void Layer3Decoder::IntensityPositions(uint32_t gr, int8_t pos[576]) {
+  std::memset(pos, -1, 576);
+  const float* rr = xr_[1];
   bool lsf = header_->Version() == 0;
-  if (is) {
-    const Layer3GranuleInfo& g = sideInfo_->gr[gr][1];
-    const Layer3Scalefactors& sf = scalefactors_[1];
-    const uint16_t* lb = kLongBands[rateTable_];
-    const uint16_t* sb = kShortBands[rateTable_];
-    // A position the band's field cannot hold as a real value marks it as
-    // not coded by intensity.
-    auto legal = [&](int32_t p, int32_t max) { return lsf ? p != max : p != 7; };
-    auto setLong = [&](uint32_t b, int32_t p, int32_t max) {
-      if (!legal(p, max)) return;
-      for (uint32_t i = lb[b]; i < lb[b + 1]; ++i) pos[i] = int8_t(p & 31);
-    };
-    auto setShort = [&](uint32_t b, uint32_t w, int32_t p, int32_t max) {
-      if (!legal(p, max)) return;
-      uint32_t start = sb[b], width = sb[b + 1] - start;
-      for (uint32_t i = 3 * start + w * width, e = i + width; i < e; ++i) pos[i] = int8_t(p & 31);
-    };
-    if (g.windowSwitching && g.blockType == 2) {
-      uint32_t firstShort = g.mixedBlock ? 3 : 0;
-      int maxHighest = int(firstShort) - 1;
-      for (uint32_t w = 0; w < 3; ++w) {
-        int highest = int(firstShort) - 1;
-        for (int b = 12; b >= int(firstShort) && highest < int(firstShort); --b) {
-          uint32_t start = sb[b], width = sb[b + 1] - start;
-          for (uint32_t i = 3 * start + w * width, e = i + width; i < e; ++i)
-            if (rr[i] != 0.0f) {
-              highest = b;
-              break;
-            }
-        }
-        if (highest > maxHighest) maxHighest = highest;
-        for (int b = highest + 1; b < 12; ++b) setShort(uint32_t(b), w, sf.s[w][b], sf.maxS[b]);
-        if (highest < 12) setShort(12, w, sf.s[w][11], sf.maxS[11]);
-      }
-      if (g.mixedBlock && maxHighest < 3) {
-        int last = -1;
-        for (int i = 35; i >= 0; --i)
+  const Layer3GranuleInfo& g = sideInfo_->gr[gr][1];
+  const Layer3Scalefactors& sf = scalefactors_[1];
+  const uint16_t* lb = kLongBands[rateTable_];
+  const uint16_t* sb = kShortBands[rateTable_];
+  // A position the band's field cannot hold as a real value marks it as
+  // not coded by intensity.
+  auto legal = [&](int32_t p, int32_t max) { return lsf ? p != max : p != 7; };
+  auto setLong = [&](uint32_t b, int32_t p, int32_t max) {
+    if (!legal(p, max)) return;
+    for (uint32_t i = lb[b]; i < lb[b + 1]; ++i) pos[i] = int8_t(p & 31);
+  };
+  auto setShort = [&](uint32_t b, uint32_t w, int32_t p, int32_t max) {
+    if (!legal(p, max)) return;
+    uint32_t start = sb[b], width = sb[b + 1] - start;
+    for (uint32_t i = 3 * start + w * width, e = i + width; i < e; ++i) pos[i] = int8_t(p & 31);
+  };
+  if (g.windowSwitching && g.blockType == 2) {
+    uint32_t firstShort = g.mixedBlock ? 3 : 0;
+    int maxHighest = int(firstShort) - 1;
+    for (uint32_t w = 0; w < 3; ++w) {
+      int highest = int(firstShort) - 1;
+      for (int b = 12; b >= int(firstShort) && highest < int(firstShort); --b) {
+        uint32_t start = sb[b], width = sb[b + 1] - start;
+        for (uint32_t i = 3 * start + w * width, e = i + width; i < e; ++i)
           if (rr[i] != 0.0f) {
-            last = i;
+            highest = b;
             break;
           }
-        for (uint32_t b = 0; lb[b] < 36; ++b)
-          if (int(lb[b]) > last) setLong(b, sf.l[b], sf.maxL[b]);
       }
-    } else {
-      int last = 0;
-      for (int i = 575; i > 0; --i)
+      if (highest > maxHighest) maxHighest = highest;
+      for (int b = highest + 1; b < 12; ++b) setShort(uint32_t(b), w, sf.s[w][b], sf.maxS[b]);
+      if (highest < 12) setShort(12, w, sf.s[w][11], sf.maxS[11]);
+    }
+    if (g.mixedBlock && maxHighest < 3) {
+      int last = -1;
+      for (int i = 35; i >= 0; --i)
         if (rr[i] != 0.0f) {
           last = i;
           break;
         }
-      uint32_t b = 0;
-      while (b < 22 && int(lb[b]) <= last) ++b;
-      for (; b < 21; ++b) setLong(b, sf.l[b], sf.maxL[b]);
-      if (b == 21 || (b < 22 && lb[21] > last)) {
-        if (legal(sf.l[20], sf.maxL[20]))
-          for (uint32_t i = lb[21]; i < 576; ++i) pos[i] = int8_t(sf.l[20] & 31);
+      for (uint32_t b = 0; lb[b] < 36; ++b)
+        if (int(lb[b]) > last) setLong(b, sf.l[b], sf.maxL[b]);
+    }
+  } else {
+    int last = 0;
+    for (int i = 575; i > 0; --i)
+      if (rr[i] != 0.0f) {
+        last = i;
+        break;
       }
+    uint32_t b = 0;
+    while (b < 22 && int(lb[b]) <= last) ++b;
+    for (; b < 21; ++b) setLong(b, sf.l[b], sf.maxL[b]);
+    if (b == 21 || (b < 22 && lb[21] > last)) {
+      if (legal(sf.l[20], sf.maxL[20]))
+        for (uint32_t i = lb[21]; i < 576; ++i) pos[i] = int8_t(sf.l[20] & 31);
     }
   }
+}
+
+void Layer3Decoder::JointStereoApply(uint32_t gr, const int8_t pos[576], bool ms) {
+  float* l = xr_[0];
+  float* rr = xr_[1];
+  bool lsf = header_->Version() == 0;
   uint32_t row = sideInfo_->gr[gr][1].scalefacCompress & 1u;
   for (uint32_t i = 0; i < 576; ++i) {
     int p = pos[i];
     if (p < 0) {
       if (ms) {
         float m = l[i], s = rr[i];
-        l[i] = (m + s) * r2;
-        rr[i] = (m - s) * r2;
+        l[i] = (m + s) * kRootHalf;
+        rr[i] = (m - s) * kRootHalf;
       }
     } else if (!lsf) {
       float v = l[i];
@@ -812,7 +824,7 @@ void Layer3Decoder::Synthesize(uint32_t ch) {
 bool Layer3Decoder::DecodeFrame() {
   bool lsf = header_->Version() == 0;
   granuleCount_ = lsf ? 1 : 2;
-  channelCount_ = header_->Mode() == 3 ? 1 : 2;
+  channelCount_ = header_->ChannelCount();
   rateTable_ = header_->rateIndex + (lsf ? 0 : 3);
   if (rateTable_ > 5) rateTable_ = 5;
   if (channelCount_ == 1 || channelSelect_ == 1 || channelSelect_ == 3) {

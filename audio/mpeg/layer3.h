@@ -89,6 +89,11 @@ class Layer3Decoder {
   void HuffmanDecode(uint32_t ch, uint32_t gr);
   void Dequantize(uint32_t ch, uint32_t gr);
   void Stereo(uint32_t gr);
+  // The steps of joint stereo: mid/side alone; else the intensity position of
+  // every line (-1 where the line is not intensity-coded), then both tools.
+  void MidSideOnly();
+  void IntensityPositions(uint32_t gr, int8_t pos[576]);
+  void JointStereoApply(uint32_t gr, const int8_t pos[576], bool ms);
   void Reorder(uint32_t ch, uint32_t gr);
   void Antialias(uint32_t gr, uint32_t ch);
   void Hybrid(uint32_t ch, uint32_t gr);

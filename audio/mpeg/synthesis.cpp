@@ -6,7 +6,7 @@
 #include <immintrin.h>
 #endif
 
-#include "audio/mpeg/decoder.h"
+#include "audio/mpeg/frame_buffer.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "game/unit_hits.h"
 #include "game/units/unit_motion.h"
 #include "game/units/unit_table.h"
+#include "game/units/unit_types.h"
 
 namespace {
 
@@ -552,8 +553,8 @@ void ActionTransformToTypeCommand(const ActionRecord& r) {
     SpriteObjectHide(SpriteObjectAt(u.spriteObject));
     int32_t t = r.e;
     if (!TypeUsable(t)) continue;
-    if (u.type >= 70 && u.type <= 75 && t >= 71 && t <= 75 && switchHit) {
-      if (t == 75) {
+    if (u.type >= UnitTypeSwitchHead && u.type <= UnitTypeShield && t >= UnitTypeSwitchFirst && t <= UnitTypeShield && switchHit) {
+      if (t == UnitTypeShield) {
         UnitMotion().pathTime = 3.0f;
         u.duration = 3.0f;
         u.pathTime = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "game/state.h"
 #include "game/script/script_reader.h"

@@ -100,33 +100,35 @@ struct BriefingLine {
   char text[BriefingTextSize];
 };
 
+// One compiled level. Keywords in quotes are the level-list or level-file
+// lines that set a field; the defaults are what LevelRecordInit writes.
 struct LevelRecord {
-  char name[LevelTextSize];
-  char file[LevelTextSize];
-  int32_t timeLimit;  // s, -1 none
-  int32_t endDelay;  // ms
-  int32_t background;
-  int32_t bossLevel;
-  int32_t restoreShield;
-  char missionTexts[4][LevelTextSize];
-  BriefingLine briefing[BriefingLineCount];
-  float bonusChance;
-  int32_t startX, startY;
-  int32_t spawnTable[LevelSpawnEntries][4];
-  ActionRecord actions[LevelActionCount];
+  char name[LevelTextSize];  // "NAME": the level's title
+  char file[LevelTextSize];  // the level file as opened ("LEVEL")
+  int32_t timeLimit;  // "TIME", s; -1 (default) none
+  int32_t endDelay;  // "ENDTIME", ms from the end of the ACTIONS list to completion; default 1000
+  int32_t background;  // "BACKGROUND": background picture index; -1 (default) keeps the current one
+  int32_t bossLevel;  // 1 after "BOSSLEVEL": the mission opens with a briefing
+  int32_t restoreShield;  // "RESTORESHIELD"; nothing in play reads it
+  char missionTexts[4][LevelTextSize];  // "MISSION" 1..4
+  BriefingLine briefing[BriefingLineCount];  // "BOSSMISSION" 1..16
+  float bonusChance;  // "BONUSESPROB"
+  int32_t startX, startY;  // "STARTPOS"; the interpreter may move it
+  int32_t spawnTable[LevelSpawnEntries][4];  // all -1; nothing fills it (see LevelSpawnIterNext)
+  ActionRecord actions[LevelActionCount];  // the compiled ACTIONS list; record 0 is always WAITBALLSLOW
   // First run of the interpreter's state.
   int32_t commandIndex, waiting, waitTime, loopStart, loopEnd, loopLeft, passCounter, loopCount;
-  float enemyAttack;
-  float enemyDefence;
-  int32_t valid;
+  float enemyAttack;  // "ENEMYATTACK": factor on enemy shot energy; default 1
+  float enemyDefence;  // "ENEMYDEFENCE": factor on spawned units' energy; default 1
+  int32_t valid;  // 1 for a compiled level that can be started
   // Second run of the interpreter's state.
   int32_t loopSeen, endOfLoopSeen, loopDone, listEnded, endTimer;
-  int32_t spawnIterator;
-  PathRecord basePaths[LevelPathCount];
-  PathRecord paths[LevelPathCount];
-  int32_t pathOrigins[LevelPathCount][2];
-  int32_t typeSubst[LevelTypeSubstCount];
-  int32_t sequenceMap[LevelSequenceCount];  // SequenceTable slot, -1 none
+  int32_t spawnIterator;  // position of LevelSpawnIterNext
+  PathRecord basePaths[LevelPathCount];  // "CPATHPOINTS"
+  PathRecord paths[LevelPathCount];  // "CPATH": the paths units fly
+  int32_t pathOrigins[LevelPathCount][2];  // "CPATH" origin of each path
+  int32_t typeSubst[LevelTypeSubstCount];  // "ENEMYSUBST"; entry i holds i by default
+  int32_t sequenceMap[LevelSequenceCount];  // SequenceTable slot of each CSEQUENCE number, -1 none
 };
 
 // What the compilers met that the game passes over in silence: lines that

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/cdata.h"
+#include "core/memory.h"
 #include "core/resfile.h"
 
 namespace {

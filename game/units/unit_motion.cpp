@@ -8,6 +8,7 @@
 #include "game/projectiles.h"
 #include "game/state.h"
 #include "game/units/unit_table.h"
+#include "game/units/unit_types.h"
 
 float SplineBlend4(float p0, float p1, float p2, float p3, float k, float s) {
   float f = 1.0f - s;
@@ -260,7 +261,7 @@ void UnitGroupStartFiring(int32_t group) {
   }
   u->animLoops = 0;
   u->animTimer = 0;
-  if (u->type == 2) SoundPlayAt(11, u->x, u->y, 0, 1, 0);
+  if (u->type == UnitTypeFiresWithSound) SoundPlayAt(11, u->x, u->y, 0, 1, 0);
 }
 
 void UnitGroupFireNow(int32_t group) {
@@ -269,7 +270,7 @@ void UnitGroupFireNow(int32_t group) {
   const UnitTypeRecord& t = u->typeData;
   float sx = u->x + float(t.shotDx) + u->flyInX;
   float sy = u->y + float(t.shotDy) + u->flyInY;
-  if (u->type != 57) {
+  if (u->type != UnitTypeSerpent) {
     UnitFireShot(t.projectileType, t.shotMode, sx, sy);
     return;
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "display/sprite_objects.h"
+#include "game/units/unit_types.h"
 
 namespace {
 UnitTableState g_table;
@@ -42,7 +43,7 @@ int UnitsInit() {
 void UnitsReset(int32_t all) {
   for (UnitRecord& u : g_table.units) {
     if (all != 1 && !UnitIsTargetable(u)) continue;
-    bool boss = u.type == 60;
+    bool boss = u.type == UnitTypeBoss;
     ClearSlot(u);
     for (int k = 0; k <= (boss ? UnitBossParts : 0); ++k) {
       SpriteObject* o = SpriteObjectAt(u.spriteObject + k);

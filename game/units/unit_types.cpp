@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/colour_space.h"
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display/screen.h"
 #include "display/sprite_set.h"

@@ -13,6 +13,22 @@ inline constexpr int UnitDamageGroupCount = 4;
 inline constexpr int UnitDamageFrameCount = 64;
 inline constexpr float UnitIndestructibleEnergy = 1000000.0f;
 
+// Types with rules of their own (the rest differ only by their table rows).
+inline constexpr int32_t UnitTypeFiresWithSound = 2;  // its shots sound
+inline constexpr int32_t UnitTypeBomb = 4;
+inline constexpr int32_t UnitTypeDefender = 19;
+inline constexpr int32_t UnitTypeStaysAcrossMissions = 20;
+inline constexpr int32_t UnitTypeOneSidedFirst = 21, UnitTypeOneSidedLast = 24;
+inline constexpr int32_t UnitTypeToggleFirst = 25, UnitTypeToggleLast = 28;
+inline constexpr int32_t UnitTypeLadderBottom = 30, UnitTypeLadderFirst = 31, UnitTypeLadderLast = 34;
+inline constexpr int32_t UnitTypeBonusCarrier = 37;
+inline constexpr int32_t UnitTypeBigFirst = 50;  // from here on: table shake, no hue wobble
+inline constexpr int32_t UnitTypeDragonTail = 55, UnitTypeDragonHead = 56, UnitTypeSerpent = 57;
+inline constexpr int32_t UnitTypeBoss = 60;  // the six-part boss
+inline constexpr int32_t UnitTypeSwitchHead = 70;
+inline constexpr int32_t UnitTypeSwitchFirst = 71, UnitTypeSwitchLast = 74;
+inline constexpr int32_t UnitTypeShield = 75;  // never drawn; a ball passes it in the first sweep
+
 // Animation slots.
 enum UnitAnim : int32_t {
   UnitAnimIdle = 0,       // idle and straight move

@@ -15,6 +15,7 @@
 #include "game/unit_hits.h"
 #include "game/units/unit_motion.h"
 #include "game/units/unit_table.h"
+#include "game/units/unit_types.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void Shot(const UnitRecord& u) {
 
 void HueStep(UnitRecord& u, uint32_t dtMs, float dtS) {
   const ScreenDescriptor& s = Screen();
-  if (u.type >= 50 || s.bytesPerPixel < 2) return;
+  if (u.type >= UnitTypeBigFirst || s.bytesPerPixel < 2) return;
   HueWobbleUpdate(&u.hue, dtMs, dtS);
   const void* luts = nullptr;
   size_t entry = 0;
@@ -102,12 +103,12 @@ void Animate(UnitRecord& u, uint32_t dtMs) {
     if (!step(UnitAnimFire)) {
       u.firing = 0;
       u.animFrame = a[UnitAnimPathMove].first;
-      if (u.type == 56 && u.shotCooldown == 0) u.shotCooldown = UnitShotCooldownMs;
+      if (u.type == UnitTypeDragonHead && u.shotCooldown == 0) u.shotCooldown = UnitShotCooldownMs;
       if (u.shotCooldown == 0) {
         Shot(u);
         u.shotCooldown = UnitShotCooldownMs;
       }
-    } else if (u.type == 56 && u.animFrame != g_update.lastHeadShotFrame && u.shotCooldown == 0 &&
+    } else if (u.type == UnitTypeDragonHead && u.animFrame != g_update.lastHeadShotFrame && u.shotCooldown == 0 &&
                u.animFrame >= HeadShotFirst && u.animFrame <= HeadShotLast) {
       Shot(u);
       g_update.lastHeadShotFrame = u.animFrame;
@@ -239,49 +240,49 @@ void UpdateUnit(int32_t slot, UnitRecord& u, uint32_t dtMs, float dtS) {
   const UnitTypeRecord& t = u.typeData;
   int32_t row = 0;
   if (t.rows > 1) {
-    float r = u.type == 55 ? (RowNearTail - w.y) * float(t.rows - 1) / (RowNearTail - RowFar)
+    float r = u.type == UnitTypeDragonTail ? (RowNearTail - w.y) * float(t.rows - 1) / (RowNearTail - RowFar)
                            : (RowNear - w.y) * float(t.rows - 1) / (RowNear - RowFar);
     row = SaturateToInt32(double(r));
     row = Clamp(int64_t(t.rows) - 1 - row, INT32_MIN, INT32_MAX);
   }
   if (u.firing) u.depth = Offset(u.depth, FiringDepthShift);
   row = Clamp(row, 0, t.rows > 0 ? t.rows - 1 : 0);
-  if (u.type == 60) BossStep(u, dtMs);
+  if (u.type == UnitTypeBoss) BossStep(u, dtMs);
 
   int64_t base = int64_t(row) * t.framesPerRow + u.bankOffset;
   int64_t frame;
-  if (u.type == 55) {
+  if (u.type == UnitTypeDragonTail) {
     frame = base + FoldTailFrame(u.animFrame, u.animBackwards != 0);
     if (TailSegmentsAhead(u.group) == 0) frame += 6;
-  } else if (u.type == 57) {
+  } else if (u.type == UnitTypeSerpent) {
     frame = u.hitCount;
-  } else if (u.type >= 25 && u.type <= 28) {
+  } else if (u.type >= UnitTypeToggleFirst && u.type <= UnitTypeToggleLast) {
     frame = base + (u.hitToggle ? u.animFrame : 0);
   } else {
     frame = base + u.animFrame;
   }
   SpriteObject* o = SpriteObjectAt(u.spriteObject);
-  if (u.type == 75) {
+  if (u.type == UnitTypeShield) {
     SpriteObjectHide(o);
     return;
   }
-  if (u.type >= 70 && u.type <= 74) {
+  if (u.type >= UnitTypeSwitchHead && u.type <= UnitTypeSwitchLast) {
     int32_t f = u.duration > 0.0001f ? SaturateToInt32(double(u.pathTime / u.duration * float(SwitchFramesPerRun))) : 0;
     frame = f;
     uint32_t now = GameState().clockNowRounded;
-    if (u.type == 70 && f >= SwitchShotFirst && f < SwitchShotEnd && now - g_update.lastSwitchShotTime > SwitchShotPeriodMs) {
+    if (u.type == UnitTypeSwitchHead && f >= SwitchShotFirst && f < SwitchShotEnd && now - g_update.lastSwitchShotTime > SwitchShotPeriodMs) {
       Shot(u);
       g_update.lastSwitchShotTime = now;
     }
   }
-  if (u.type == 60) {
+  if (u.type == UnitTypeBoss) {
     for (int k = 0; k < UnitBossParts; ++k) SpriteObjectSetFrame(SpriteObjectAt(u.spriteObject + 1 + k), u.partFrame[k]);
   } else {
     SpriteObjectSetFrame(o, Clamp(frame, INT32_MIN, INT32_MAX));
   }
 
   int32_t sx = u.screenX, sy = u.screenY;
-  if (u.type == 60) {
+  if (u.type == UnitTypeBoss) {
     SpriteObjectPlace(o, Offset(sx, BossOffsetX), Offset(sy, BossOffsetY), Offset(u.depth, -1));
     for (int k = 0; k < UnitBossParts; ++k) {
       SpriteObject* part = SpriteObjectAt(u.spriteObject + 1 + k);

@@ -19,7 +19,9 @@ int HeadlessDisplay::Open() {
 }
 
 int HeadlessDisplay::EnumerateModes(DisplayModeCallback callback, void* context) {
-  if (!open_ || !callback) return 0;
+  // Listing needs no open device, but a device that cannot be had at all
+  // has no modes to list either.
+  if (!callback || config_.failOpen < 0) return 0;
   for (const DisplayModeDesc& m : config_.modes)
     if (!callback(m, context)) break;
   return 1;

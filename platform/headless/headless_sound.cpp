@@ -28,6 +28,10 @@ SoundBufferId HeadlessSound::CreateBuffer(const SoundBufferDesc& desc) {
 int HeadlessSound::Play(SoundBufferId id, int loop) {
   calls_.push_back({SoundCall::Play, id, loop});
   if (HeadlessFailNow(config_.failPlay)) return 0;
+  if (config_.endOneShotsAtOnce && !loop) {
+    SoundBufferDesc desc;
+    return GetBufferDesc(id, &desc) && SoundMixerDevice::SetPosition(id, 0);
+  }
   return SoundMixerDevice::Play(id, loop);
 }
 

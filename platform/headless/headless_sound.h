@@ -23,6 +23,9 @@ struct HeadlessSoundConfig {
   int failOpen = 0;
   int failCreate = 0;
   int failPlay = 0;
+  // A buffer played once ends at once, as if shorter than any frame: every
+  // later request finds it idle again. Looping plays are unaffected.
+  int endOneShotsAtOnce = 0;
 };
 
 class HeadlessSound final : public SoundMixerDevice {

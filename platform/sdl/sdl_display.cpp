@@ -1,11 +1,26 @@
 #include "platform/sdl/sdl_display.h"
 
+#include "platform/sdl/sdl_window.h"
+
 SdlDisplay::SdlDisplay(SDL_Window* window) : window_(window) {}
+
+SdlDisplay::SdlDisplay() : window_(nullptr) {}
+
+void SdlDisplay::TakeWindow(SDL_Window* window) {
+  if (window == window_) return;
+  Close();
+  window_ = window;
+}
+
+void SdlDisplay::WindowHook(SDL_Window* window, void* display) {
+  if (display) static_cast<SdlDisplay*>(display)->TakeWindow(window);
+}
 
 SdlDisplay::~SdlDisplay() { Close(); }
 
 int SdlDisplay::Open() {
   if (open_) return 1;
+  if (!window_) window_ = SdlMainWindow();
   if (!window_) return 0;
   // A renderer the window's owner made is shared, not taken over.
   renderer_ = SDL_GetRenderer(window_);

@@ -18,6 +18,10 @@ class SdlDisplay final : public SoftwareDisplay {
  public:
   // The window stays its owner's; it must outlive the device.
   explicit SdlDisplay(SDL_Window* window);
+  // Without a window yet: the modes are listed all the same, and the device
+  // opens on the game's window once it exists (taken at Open, or handed over
+  // by the window hook: SdlSetWindowHook(SdlDisplay::WindowHook, &display)).
+  SdlDisplay();
   ~SdlDisplay() override;
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
@@ -39,6 +43,11 @@ class SdlDisplay final : public SoftwareDisplay {
   // The same from an SDL event, in the shape of the window's event hook:
   // SdlSetEventHook(SdlDisplay::EventHook, &display).
   static void EventHook(const SDL_Event& event, void* display);
+  // The window was made (window) or is about to go (null): a going window
+  // closes the device first, so nothing outlives what it draws into.
+  void TakeWindow(SDL_Window* window);
+  static void WindowHook(SDL_Window* window, void* display);
+  SDL_Window* Window() const { return window_; }
   // The renderer, for whoever else draws into the window (null when closed).
   SDL_Renderer* Renderer() const { return renderer_; }
   // The two halves of a flip, apart for measuring: converting the visible

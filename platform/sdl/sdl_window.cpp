@@ -41,6 +41,13 @@ Uint32 TimerCallback(Uint32 interval, void* param) {
   return interval;
 }
 
+SdlWindowHook g_windowHook = nullptr;
+void* g_windowHookContext = nullptr;
+
+void NotifyWindow(SDL_Window* window) {
+  if (g_windowHook) g_windowHook(window, g_windowHookContext);
+}
+
 class SdlPlatform final : public PlatformBackend {
  public:
   SDL_Window* window = nullptr;
@@ -53,11 +60,13 @@ class SdlPlatform final : public PlatformBackend {
     if (!window) return 0;
     screenW = w;
     screenH = h;
+    NotifyWindow(window);
     return 1;
   }
 
   void WindowDestroy() override {
     if (!window) return;
+    NotifyWindow(nullptr);
     SDL_DestroyWindow(window);
     window = nullptr;
   }
@@ -328,6 +337,12 @@ void SdlPlatformShutdown() {
 }
 
 SDL_Window* SdlMainWindow() { return g_sdl ? g_sdl->window : nullptr; }
+
+void SdlSetWindowHook(SdlWindowHook hook, void* context) {
+  g_windowHook = hook;
+  g_windowHookContext = context;
+  if (SDL_Window* w = SdlMainWindow()) NotifyWindow(w);
+}
 
 void SdlSetEventHook(SdlEventHook hook, void* context) {
   g_hook = hook;

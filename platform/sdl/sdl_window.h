@@ -23,6 +23,13 @@ void SdlPlatformShutdown();
 // display device draws into it.
 SDL_Window* SdlMainWindow();
 
+// Called with the game's window right after it is made and with null right
+// before it goes, so that the display device takes the window when it exists
+// and lets go of it in time. Installing the hook while the window exists
+// calls it at once. Null uninstalls.
+using SdlWindowHook = void (*)(SDL_Window* window, void* context);
+void SdlSetWindowHook(SdlWindowHook hook, void* context);
+
 // Called with every SDL event before it is turned into messages, for the
 // devices that need some of them (the display on a renderer reset).
 using SdlEventHook = void (*)(const SDL_Event& event, void* context);

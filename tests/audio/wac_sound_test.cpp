@@ -10,6 +10,7 @@
 #include "audio/mpeg_test_util.h"
 #include "audio/wac_sound.h"
 #include "core/keys.h"
+#include "core/random.h"
 
 using namespace mpegtest;
 
@@ -62,6 +63,28 @@ TEST(PcmConvert, DitheredSilenceStaysWithinOneStep) {
   EXPECT_GT(zeros, 2000);
   WacSetDitherGenerator(HalfGenerator);
   EXPECT_NEAR(DitherRandom(), 0.5, 1e-4);
+}
+
+int CrtOneByOne() { return int(CrtRand()); }
+
+TEST(PcmConvert, BlockDrawsMatchDrawsOneByOne) {
+  std::vector<float> in(2500);  // past one block of draws
+  for (size_t i = 0; i < in.size(); ++i) in[i] = float(int(i % 97) - 48) * 700.25f + (i % 3 == 0 ? 0.5f : 0.0f);
+  in[7] = 32767.4f;
+  in[8] = -32768.6f;
+  std::vector<int16_t> blocks(in.size()), single(in.size());
+  for (double amplitude : {1.0, 0.0, 3.5}) {
+    WacLoaderReset();
+    CrtSrand(99);
+    PcmConvertFloat(blocks.data(), in.data(), uint32_t(in.size()), 1, amplitude);
+    const int32_t nextAfterBlocks = CrtRand();
+    WacSetDitherGenerator(CrtOneByOne);
+    CrtSrand(99);
+    PcmConvertFloat(single.data(), in.data(), uint32_t(in.size()), 1, amplitude);
+    EXPECT_EQ(CrtRand(), nextAfterBlocks) << "two draws per sample";
+    EXPECT_EQ(blocks, single) << amplitude;
+  }
+  WacLoaderReset();
 }
 
 TEST_F(WacFixture, MissingFileLeavesTheRecordZero) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "support/temp_dir.h"
 

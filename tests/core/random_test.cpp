@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/keys.h"
 #include "core/random.h"
 #include "platform/clock.h"
@@ -81,6 +83,20 @@ TEST_F(RandomTest, SeedsComeFromTheTickCount) {
   // The tick count wraps: the seed wraps with it.
   clock.AdvanceMilliseconds(uint64_t(0xFFFFFFFFu) - 5000u);
   EXPECT_EQ(RandomSeed(), 0xFFFFFFFFu + 0x07955432u);
+}
+
+TEST_F(RandomTest, CrtFillGivesTheSameSequenceAndLeavesTheStateAfterIt) {
+  for (uint32_t count : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 23u, 24u, 1000u}) {
+    CrtSrand(12345 + count);
+    std::vector<int32_t> one(count + 1);
+    for (int32_t& v : one) v = CrtRand();
+    CrtSrand(12345 + count);
+    std::vector<int32_t> filled(count);
+    CrtRandFill(filled.data(), count);
+    EXPECT_EQ(CrtRand(), one[count]) << count;
+    one.pop_back();
+    EXPECT_EQ(filled, one) << count;
+  }
 }
 
 TEST_F(RandomTest, CrtGeneratorIsFifteenBitClassicSequence) {

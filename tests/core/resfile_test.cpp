@@ -1,3 +1,4 @@
+#include "core/memory.h"
 #include "core/resfile.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/rdc.h"
 #include "core/resfile.h"
 #include "display/camera.h"

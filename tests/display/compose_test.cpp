@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/display/compose_world.h"
+#include "core/memory.h"
 
 using namespace composeworld;
 

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display/blitters.h"
 #include "display/composer.h"
+#include "display/display.h"
 #include "display/frame_packing.h"
 #include "display/frame_present.h"
 #include "display/rects.h"
@@ -43,27 +45,24 @@ class World {
     cfg.modes = {DisplayModeMake(width, height, kDepth[format])};
     cfg.pitchPadding = padding;
     device = new HeadlessDisplay(cfg);
-    ok = device->Open() && device->SetExclusive() && device->SetMode(width, height, kDepth[format]) &&
-         device->CreateFlipChain(1, 0);
-    if (format == Indexed8) {
-      DisplayPaletteEntry pal[256];
-      DisplaySystemPalette(pal);
-      ok = ok && device->CreatePalette(pal) && device->AttachPalette();
-    }
     DisplayDeviceInstall(device);
+    DisplayStateReset();
     ScreenDescriptor& s = Screen();
     s.width = width;
     s.height = height;
     s.pixelFormat = format;
     ScreenDescriptorInit(&s);
+    // As the start-up does it: two pages, the mode set by the display.
+    DisplayStateGet().backBufferRequest = 1;
+    ok = DisplayInit() && DisplaySetMode(width, height, kDepth[format]);
     ok = ok && RendererInit() == 1;
-    SpriteObjectsInit();
-    Renderer().pageCount = device->PageCount();
     bytes = s.bytesPerPixel;
     row = size_t(width) * size_t(bytes);
   }
   ~World() {
     for (int i = 0; i < SpriteSetSlotCount; ++i) SpriteSetDestroy(&SpriteSetTable()[i]);
+    DisplayShutdown();
+    DisplayStateReset();
     DisplayDeviceInstall(nullptr);
     RendererReset();
     ComposerReset();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/resfile.h"
 #include "display_world.h"
 

@@ -1,13 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "display/sprite_objects.h"
 #include "display_world.h"
-
-namespace {
-
-int g_objectsInitCalls = 0;
-void CountObjectsInit() { ++g_objectsInitCalls; }
-
-}  // namespace
 
 TEST(ScreenDescriptor, InitFillsLayoutAndScale) {
   struct Case {
@@ -73,14 +67,13 @@ TEST(ScreenDescriptor, ArtScaleTruncatesTowardZero) {
 }
 
 TEST(Renderer, InitSetsUpBuffersTablesAndClip) {
-  RendererSetObjectsInitHook(CountObjectsInit);
   struct Case {
     int32_t w, h;
     PixelFormat f;
   };
   for (Case c : {Case{800, 600, Rgb565}, Case{640, 480, Indexed8}, Case{1024, 768, Rgb24}, Case{800, 600, Rgb555}}) {
     testworld::ResetAll();
-    g_objectsInitCalls = 0;
+    SpriteObjectTable()[9].layer = 4;  // a stale object is hidden again
     ScreenDescriptor& s = Screen();
     s.width = c.w, s.height = c.h, s.pixelFormat = c.f;
     ScreenDescriptorInit(&s);
@@ -93,7 +86,9 @@ TEST(Renderer, InitSetsUpBuffersTablesAndClip) {
     EXPECT_EQ(r.settings.drawClip.right, c.w - 1);
     EXPECT_EQ(r.shakeX, 0);
     EXPECT_EQ(SpriteSetTable()[7].frameCount, 0);
-    EXPECT_EQ(g_objectsInitCalls, 1);
+    EXPECT_EQ(SpriteObjectTable()[9].layer, -1);
+    EXPECT_EQ(SpriteObjectTable()[9].clip[2], c.w - 1);
+    EXPECT_EQ(SpriteObjectTable()[1023].clip[3], c.h - 1);
     EXPECT_NE(s.background, nullptr);
     EXPECT_NE(s.composition, nullptr);
     EXPECT_EQ(r.tables.colourMapTable[12345], 0);
@@ -108,7 +103,6 @@ TEST(Renderer, InitSetsUpBuffersTablesAndClip) {
   Renderer().compositionOn = 0;
   ASSERT_EQ(RendererInit(), 1);
   EXPECT_EQ(Screen().composition, nullptr);
-  RendererSetObjectsInitHook(nullptr);
   testworld::ResetAll();
 }
 

@@ -42,7 +42,7 @@ TEST_F(Actions, SpawnFliesFromTheStartPoint) {
   EXPECT_EQ(u->state, UnitMoveTo);
   EXPECT_NEAR(u->x, 500 - 300 * 0.02f, 1e-3);
   EXPECT_EQ(EffectLogCount(17), 1);
-  EXPECT_EQ(SoundLogCount(29), 1);
+  EXPECT_EQ(sounds.Count(29), 1);
   EXPECT_EQ(SpriteObjectAt(u->spriteObject)->sprite, SpriteSetTable() + 31);
   EXPECT_GT(SpriteObjectAt(u->spriteObject)->layer, 0);
   Frames(50);
@@ -277,7 +277,7 @@ TEST_F(Actions, TransformToRingsAndDeletes) {
   EXPECT_EQ(rings, 2);
   EXPECT_EQ(removed, 3);
   EXPECT_EQ(EffectLogCount(11), 2 + 3 * 2);
-  EXPECT_EQ(SoundLogCount(5), 1);
+  EXPECT_EQ(sounds.Count(5), 1);
 
   Script("DELETEALL\nENDLEVEL\n");
   UnitRecord& keeper = Put(0, 20, 1, 100, 100);
@@ -337,10 +337,10 @@ TEST_F(Actions, EndLevelAndTheEndDelay) {
   GameState().freezeTime = 5000;
   EXPECT_EQ(Frames(49), 0);  // the freeze is cleared by the end test
   EXPECT_EQ(GameState().freezeTime, 0u);
-  EXPECT_EQ(SoundLogCount(100), 0);
+  EXPECT_EQ(sounds.Count(100), 0);
   EXPECT_EQ(Frame(), 1);
-  EXPECT_EQ(SoundLogCount(100), 1);
-  EXPECT_EQ(SoundLogGet().entries[SoundLogGet().count - 1].restart, 1);
+  EXPECT_EQ(sounds.Count(100), 1);
+  EXPECT_EQ(sounds.Last(100)->loop, 0);
   EXPECT_EQ(HudRefreshCount(), 1u);
   GameState().screen = GameScreenGameOver;
   EXPECT_EQ(Frame(), 0);
@@ -410,7 +410,7 @@ TEST_F(ActionGroups, DefendersAndRings) {
   EXPECT_EQ(d1.state, UnitRemoved);
   EXPECT_EQ(d2.state, UnitRemoved);
   EXPECT_EQ(ring.state, UnitRemoved);  // type 38 counts as a defender here
-  EXPECT_EQ(SoundLogCount(5), 3);
+  EXPECT_EQ(sounds.Count(5), 3);
 }
 
 TEST_F(ActionGroups, MoveRingsStaysOnThePlane) {

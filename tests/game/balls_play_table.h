@@ -7,7 +7,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "audio/sound_system.h"
+#include "support/sound_recorder.h"
 #include "core/random.h"
 #include "display/sprite_objects.h"
 #include "display/sprite_set.h"
@@ -46,7 +46,7 @@ class PlayTable : public ::testing::Test {
     GameStateInit();
     BallsReset();
     RandomSetState(4242);
-    SoundLogReset();
+    sounds.Clear();
     EffectLogReset();
     ProjectileLogReset();
     CapsulesReset();
@@ -54,7 +54,7 @@ class PlayTable : public ::testing::Test {
     ProjectilesReset();
     GameFlowReset();
     AutopilotReset();
-    HudStubReset();
+    HudReset();
     FrameDriverReset();
     FrameDriverCalls().present = CountPresent;
     FrameDriverCalls().sleep = CountSleep;
@@ -189,16 +189,11 @@ class PlayTable : public ::testing::Test {
     return b;
   }
 
-  int SoundCount(uint32_t slot) { return SoundLogCount(slot); }
+  int SoundCount(uint32_t slot) { return sounds.Count(slot); }
+  // The last play of a slot, or null.
+  const SoundRecorder::Play* LastSound(uint32_t slot) { return sounds.Last(slot); }
 
-  // The last logged play of a slot, or null.
-  const SoundLogEntry* LastSound(uint32_t slot) {
-    const SoundLog& log = SoundLogGet();
-    const SoundLogEntry* found = nullptr;
-    for (uint32_t i = 0; i < log.count && i < uint32_t(SoundLogCapacity); ++i)
-      if (log.entries[i].slot == slot && !log.entries[i].stop) found = &log.entries[i];
-    return found;
-  }
+  SoundRecorder sounds;
 };
 
 }  // namespace play_table

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/sound_system.h"
+#include "support/sound_recorder.h"
 #include "core/random.h"
 #include "game/balls.h"
 #include "game/effects.h"
@@ -15,11 +15,13 @@ namespace {
 
 class BallsTest : public ::testing::Test {
  protected:
+  SoundRecorder sounds;
+
   void SetUp() override {
     GameStateInit();
     BallsReset();
     RandomSetState(12345);
-    SoundLogReset();
+    sounds.Clear();
     EffectLogReset();
     PlayPlane() = PlayPlaneRect{100, 50, 700, 560};
     GameStateBlock& g = GameState();
@@ -60,7 +62,7 @@ class BallsTest : public ::testing::Test {
     return b;
   }
 
-  int Bounces() { return SoundLogCount(0) + SoundLogCount(1); }
+  int Bounces() { return sounds.Count(0) + sounds.Count(1); }
 };
 
 TEST_F(BallsTest, ResetOnPaddleRidesThePaddleAndIgnoresSlotsPastTheTable) {
@@ -167,7 +169,7 @@ TEST_F(BallsTest, WallsAndTopReflectWithSoundAndSparkOnlyWhenMovingIntoThem) {
       {400.0f, 55.0f, 100.0f, -100.0f, 410.0f, 50.0f, 100.0f, 100.0f, 1, 410.0f, 50.0f},
   };
   for (const Case& c : cases) {
-    SoundLogReset();
+    sounds.Clear();
     EffectLogReset();
     BallRecord& b = Free(0, c.x, c.y, c.vx, c.vy);
     b.spinX = 1.0f;
@@ -259,7 +261,7 @@ TEST_F(BallsTest, BallBelowTheLineIsPushedOutSidewaysNotBounced) {
     BallRecord& b = Free(0, c.ballX, 505.0f, c.vx, 0.0f);
     b.previousX = c.previousBallX;
     g.MinBallSpeedY = 0.0f;
-    SoundLogReset();
+    sounds.Clear();
     EXPECT_EQ(BallStep(&b, 0.01f), BallStepFree);
     EXPECT_NEAR(b.x, c.wantX, 1e-3f) << c.ballX;
     EXPECT_NEAR(b.vx, c.wantVx, 1e-3f) << c.ballX;

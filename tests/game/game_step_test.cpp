@@ -67,7 +67,7 @@ TEST_F(GameStep, ALifeIsLostWhenTheLastBallLeaves) {
   EXPECT_EQ(falling.active, 0);    // the falling capsules go
   EXPECT_EQ(EffectLogCount(13), 1);  // with a pop
   EXPECT_EQ(EffectLogCount(2), 1);  // the paddle blew up
-  const SoundLogEntry* s = LastSound(31);
+  const SoundRecorder::Play* s = LastSound(31);
   ASSERT_NE(s, nullptr);
   EXPECT_FLOAT_EQ(s->x, 400.0f);
   EXPECT_FLOAT_EQ(s->y, 500.0f);
@@ -104,7 +104,7 @@ TEST_F(GameStep, TheLastLifeEndsTheGameAfterTwoSecondsOfRealTime) {
   EXPECT_EQ(GameFlow().loaded.valid, 0u);
   EXPECT_EQ(GameFlow().shownPicture, GamePictureMenu);
   EXPECT_EQ(SoundCount(104), 1);
-  const SoundLogEntry* music = LastSound(201);
+  const SoundRecorder::Play* music = LastSound(201);
   ASSERT_NE(music, nullptr);
   EXPECT_EQ(music->loop, 1);
   // Out of play the step does nothing more.

@@ -65,7 +65,7 @@ TEST_F(UnitHits, ABallDestroysALadderUnitAlongTheWholeRoad) {
   EXPECT_EQ(boom.drop, 1);  // a random capsule: fewer than two are falling
   EXPECT_EQ(boom.bonusKind, -1);
   EXPECT_EQ(boom.sound, 0);
-  const SoundLogEntry* s = LastSound(9);
+  const SoundRecorder::Play* s = LastSound(9);
   ASSERT_NE(s, nullptr);
   EXPECT_FLOAT_EQ(s->x, 400.0f);
   EXPECT_FLOAT_EQ(s->y, 200.0f);

@@ -119,8 +119,12 @@ TEST_F(UnitMotionTest, ShotsByMode) {
     int32_t mode;
     uint32_t soundLo;
   } cases[] = {{1, 14}, {2, 12}, {3, 16}};
+  // Both sounds of the pair already play: the shot must start one again.
+  sounds.Device().Config().endOneShotsAtOnce = 0;
   for (const Case& c : cases) {
-    SoundLogReset();
+    SoundPlay(c.soundLo, 0, 0, 0, 0);
+    SoundPlay(c.soundLo + 1, 0, 0, 0, 0);
+    sounds.Clear();
     ProjectileLogReset();
     UnitFireShot(7, c.mode, 300, 200);
     ASSERT_EQ(ProjectileLogGet().count, 1u);
@@ -138,10 +142,10 @@ TEST_F(UnitMotionTest, ShotsByMode) {
       EXPECT_GE(p.targetX, 50);
       EXPECT_LT(p.targetX, 950);
     }
-    ASSERT_EQ(SoundLogGet().count, 1u);
-    EXPECT_GE(SoundLogGet().entries[0].slot, c.soundLo);
-    EXPECT_LE(SoundLogGet().entries[0].slot, c.soundLo + 1);
-    EXPECT_EQ(SoundLogGet().entries[0].restart, 1);
+    ASSERT_EQ(sounds.Plays().size(), 1u);
+    EXPECT_GE(sounds.Plays()[0].slot, c.soundLo);
+    EXPECT_LE(sounds.Plays()[0].slot, c.soundLo + 1);
+    EXPECT_EQ(sounds.Plays()[0].restart, 1);
   }
   ProjectileLogReset();
   UnitFireShot(7, 0, 1, 1);

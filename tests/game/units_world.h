@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_system.h"
+#include "core/memory.h"
 #include "core/random.h"
 #include "core/resfile.h"
 #include "display/screen.h"
@@ -27,6 +27,7 @@
 #include "game/units/unit_motion.h"
 #include "game/units/unit_table.h"
 #include "game/units/unit_update.h"
+#include "support/sound_recorder.h"
 
 // A camera that maps a table point (world z 20) to the screen at its world x
 // and y: zc = 20 - 1000 = -980 = the focal lengths.
@@ -43,6 +44,8 @@ inline CameraRecord PlainCamera() {
 
 class UnitWorld : public ::testing::Test {
  protected:
+  SoundRecorder sounds;
+
   void SetUp() override { Build(2); }
   void TearDown() override {
     UnitsReset(1);
@@ -79,10 +82,10 @@ class UnitWorld : public ::testing::Test {
     UnitMotionReset();
     UnitUpdateReset();
     PlayCamera() = PlainCamera();
-    SoundLogReset();
+    sounds.Clear();
     EffectLogReset();
     ProjectileLogReset();
-    HudStubReset();
+    HudReset();
     SwitchHitFlag() = 0;
     PlayPlane() = PlayPlaneRect{0, 0, 1000, 1000};
     GameStateBlock& g = GameState();

@@ -78,10 +78,10 @@ TEST(DisplayHeadless, ModeListAndPixelFormats) {
   display.Config().modes = {DisplayModeMake(640, 400, 8), DisplayModeMake(640, 480, 16),
                             DisplayModeMake(800, 600, 15), DisplayModeMake(1024, 768, 32)};
   std::vector<DisplayModeDesc> seen;
-  EXPECT_EQ(display.EnumerateModes(CollectModes, &seen), 0) << "a closed device lists nothing";
-  ASSERT_EQ(display.Open(), 1);
+  // The start-up lists the modes before the window and the device exist.
   ASSERT_EQ(display.EnumerateModes(CollectModes, &seen), 1);
   ASSERT_EQ(seen.size(), 4u);
+  ASSERT_EQ(display.Open(), 1);
   EXPECT_EQ(DisplayModeDepth(seen[1]), 16);
   EXPECT_EQ(seen[2].bitCount, 16u);
   EXPECT_EQ(DisplayModeDepth(seen[2]), 15);

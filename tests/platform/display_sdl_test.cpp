@@ -8,7 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/messages.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -151,5 +154,35 @@ TEST_F(DisplaySdl, PagesPersistAndARenderResetIsALostSurface) {
   ASSERT_EQ(display_->HandOverToDialog(), 1);
   ASSERT_EQ(display_->ShowRgb(rgb.data(), 800, 600, 800 * 3), 1);
   EXPECT_EQ(ShownCentre(), 0x808080u);
+}
+// The start-up lists the modes before the window exists; the device then
+// takes the game's window when it is made and lets go of it before it goes.
+TEST(DisplaySdlWindow, ListsModesBeforeTheWindowAndFollowsIt) {
+  PlatformReset();
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  if (!SdlPlatformInit()) GTEST_SKIP() << "SDL video cannot start: " << SDL_GetError();
+  SdlDisplay display;
+  std::vector<int> seen;
+  EXPECT_EQ(display.EnumerateModes(Count, &seen), 1);
+  EXPECT_EQ(seen.size(), 15u) << "every mode, with no window yet";
+  EXPECT_EQ(display.Open(), 0);
+  SdlSetWindowHook(SdlDisplay::WindowHook, &display);
+  ASSERT_EQ(WindowCreate("test", 1024, 768, DefaultWindowProc), 1);
+  EXPECT_EQ(display.Window(), SdlMainWindow());
+  ASSERT_EQ(display.Open(), 1);
+  ASSERT_EQ(display.SetMode(1024, 768, 24), 1);
+  ASSERT_EQ(display.CreateFlipChain(1, 1), 1);
+  DisplayLockInfo lock;
+  ASSERT_EQ(display.Lock(&lock), 1);
+  EXPECT_EQ(lock.width, 1024);
+  display.Unlock();
+  EXPECT_EQ(display.Flip(), 1);
+  WindowDestroy(kMainWindow);
+  EXPECT_EQ(display.Window(), nullptr);
+  EXPECT_EQ(display.Renderer(), nullptr) << "closed before the window went";
+  SdlSetWindowHook(nullptr, nullptr);
+  SdlPlatformShutdown();
+  PlatformReset();
 }
 #endif
