@@ -168,7 +168,7 @@ TEST_F(Predictors, TheDemoLaunchesARidingBallAndFiresOnce) {
       {300, 50, 2, 5, 0, false, 0, 0, 0, 0}, // the paddle still materialises
   };
   for (const Case& c : cases) {
-    SoundLogReset();
+    sounds.Clear();
     BallRecord& b = AddBall(0, 500, 890, 500, 890, 0, 0);
     b.lockTime = 3000;
     b.lockOffset = 10;
@@ -190,8 +190,8 @@ TEST_F(Predictors, TheDemoLaunchesARidingBallAndFiresOnce) {
     }
     EXPECT_EQ(g.rocketSalvoTimer, c.rocketTimer);
     EXPECT_EQ(g.laserSalvoTimer, c.laserTimerAfter);
-    EXPECT_EQ(SoundLogCount(32), c.sound32);
-    EXPECT_EQ(SoundLogCount(20), c.sound20);
+    EXPECT_EQ(SoundCount(32), c.sound32);
+    EXPECT_EQ(SoundCount(20), c.sound20);
     EXPECT_FLOAT_EQ(Autopilot().aim, 77.0f);
     EXPECT_EQ(Autopilot().aiming, 0);
   }

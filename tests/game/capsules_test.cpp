@@ -211,7 +211,7 @@ TEST_F(Capsules, EachKindCaughtGivesItsValueSoundEffectAndName) {
   GameState().wave = 4;
   for (int32_t k = 0; k < BonusKindCount; ++k) {
     const BonusKindRecord& row = BonusKindTable()[k];
-    SoundLogReset();
+    sounds.Clear();
     EffectLogReset();
     EffectsClear();
     ASSERT_EQ(CapsuleSpawn(k, 400, 505, 0, 0), 1);
@@ -225,8 +225,8 @@ TEST_F(Capsules, EachKindCaughtGivesItsValueSoundEffectAndName) {
     EXPECT_EQ(CapsulesCount(-1), 0);
     EXPECT_EQ(SpriteObjectAt(c.spriteObject)->layer, -1);
     // The catch sound at the UI point; the sparkle's own sound where it is.
-    ASSERT_GE(SoundLogGet().count, 1u);
-    const SoundLogEntry& last = SoundLogGet().entries[SoundLogGet().count - 1];
+    ASSERT_GE(sounds.Plays().size(), 1u);
+    const SoundRecorder::Play last = sounds.Plays().back();
     EXPECT_EQ(last.slot, uint32_t(row.sound));
     EXPECT_FLOAT_EQ(last.x, 510.0f);
     EXPECT_FLOAT_EQ(last.y, 500.0f);
@@ -269,7 +269,7 @@ TEST_F(Capsules, AFreezeWithNothingToFreezeIsUsedUpWithoutEffect) {
     CurrentLevel().loopSeen = c.loopSeen;
     CurrentLevel().loopDone = c.loopDone;
     CurrentLevel().listEnded = c.listEnded;
-    SoundLogReset();
+    sounds.Clear();
     EffectLogReset();
     const uint32_t names = CapsuleLastMessage().count;
     ASSERT_EQ(CapsuleSpawn(BonusFreeze, 400, 520, 0, 0), 1);
@@ -278,7 +278,7 @@ TEST_F(Capsules, AFreezeWithNothingToFreezeIsUsedUpWithoutEffect) {
     EXPECT_EQ(CapsuleCatch(400, 500, 50, 80, &kind, &value), c.works);
     EXPECT_EQ(kind, BonusFreeze);
     EXPECT_EQ(CapsulesCount(-1), 0);  // caught either way
-    EXPECT_EQ(SoundLogGet().count, c.works ? 2u : 0u);
+    EXPECT_EQ(sounds.Plays().size(), c.works ? 2u : 0u);
     EXPECT_EQ(EffectLogGet().count, c.works ? 1u : 0u);
     EXPECT_EQ(CapsuleLastMessage().count, names + uint32_t(c.works));
   }

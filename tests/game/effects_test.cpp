@@ -36,21 +36,21 @@ TEST_F(Effects, OnlyLoadedTypesWithArtStart) {
 TEST_F(Effects, AnExplosionShowsAnyOfTheFamilyWithItsOwnSound) {
   std::set<int32_t> seen;
   for (int i = 0; i < 60; ++i) {
-    SoundLogReset();
+    sounds.Clear();
     ASSERT_EQ(EffectSpawn(0, 300, 300, 0, 0, 1, -1, 0), 1);
     const EffectRecord& e = EffectPool()[0];
     seen.insert(e.type);
-    ASSERT_EQ(SoundLogGet().count, 1u);
-    EXPECT_EQ(SoundLogGet().entries[0].slot, e.type == 0 ? 12u : 13u);
-    EXPECT_FLOAT_EQ(SoundLogGet().entries[0].x, 300.0f);
-    EXPECT_FLOAT_EQ(SoundLogGet().entries[0].y, 600.0f);  // the bottom of the sound field
+    ASSERT_EQ(sounds.Plays().size(), 1u);
+    EXPECT_EQ(sounds.Plays()[0].slot, e.type == 0 ? 12u : 13u);
+    EXPECT_FLOAT_EQ(sounds.Plays()[0].x, 300.0f);
+    EXPECT_FLOAT_EQ(sounds.Plays()[0].y, 600.0f);  // the bottom of the sound field
     EffectsClear();
   }
   EXPECT_EQ(seen, (std::set<int32_t>{0, 1, 4}));
   // Without the sound flag the capsule pop is silent.
-  SoundLogReset();
+  sounds.Clear();
   ASSERT_EQ(EffectSpawn(13, 300, 300, 0, 0, 0, -1, 0), 1);
-  EXPECT_EQ(SoundLogGet().count, 0u);
+  EXPECT_EQ(sounds.Plays().size(), 0u);
 }
 
 TEST_F(Effects, TheVariantFollowsTheDistanceUpTheTable) {

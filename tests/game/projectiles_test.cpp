@@ -51,16 +51,16 @@ TEST_F(Projectiles, AShotTakesItsTypesSpeedEnergyAndLaunchSound) {
   } cases[] = {{0, 1, 60.0f, 1000.0f}, {2, 1, 30.0f, 1000.0f}, {10, 0, 200.0f, 1000.0f}, {15, 0, 10.0f, 1500.0f},
                {16, 0, 10.0f, 500.0f}};
   for (const Case& c : cases) {
-    SoundLogReset();
+    sounds.Clear();
     ASSERT_EQ(ProjectileSpawn(c.type, 100, 400, 400, 0, c.hostile, 7), 1);
     const ProjectileRecord& p = ProjectilePool()[0];
     EXPECT_FLOAT_EQ(p.energy, c.energy) << c.type;
     EXPECT_FLOAT_EQ(p.vx, 300.0f / 500.0f * c.speed);
     EXPECT_FLOAT_EQ(p.vy, -400.0f / 500.0f * c.speed);
-    ASSERT_EQ(SoundLogGet().count, 1u);
-    EXPECT_EQ(SoundLogGet().entries[0].slot, uint32_t(ProjectileTypeTable()[c.type].launchSound));
-    EXPECT_FLOAT_EQ(SoundLogGet().entries[0].x, 100.0f);
-    EXPECT_FLOAT_EQ(SoundLogGet().entries[0].y, 0.0f);
+    ASSERT_EQ(sounds.Plays().size(), 1u);
+    EXPECT_EQ(sounds.Plays()[0].slot, uint32_t(ProjectileTypeTable()[c.type].launchSound));
+    EXPECT_FLOAT_EQ(sounds.Plays()[0].x, 100.0f);
+    EXPECT_FLOAT_EQ(sounds.Plays()[0].y, 0.0f);
     ProjectilesClear();
   }
   // A shot aimed at its own launch point still has a direction to fly.
