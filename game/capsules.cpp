@@ -5,6 +5,7 @@
 #include "audio/sound_system.h"
 #include "core/numeric.h"
 #include "core/random.h"
+#include "display/messages.h"
 #include "display/sprite_objects.h"
 #include "display/sprite_set.h"
 #include "game/effects.h"
@@ -50,7 +51,6 @@ constexpr BonusKindRecord EmptyKind() { return BonusKindRecord{-1, 0, 0, 0.0f, 0
 struct CapsulesModule {
   BonusKindRecord kinds[BonusKindRows];
   CapsuleRecord slots[CapsuleSlots];
-  CapsuleCatchMessage message;
 };
 
 CapsulesModule MakeInitial();
@@ -157,7 +157,6 @@ const BonusKindRecord BonusKindDefaults[BonusKindRows] = {
 
 BonusKindRecord* BonusKindTable() { return gCapsules.kinds; }
 CapsuleRecord* CapsuleTable() { return gCapsules.slots; }
-const CapsuleCatchMessage& CapsuleLastMessage() { return gCapsules.message; }
 
 void CapsulesReset() { gCapsules = MakeInitial(); }
 
@@ -264,13 +263,9 @@ int CapsuleCatch(float px, float py, float w, float h, int32_t* kind, float* val
     if (value) *value = k.value;
     if (k.effect >= 0) EffectSpawn(uint32_t(k.effect), c.x, c.y, c.z, 0, 1, -1, 0);
     if (k.sound >= 0) SoundPlayAt(uint32_t(k.sound), UiSoundX, UiSoundY, 0.0f, 1, 0);
-    CapsuleCatchMessage& m = gCapsules.message;
-    m.text = k.name;
-    m.x = SaturateToInt32(double(c.screenX) + MessageDx);
-    m.y = SaturateToInt32(double(c.screenY < MessageMaxY ? c.screenY : MessageMaxY) + MessageDy);
-    m.layer = SaturateToInt32(double(c.depth) + MessageLayerAdd);
-    m.ms = MessageMs;
-    if (m.count < UINT32_MAX) ++m.count;
+    MessageShow(k.name, SaturateToInt32(double(c.screenX) + MessageDx),
+                SaturateToInt32(double(c.screenY < MessageMaxY ? c.screenY : MessageMaxY) + MessageDy),
+                SaturateToInt32(double(c.depth) + MessageLayerAdd), MessageMs);
     return 1;
   }
   return 0;

@@ -92,13 +92,3 @@ int BonusDrop(float x, float y, int32_t kind);
 
 // Program start for tests: kinds as built in and not loaded, no capsule.
 void CapsulesReset();
-
-// The name shown at the last catch that took effect, with its design
-// position, layer and time.
-struct CapsuleCatchMessage {
-  uint32_t count;  // catches shown since the reset
-  const char* text;
-  int32_t x, y, layer;
-  uint32_t ms;
-};
-const CapsuleCatchMessage& CapsuleLastMessage();

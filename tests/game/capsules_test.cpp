@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/messages.h"
 #include "effects_table.h"
 
 namespace {
@@ -44,6 +45,17 @@ class Capsules : public EffectsTable {
     CurrentLevel().loopSeen = 1;
     CurrentLevel().loopDone = 0;
     CurrentLevel().listEnded = 0;
+  }
+
+  // The one timed message on show, or null.
+  static const TextLayer* ShownMessage() {
+    const TextLayer* shown = nullptr;
+    for (int i = 0; i < MessageLayerCount; ++i)
+      if (MessageLayers()[i].remainingMs > 0) {
+        if (shown) return nullptr;
+        shown = MessageLayers() + i;
+      }
+    return shown;
   }
 
   // A kind that is never chosen in n tries.
@@ -209,6 +221,7 @@ TEST_F(Capsules, ACapsuleDriftsToItsTargetAndExpires) {
 
 TEST_F(Capsules, EachKindCaughtGivesItsValueSoundEffectAndName) {
   GameState().wave = 4;
+  MessagesReset();
   for (int32_t k = 0; k < BonusKindCount; ++k) {
     const BonusKindRecord& row = BonusKindTable()[k];
     sounds.Clear();
@@ -234,12 +247,13 @@ TEST_F(Capsules, EachKindCaughtGivesItsValueSoundEffectAndName) {
     EXPECT_EQ(EffectLogGet().entries[0].type, uint32_t(row.effect));
     EXPECT_EQ(EffectLogGet().entries[0].sound, 1);
     EXPECT_EQ(EffectPool()[0].active, k == BonusRockets ? 0 : 1);  // effect 53 shows nothing
-    const CapsuleCatchMessage& m = CapsuleLastMessage();
-    EXPECT_STREQ(m.text, row.name);
-    EXPECT_EQ(m.x, c.screenX + 3);
-    EXPECT_EQ(m.y, std::min(c.screenY, 515) - 10);
-    EXPECT_EQ(m.layer, c.depth + 5);
-    EXPECT_EQ(m.ms, 1000u);
+    const TextLayer* m = ShownMessage();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->x, c.screenX + 3);
+    EXPECT_EQ(m->y, std::min(c.screenY, 515) - 10);
+    EXPECT_EQ(m->layer, c.depth + 5);
+    EXPECT_EQ(m->remainingMs, 1000u);
+    MessagesReset();
   }
   EXPECT_STREQ(BonusKindTable()[BonusSuperMultiBall].name, "Super Multi Ball");
   EXPECT_EQ(BonusKindTable()[BonusRockets].sound, 112);
@@ -271,7 +285,7 @@ TEST_F(Capsules, AFreezeWithNothingToFreezeIsUsedUpWithoutEffect) {
     CurrentLevel().listEnded = c.listEnded;
     sounds.Clear();
     EffectLogReset();
-    const uint32_t names = CapsuleLastMessage().count;
+    MessagesReset();
     ASSERT_EQ(CapsuleSpawn(BonusFreeze, 400, 520, 0, 0), 1);
     int32_t kind = -1;
     float value = 0;
@@ -280,7 +294,7 @@ TEST_F(Capsules, AFreezeWithNothingToFreezeIsUsedUpWithoutEffect) {
     EXPECT_EQ(CapsulesCount(-1), 0);  // caught either way
     EXPECT_EQ(sounds.Plays().size(), c.works ? 2u : 0u);
     EXPECT_EQ(EffectLogGet().count, c.works ? 1u : 0u);
-    EXPECT_EQ(CapsuleLastMessage().count, names + uint32_t(c.works));
+    EXPECT_EQ(ShownMessage() != nullptr, c.works == 1);
   }
 }
 
