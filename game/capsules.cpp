@@ -137,7 +137,7 @@ CapsulesModule MakeInitial() {
 
 }  // namespace
 
-const BonusKindRecord BonusKindDefaults[BonusKindRows] = {
+constexpr BonusKindRecord BonusKindDefaults[BonusKindRows] = {
     Kind(200, 1.5f, 1.0f, 13, 101, "Extra Life", 0),
     Kind(201, 50.0f, 3.0f, 11, 109, "Multi Ball", 0),
     Kind(202, 15.0f, 1.0f, 12, 102, "Fireball", 0),

@@ -77,7 +77,7 @@ EffectsModule MakeInitial() {
 
 }  // namespace
 
-const EffectTypeRecord EffectTypeDefaults[EffectTypeCount] = {
+constexpr EffectTypeRecord EffectTypeDefaults[EffectTypeCount] = {
     Row(150, 40, 16, 6, 12),      // 0 explosion
     Row(151, 40, 16, 6, 13),      // 1 explosion
     Row(152, 30, 15, 6, 14),      // 2 big explosion

@@ -10,8 +10,8 @@
 // by how far up the table the effect stands (nearer the paddle, higher
 // variants). A full pool drops the new effect, with any drop it carried.
 //
-// Every spawn request is also noted, as asked, in a small log that tests and
-// diagnostics read.
+// Every spawn request is also noted, with the type as asked, in a small log
+// that tests and diagnostics read.
 #pragma once
 #include <cstdint>
 

@@ -90,7 +90,7 @@ int32_t FirstUnitHit(const ProjectileRecord& p, float* hx, float* hy) {
 
 }  // namespace
 
-const ProjectileTypeRecord ProjectileTypeDefaults[ProjectileTypeCount] = {
+constexpr ProjectileTypeRecord ProjectileTypeDefaults[ProjectileTypeCount] = {
     Enemy(110, 70, 40.0f), Enemy(111, 71, 30.0f), Enemy(112, 72, 20.0f),
     Enemy(113, 73, 20.0f), Enemy(114, 74, 40.0f), Enemy(111, 74, 40.0f),
     None(), None(), None(), None(),
