@@ -1,6 +1,9 @@
 # The two commands of the README: `make run` and `make test`.
 .PHONY: deps build test asan fuzz fuzz-run bench run data clean
 
+# Plain `make` builds.
+.DEFAULT_GOAL := build
+
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
@@ -30,8 +33,16 @@ fuzz-run: fuzz
 bench: build
 	@for b in build/default/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# The game in a folder holding its data: the sample data set built by
+# kestro-mkdata once that tool exists, or any folder given as DATA=...
+SAMPLE_DATA := build/default/data
+DATA ?= $(SAMPLE_DATA)
 run: build
-	@echo "The game is not runnable yet."
+	@if [ -x build/default/tools/kestro-mkdata ] && [ "$(DATA)" = "$(SAMPLE_DATA)" ]; then \
+	  build/default/tools/kestro-mkdata "$(SAMPLE_DATA)" || exit 1; fi
+	@if [ ! -d "$(DATA)" ]; then \
+	  echo "make run: no data folder $(DATA): give one holding KESTRO.DAT with DATA=folder" >&2; exit 1; fi
+	@cd "$(DATA)" && "$(CURDIR)/build/default/app/kestro"
 
 clean:
 	rm -rf build

@@ -1,5 +1,6 @@
 // The archive developer tools: the only writer of the "MFILE" format, and its
 // unpacker. The game never calls them; kestro-archive does.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,21 @@
 #include "platform/files.h"
 
 namespace {
+
+void (*gReporter)(int kind, const char* text) = nullptr;
+
+// A message of the tools: to the reporter when one is set, else a line on
+// standard output.
+void Report(int kind, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void Report(int kind, const char* fmt, ...) {
+  char text[768];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  if (gReporter) gReporter(kind, text);
+  else std::printf("%s\n", text);
+}
 
 void StoreU32(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
@@ -37,12 +53,14 @@ const char* UnsafeEntryName(const char* name) {
 
 }  // namespace
 
+void ArchiveToolsSetReporter(void (*report)(int kind, const char* text)) { gReporter = report; }
+
 int ArchiveBuild(const char* archivePath, const char* listFile) {
   if (!archivePath || !*archivePath) return 0;
   uint32_t listSize = 0;
   auto* list = static_cast<char*>(ResFileLoadWhole(listFile, &listSize));
   if (!list) {
-    std::printf("Can't read list file '%s'\n", listFile ? listFile : "");
+    Report(ArchiveNoteFailed, "Can't read list file '%s'", listFile ? listFile : "");
     return 0;
   }
   std::vector<ArchiveEntry> dir;
@@ -57,25 +75,25 @@ int ArchiveBuild(const char* archivePath, const char* listFile) {
     while (i < listSize && list[i] != '\r' && list[i] != '\n' && list[i] != '\0') ++i;
     std::string line(list + start, i - start);
     if (line.size() > 254) {
-      std::printf("String in list too long\n");
+      Report(ArchiveNoteFailed, "String in list too long");
       ok = false;
       break;
     }
     if (line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == ';') continue;
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
     if (line.size() > ArchiveNameSize - 1) {
-      std::printf("Name too long for the archive '%s' : SKIPPING\n", line.c_str());
+      Report(ArchiveNoteSkipped, "Name too long for the archive '%s' : SKIPPING", line.c_str());
       continue;
     }
     uint32_t size = 0;
     void* bytes = ResFileLoadWhole(line.c_str(), &size);
-    std::printf("Adding %s\n", line.c_str());
+    Report(ArchiveNoteProgress, "Adding %s", line.c_str());
     if (!bytes) {
-      std::printf("Can't read file '%s'\n", line.c_str());
+      Report(ArchiveNoteSkipped, "Can't read file '%s'", line.c_str());
       continue;
     }
     if (dir.size() >= size_t(ArchiveMaxEntries) || data.size() + size > size_t(INT32_MAX)) {
-      std::printf("Too many files in list\n");
+      Report(ArchiveNoteFailed, "Too many files in list");
       MemFree(bytes);
       ok = false;
       break;
@@ -93,7 +111,7 @@ int ArchiveBuild(const char* archivePath, const char* listFile) {
   MemFree(list);
   if (!ok) return 0;
   if (dir.empty()) {
-    std::printf("No files in list\n");
+    Report(ArchiveNoteFailed, "No files in list");
     return 0;
   }
 
@@ -111,7 +129,7 @@ int ArchiveBuild(const char* archivePath, const char* listFile) {
   std::string tmpPath = finalPath + ".tmp";
   FILE* out = std::fopen(tmpPath.c_str(), "wb");
   if (!out) {
-    std::printf("Can't write temporary file\n");
+    Report(ArchiveNoteFailed, "Can't write temporary file");
     return 0;
   }
   bool written = std::fwrite(header, 1, sizeof header, out) == sizeof header &&
@@ -119,7 +137,7 @@ int ArchiveBuild(const char* archivePath, const char* listFile) {
                  (data.empty() || std::fwrite(data.data(), 1, data.size(), out) == data.size());
   written = (std::fclose(out) == 0) && written;
   if (!written || std::rename(tmpPath.c_str(), finalPath.c_str()) != 0) {
-    std::printf("Can't write temporary file\n");
+    Report(ArchiveNoteFailed, "Can't write temporary file");
     std::remove(tmpPath.c_str());
     return 0;
   }
@@ -137,19 +155,19 @@ int ArchiveExtract(const char* archivePath) {
   ArchiveSlot& s = table.slots[0];
   for (int32_t i = 0; i < s.count; ++i) {
     const char* name = s.directory[i].name;
-    std::printf("Writing %s ...\n", name);
+    Report(ArchiveNoteProgress, "Writing %s ...", name);
     if (const char* why = UnsafeEntryName(name)) {
-      std::printf("Unsafe name %s (%s) : SKIPPING...\n", name, why);
+      Report(ArchiveNoteSkipped, "Unsafe name %s (%s) : SKIPPING...", name, why);
       continue;
     }
     if (DiskFileExists(name)) {
-      std::printf("File %s already exist : SKIPPING...\n", name);
+      Report(ArchiveNoteKept, "File %s already exist : SKIPPING...", name);
       continue;
     }
     uint32_t size = 0;
     void* bytes = ResFileLoadWhole(name, &size);
     if (!bytes) {
-      std::printf("Can't load %s from resource\n", name);
+      Report(ArchiveNoteSkipped, "Can't load %s from resource", name);
       continue;
     }
     std::string folder = name;
@@ -157,12 +175,16 @@ int ArchiveExtract(const char* archivePath) {
     if (cut != std::string::npos) PathCreateDirectories(folder.substr(0, cut).c_str());
     FILE* out = PlatformOpenFile(name, "wb");
     if (!out) {
-      std::printf("Can't create %s\n", name);
+      Report(ArchiveNoteSkipped, "Can't create %s", name);
       MemFree(bytes);
       continue;
     }
-    if (std::fwrite(bytes, 1, size, out) != size) std::printf("Can't write %s\n", name);
-    std::fclose(out);
+    const bool written = std::fwrite(bytes, 1, size, out) == size;
+    if (std::fclose(out) != 0 || !written) {
+      // A short file under the entry's name would pass for the real one.
+      Report(ArchiveNoteSkipped, "Can't write %s", name);
+      PlatformRemoveFile(name);
+    }
     MemFree(bytes);
   }
   ArchiveClose(archivePath);

@@ -69,7 +69,15 @@ int FileExistsOrCreate(const char* name);
 
 int PathCreateDirectories(const char* path);
 
-// Developer tools (the game never calls them).
+// Developer tools (the game never calls them). Their messages go to the
+// reporter, one line each with its kind, or to standard output without one.
+enum ArchiveNoteKind : int {
+  ArchiveNoteProgress = 0,  // an entry being added or written
+  ArchiveNoteKept = 1,      // a file already there was kept
+  ArchiveNoteSkipped = 2,   // an entry could not be added or written
+  ArchiveNoteFailed = 3,    // the whole job failed
+};
+void ArchiveToolsSetReporter(void (*report)(int kind, const char* text));
 int ArchiveBuild(const char* archivePath, const char* listFile);
 // Extracts into the current folder; refuses entry names that would escape it.
 int ArchiveExtract(const char* archivePath);

@@ -13,7 +13,12 @@
 // (0 none, 255 full), which the writer maps onto a ramp of palette indices:
 // coverage c > 0 becomes rampFirst + (c * rampLevels - 1) / 255, so full
 // coverage is the ramp's last index. FontWriterRampPalette builds a palette
-// for such a ramp.
+// for such a ramp. The default ramp keeps to the game's entries 10..245: the
+// load passes move the system entries 0..9 and 246..255 to other colours.
+//
+// A text layer draws through the colours of the font it was made with, and
+// the side panels print label and digit fonts into one layer: all six fonts
+// should carry the same palette.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -26,8 +31,8 @@ struct FontWriterGlyph {
 
 struct FontWriterOptions {
   bool coverage = true;       // false: the bytes are palette indices
-  int32_t rampFirst = 1;      // coverage only: the ramp's indices
-  int32_t rampLevels = 255;
+  int32_t rampFirst = 10;     // coverage only: the ramp's indices
+  int32_t rampLevels = 236;
   const uint8_t* palette = nullptr;  // 768 bytes RGB; null: FontWriterRampPalette in white
 };
 

@@ -45,35 +45,27 @@ uint32_t DitherChannel(uint32_t c, int32_t bits, int32_t noise) {
   return v > top ? top : v;
 }
 
-// Stores one colour at pixel index i of a picture in the given format.
+// Stores one colour at pixel index i of a picture in format F; the format
+// is a template argument so that the pixel loops carry no switch.
+template <int F>
 struct PixelStore {
-  int32_t format;
-  ChannelLayout layout;
   const uint8_t* cube;
+  const uint16_t (*dither)[2048];  // 15/16-bit: per channel, (value << 3 | noise & 7) -> placed bits
 
   void operator()(uint8_t* pixels, size_t i, uint32_t r, uint32_t g, uint32_t b, int32_t x, int32_t y) const {
-    switch (format) {
-      case Rgb32: {
-        const uint32_t v = r << 16 | g << 8 | b;
-        std::memcpy(pixels + i * 4, &v, 4);
-        break;
-      }
-      case Rgb24:
-        pixels[i * 3] = uint8_t(b), pixels[i * 3 + 1] = uint8_t(g), pixels[i * 3 + 2] = uint8_t(r);
-        break;
-      case Rgb555:
-      case Rgb565: {
-        const int32_t noise = DitherNoise(x, y);
-        const uint32_t c[3] = {r, g, b};
-        uint32_t v = 0;
-        for (int k = 0; k < 3; ++k)
-          v |= (DitherChannel(c[k], layout.bits[k], noise) << layout.shift[k]) & layout.mask[k];
-        const uint16_t w = uint16_t(v);
-        std::memcpy(pixels + i * 2, &w, 2);
-        break;
-      }
-      case Indexed8: pixels[i] = cube ? cube[ColourCubeCell(r, g, b)] : 0; break;
-      default: break;
+    if constexpr (F == Rgb32) {
+      const uint32_t v = r << 16 | g << 8 | b;
+      std::memcpy(pixels + i * 4, &v, 4);
+    } else if constexpr (F == Rgb24) {
+      pixels[i * 3] = uint8_t(b), pixels[i * 3 + 1] = uint8_t(g), pixels[i * 3 + 2] = uint8_t(r);
+    } else if constexpr (F == Rgb555 || F == Rgb565) {
+      // Only the noise's low bits are used (at most 3), and they equal those
+      // of the generator's value before the remainder (DitherNoise).
+      const uint32_t n = (((uint32_t(x) ^ uint32_t(y)) + 1u) * 134775813u + 1u) & 7u;
+      const uint16_t w = uint16_t(dither[0][r << 3 | n] | dither[1][g << 3 | n] | dither[2][b << 3 | n]);
+      std::memcpy(pixels + i * 2, &w, 2);
+    } else {
+      pixels[i] = cube[ColourCubeCell(r, g, b)];
     }
   }
 };
@@ -86,7 +78,8 @@ uint32_t Pixel32(const ImageBuffer* p, int32_t x, int32_t y) {
 
 // Converts destination pixels [x0, x1) x [y0, y1) from a 32-bit source,
 // resampled by the inverse scale when scaled, reading only inside the source.
-void ConvertArea(uint8_t* dst, int32_t dstWidth, const PixelStore& store, const ImageBuffer* src, bool scaled,
+template <class Store>
+void ConvertArea(uint8_t* dst, int32_t dstWidth, const Store& store, const ImageBuffer* src, bool scaled,
                  double inverse, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const int32_t w = src->width, h = src->height;
   if (!scaled) {
@@ -129,6 +122,38 @@ void ConvertArea(uint8_t* dst, int32_t dstWidth, const PixelStore& store, const 
       }
       store(dst, size_t(y) * size_t(dstWidth) + size_t(x), c[0], c[1], c[2], x, y);
     }
+  }
+}
+
+// Picks the store for the format; a format without one converts nothing.
+void ConvertAreaAs(int32_t format, const ChannelLayout& layout, const uint8_t* cube, uint8_t* dst, int32_t dstWidth,
+                   const ImageBuffer* src, bool scaled, double inverse, int32_t x0, int32_t y0, int32_t x1,
+                   int32_t y1) {
+  // Each channel's dithered, shifted and masked bits for every value and
+  // every noise value a loss of up to 3 bits can look at.
+  static uint16_t dither[3][2048];
+  if (format == Rgb555 || format == Rgb565)
+    for (int k = 0; k < 3; ++k)
+      for (uint32_t c = 0; c < 256; ++c)
+        for (uint32_t n = 0; n < 8; ++n)
+          dither[k][c << 3 | n] = uint16_t((DitherChannel(c, layout.bits[k], int32_t(n)) << layout.shift[k]) & layout.mask[k]);
+  switch (format) {
+    case Indexed8:
+      ConvertArea(dst, dstWidth, PixelStore<Indexed8>{cube, dither}, src, scaled, inverse, x0, y0, x1, y1);
+      break;
+    case Rgb555:
+      ConvertArea(dst, dstWidth, PixelStore<Rgb555>{cube, dither}, src, scaled, inverse, x0, y0, x1, y1);
+      break;
+    case Rgb565:
+      ConvertArea(dst, dstWidth, PixelStore<Rgb565>{cube, dither}, src, scaled, inverse, x0, y0, x1, y1);
+      break;
+    case Rgb24:
+      ConvertArea(dst, dstWidth, PixelStore<Rgb24>{cube, dither}, src, scaled, inverse, x0, y0, x1, y1);
+      break;
+    case Rgb32:
+      ConvertArea(dst, dstWidth, PixelStore<Rgb32>{cube, dither}, src, scaled, inverse, x0, y0, x1, y1);
+      break;
+    default: break;
   }
 }
 
@@ -189,9 +214,8 @@ int ImageConvertToScreen(ImageBuffer* picture, const ScreenDescriptor* screen) {
   if (screen->width < 1 || screen->height < 1 || bytes <= 0) return 0;
   auto* out = static_cast<uint8_t*>(MemAlloc(size_t(bytes)));
   if (!out) return 0;
-  const PixelStore store{screen->pixelFormat, LayoutOf(screen), cube};
-  ConvertArea(out, screen->width, store, picture, screen->artScaled != 0, screen->artScaleInverse, 0, 0,
-              screen->width, screen->height);
+  ConvertAreaAs(screen->pixelFormat, LayoutOf(screen), cube, out, screen->width, picture, screen->artScaled != 0,
+                screen->artScaleInverse, 0, 0, screen->width, screen->height);
   MemFree(picture->pixels);
   *picture = ImageBuffer{screen->width, screen->height, screen->pixelFormat, out};
   return 1;
@@ -293,9 +317,8 @@ int ImageConvertRect(ImageBuffer* destination, const ImageBuffer* source, const 
   const int32_t x1 = int32_t(std::min<int64_t>({r.right, destination->width, sw}));
   const int32_t y1 = int32_t(std::min<int64_t>({r.bottom, destination->height, sh}));
   if (x0 >= x1 || y0 >= y1) return 1;
-  const PixelStore store{screen->pixelFormat, LayoutOf(screen), cube};
-  ConvertArea(destination->pixels, destination->width, store, source, scaled, screen->artScaleInverse, x0, y0, x1,
-              y1);
+  ConvertAreaAs(screen->pixelFormat, LayoutOf(screen), cube, destination->pixels, destination->width, source, scaled,
+                screen->artScaleInverse, x0, y0, x1, y1);
   return 1;
 }
 
@@ -305,16 +328,18 @@ int ImageConvertBlit(ImageBuffer* destination, const ImageBuffer* source, const 
   if (PixelFormatBytes(destination->format) == 0) return 0;
   const uint8_t* cube = PaletteStateGet().colourCube;
   if (destination->format == Indexed8 && !cube) return 0;
-  const PixelStore store{destination->format, StandardLayout(destination->format), cube};
+  const ChannelLayout layout = StandardLayout(destination->format);
   for (int64_t y = std::max(rect.top, 0); y < std::min(rect.bottom, destination->height); ++y) {
     const int64_t sy = int64_t(sourceY) + (y - rect.top);
     if (sy < 0 || sy >= source->height) continue;
     for (int64_t x = std::max(rect.left, 0); x < std::min(rect.right, destination->width); ++x) {
       const int64_t sx = int64_t(sourceX) + (x - rect.left);
       if (sx < 0 || sx >= source->width) continue;
-      const uint32_t v = Pixel32(source, int32_t(sx), int32_t(sy));
-      store(destination->pixels, size_t(y) * size_t(destination->width) + size_t(x), (v >> 16) & 255,
-            (v >> 8) & 255, v & 255, int32_t(x), int32_t(y));
+      // One pixel at a time through the same stores: a 1 x 1 source is read
+      // at (0, 0) whatever the destination position.
+      ImageBuffer one{1, 1, Rgb32, source->pixels + (size_t(sy) * size_t(source->width) + size_t(sx)) * 4};
+      ConvertAreaAs(destination->format, layout, cube, destination->pixels, destination->width, &one, false, 1.0,
+                    int32_t(x), int32_t(y), int32_t(x) + 1, int32_t(y) + 1);
     }
   }
   return 1;

@@ -33,7 +33,7 @@ struct MessageInit {
 
 TextLayer* MessageLayers() { return g_messages.records; }
 
-void MessagesReset() { FillTemplate(); }
+void TimedMessagesReset() { FillTemplate(); }
 
 int MessagesCreate() {
   FillTemplate();

@@ -12,7 +12,7 @@ inline constexpr int32_t MessageLayerFirst = 470;
 TextLayer* MessageLayers();
 
 // Puts the sixteen records back to the template (no image).
-void MessagesReset();
+void TimedMessagesReset();
 // Makes the sixteen layers from the template. 1 when all were made.
 int MessagesCreate();
 // Uses a free record, or the one with the least time left (the lowest index

@@ -61,7 +61,7 @@ TextLayer* HudTextLayers() { return g_text.hud; }
 
 void TextLayersReset() {
   FillHud();
-  MessagesReset();
+  TimedMessagesReset();
   FontsReset();
 }
 

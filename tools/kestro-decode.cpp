@@ -1,93 +1,139 @@
 // kestro-decode IN OUT [--wac] [--f32]: decodes an MPEG audio stream (or a
 // scrambled ".WAC" sound with --wac) to raw interleaved little-endian PCM:
 // signed 16-bit without dither, or 32-bit float with --f32.
-#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "audio/mpeg/decoder.h"
+#include "platform/files.h"
+#include "tools/tool_common.h"
+
+// The conversion loop is written for the vectoriser, which -O2 keeps weak.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
 
 namespace {
 
-int16_t ToPcm16(float v) {
-  double x = std::floor(double(v) * 32768.0 + 0.5);
-  if (!(x == x)) return 0;
-  if (x < -32768.0) return -32768;
-  if (x > 32767.0) return 32767;
-  return int16_t(x);
+const char kUsage[] =
+    "usage: kestro-decode [-v] IN OUT [--wac] [--f32]\n"
+    "  Decodes the MPEG audio stream IN (Layer I, II or III; MPEG-1 or MPEG-2)\n"
+    "  to raw interleaved little-endian PCM in OUT: signed 16-bit, or 32-bit\n"
+    "  float with --f32. --wac reads IN as a game sound (every byte scrambled).\n"
+    "  -v prints the stream's rate, channels, layer, version and frame count.\n"
+    "  Exit status: 0 done, 1 failed (a line on standard error says why),\n"
+    "  2 usage error.\n";
+
+// Frames decoded from the first few of a stream read one way or the other.
+uint32_t ProbeFrames(const char* in, bool wac) {
+  constexpr uint32_t kProbe = 32;
+  static float frame[MpegMaxFrameFloats];
+  MpegDecoder& dec = MpegDecoderInstance();
+  tool::QuietLibrary quiet;
+  if (!(wac ? dec.Open(in) : dec.OpenPlain(in))) return 0;
+  while (dec.FramesDecoded() < kProbe && dec.DecodeFrame(frame) > 0) {
+  }
+  const uint32_t n = dec.FramesDecoded();
+  dec.Close();
+  return n;
 }
 
-void Usage() { std::fputs("usage: kestro-decode IN OUT [--wac] [--f32]\n", stderr); }
+// floor(v x 32768 + 0.5) clamped to 16 bits, without branches.
+void ToPcm16(const float* in, uint8_t* out, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    double x = double(in[i]) * 32768.0 + 0.5;
+    const bool nan = !(x == x);
+    x = x < -32768.0 ? -32768.0 : x;
+    x = x > 32767.0 ? 32767.0 : x;
+    x = nan ? 0.0 : x;
+    const int32_t k = int32_t(x);
+    const uint16_t u = uint16_t(int16_t(k - (double(k) > x ? 1 : 0)));
+    out[2 * i] = uint8_t(u);
+    out[2 * i + 1] = uint8_t(u >> 8);
+  }
+}
+
+void ToF32(const float* in, uint8_t* out, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t u;
+    std::memcpy(&u, &in[i], 4);
+    for (int b = 0; b < 4; ++b) out[4 * i + b] = uint8_t(u >> (8 * b));
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  tool::Init("kestro-decode", kUsage);
+  if (tool::WantsHelp(argc, argv)) return tool::Help();
+  argc = tool::TakeVerbose(argc, argv);
   const char* in = nullptr;
   const char* out = nullptr;
   bool wac = false, f32 = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--wac") == 0) wac = true;
     else if (std::strcmp(argv[i], "--f32") == 0) f32 = true;
+    else if (argv[i][0] == '-' && argv[i][1]) return tool::UsageError("unknown option '%s'", argv[i]);
     else if (!in) in = argv[i];
     else if (!out) out = argv[i];
-    else {
-      Usage();
-      return 2;
-    }
+    else return tool::UsageError("unexpected argument '%s'", argv[i]);
   }
-  if (!in || !out) {
-    Usage();
-    return 2;
+  if (!in || !out) return tool::UsageError("IN and OUT are needed");
+  const std::string inPath = PlatformResolvePath(in);
+  const std::string outPath = PlatformResolvePath(out);
+  if (const char* why = tool::InputProblem(inPath)) return tool::Fail(in, "%s", why);
+  if (const char* why = tool::OutputProblem(outPath, {inPath})) return tool::Fail(out, "%s", why);
+
+  // A stream read the wrong way (a game sound without --wac, or a plain
+  // stream with it) still turns up a frame or two by chance: noise. Read
+  // both ways, the one that finds many more frames is the real one.
+  const uint32_t asAsked = ProbeFrames(inPath.c_str(), wac);
+  const uint32_t otherWay = ProbeFrames(inPath.c_str(), !wac);
+  if (otherWay >= 3 && otherWay > 4 * asAsked) {
+    return tool::Fail(in, wac ? "a plain MPEG audio stream, not a game sound (leave out --wac)"
+                              : "a scrambled game sound, not a plain MPEG audio stream (add --wac)");
   }
+
   MpegDecoder& dec = MpegDecoderInstance();
-  if (!(wac ? dec.Open(in) : dec.OpenPlain(in))) {
-    std::fprintf(stderr, "kestro-decode: %s: no MPEG audio frame found\n", in);
-    return 1;
+  int opened;
+  {
+    tool::QuietLibrary quiet;
+    opened = wac ? dec.Open(inPath.c_str()) : dec.OpenPlain(inPath.c_str());
   }
+  if (!opened) return tool::Fail(in, "no MPEG audio frame found");
   MpegStreamInfo info{};
   dec.GetInfo(&info);
-  FILE* fo = std::fopen(out, "wb");
+  tool::OutputFile file(outPath);
+  FILE* fo = file.Open();
   if (!fo) {
-    std::fprintf(stderr, "kestro-decode: cannot write %s\n", out);
     dec.Close();
-    return 1;
+    return tool::Fail(out, "%s", file.why().c_str());
   }
   static float frame[MpegMaxFrameFloats];
+  static uint8_t buf[4 * MpegMaxFrameFloats];
   bool writeOk = true;
-  for (;;) {
-    int bytes = dec.DecodeFrame(frame);
-    if (bytes <= 0) break;
-    size_t n = size_t(bytes) / 4;
-    if (f32) {
-      unsigned char buf[4 * MpegMaxFrameFloats];
-      for (size_t i = 0; i < n; ++i) {
-        uint32_t u;
-        std::memcpy(&u, &frame[i], 4);
-        for (int b = 0; b < 4; ++b) buf[4 * i + b] = (unsigned char)(u >> (8 * b));
+  {
+    tool::QuietLibrary quiet;
+    for (;;) {
+      const int bytes = dec.DecodeFrame(frame);
+      if (bytes <= 0) break;
+      const size_t n = size_t(bytes) / 4;
+      if (f32) {
+        ToF32(frame, buf, n);
+        writeOk = writeOk && std::fwrite(buf, 4, n, fo) == n;
+      } else {
+        ToPcm16(frame, buf, n);
+        writeOk = writeOk && std::fwrite(buf, 2, n, fo) == n;
       }
-      writeOk = writeOk && std::fwrite(buf, 4, n, fo) == n;
-    } else {
-      unsigned char buf[2 * MpegMaxFrameFloats];
-      for (size_t i = 0; i < n; ++i) {
-        uint16_t u = uint16_t(ToPcm16(frame[i]));
-        buf[2 * i] = (unsigned char)(u & 0xFF);
-        buf[2 * i + 1] = (unsigned char)(u >> 8);
-      }
-      writeOk = writeOk && std::fwrite(buf, 2, n, fo) == n;
     }
   }
-  uint32_t frames = dec.FramesDecoded();
+  const uint32_t frames = dec.FramesDecoded();
   dec.Close();
-  if (std::fclose(fo) != 0) writeOk = false;
-  std::fprintf(stderr, "rate %d channels %d layer %d version %s frames %u\n", info.rate, info.channels, info.layer,
-               info.version ? "MPEG-1" : "MPEG-2", frames);
-  if (!writeOk) {
-    std::fprintf(stderr, "kestro-decode: write to %s failed\n", out);
-    return 1;
-  }
-  if (frames == 0) {
-    std::fprintf(stderr, "kestro-decode: %s: no frame could be decoded\n", in);
-    return 1;
-  }
-  return 0;
+  tool::Info("rate %d channels %d layer %d version %s frames %u", info.rate, info.channels, info.layer,
+             info.version ? "MPEG-1" : "MPEG-2", frames);
+  if (frames == 0) return tool::Fail(in, "no frame could be decoded");
+  if (!writeOk) return tool::Fail(out, "write failed");
+  if (!file.Commit()) return tool::Fail(out, "%s", file.why().c_str());
+  return tool::kOk;
 }

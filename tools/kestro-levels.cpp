@@ -6,21 +6,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "game/script/level_compiler.h"
+#include "platform/files.h"
+#include "tools/tool_common.h"
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: kestro-levels [--actions N] LISTFILE\n"
-               "  Compiles LISTFILE and the level files it names (found from the current\n"
-               "  folder, as the game finds them from its working folder) and prints each\n"
-               "  level: index, file, wave, mission in wave, boss flag, background, compiled\n"
-               "  ACTIONS records, usable paths, sequences and the estimated duration in ms.\n"
-               "  --actions N  also prints the action list of level N, one record a line.\n"
-               "  Exit status: 0 when every file and line could be read, 1 otherwise, 2 on\n"
-               "  a usage error.\n");
+const char kUsage[] =
+    "usage: kestro-levels [-v] [--actions N] LISTFILE\n"
+    "  Compiles LISTFILE and the level files it names (found from the current\n"
+    "  folder, as the game finds them from its working folder) and prints each\n"
+    "  level: index, file, wave, mission in wave, boss flag, background, compiled\n"
+    "  ACTIONS records, usable paths, sequences and the estimated duration in ms.\n"
+    "  --actions N  also prints the action list of level N, one record a line.\n"
+    "  Problems are reported as FILE:LINE: error|warning: text.\n"
+    "  Exit status: 0 when every file and line could be read and the list holds\n"
+    "  at least one level, 1 otherwise, 2 on a usage error.\n";
+
+// A note quotes the line it is about, which in a file that is not a script
+// may hold any bytes: those outside printable ASCII are shown as \xNN.
+std::string Printable(const char* text) {
+  std::string out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    if (*p >= 0x20 && *p < 0x7F) {
+      out += char(*p);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", *p);
+      out += hex;
+    }
+  }
+  return out;
 }
 
 bool ParseIndex(const char* text, int* out) {
@@ -80,43 +98,35 @@ void PrintAction(uint32_t index, const ActionRecord& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tool::Init("kestro-levels", kUsage);
+  if (tool::WantsHelp(argc, argv)) return tool::Help();
+  argc = tool::TakeVerbose(argc, argv);
   const char* listName = nullptr;
   int actionsOf = -1;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--actions") == 0) {
-      if (i + 1 >= argc || !ParseIndex(argv[i + 1], &actionsOf)) {
-        std::fprintf(stderr, "kestro-levels: --actions needs a level index 0..%d\n", LevelCount - 1);
-        return 2;
-      }
+      if (i + 1 >= argc || !ParseIndex(argv[i + 1], &actionsOf))
+        return tool::UsageError("--actions needs a level index 0..%d", LevelCount - 1);
       i++;
-    } else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-      Usage();
-      return 0;
     } else if (!listName && argv[i][0] != '-') {
       listName = argv[i];
     } else {
-      Usage();
-      return 2;
+      return tool::UsageError("unexpected argument '%s'", argv[i]);
     }
   }
-  if (!listName) {
-    Usage();
-    return 2;
-  }
+  if (!listName) return tool::UsageError("no LISTFILE given");
+  if (const char* why = tool::InputProblem(PlatformResolvePath(listName))) return tool::Fail(listName, "%s", why);
 
-  if (!SequenceBufferAlloc()) {
-    std::fprintf(stderr, "kestro-levels: out of memory\n");
-    return 1;
-  }
+  if (!SequenceBufferAlloc()) return tool::Fail(listName, "out of memory");
   int loaded = LevelScriptLoadFrom(listName);
   const LevelScriptNotes& notes = LevelScriptNotesGet();
   for (uint32_t i = 0; i < notes.count && i < uint32_t(LevelScriptNoteMax); i++) {
     const LevelScriptNote& n = notes.notes[i];
-    std::fprintf(stderr, "%s:%u: %s: %s\n", n.file, n.line, n.severity == LevelScriptError ? "error" : "warning",
-                 n.text);
+    std::fprintf(stderr, "%s:%u: %s: %s\n", Printable(n.file).c_str(), n.line,
+                 n.severity == LevelScriptError ? "error" : "warning", Printable(n.text).c_str());
   }
   if (notes.count > uint32_t(LevelScriptNoteMax))
-    std::fprintf(stderr, "kestro-levels: %u more notes not shown\n", notes.count - LevelScriptNoteMax);
+    std::fprintf(stderr, "kestro-levels: %s: %u more notes not shown\n", listName, notes.count - LevelScriptNoteMax);
   if (!loaded) {
     // The compiler normally says why already; say it here only when it did not.
     if (notes.count == 0) std::fprintf(stderr, "%s:0: error: level list cannot be opened\n", listName);
@@ -125,6 +135,10 @@ int main(int argc, char** argv) {
   }
 
   const LevelScriptTables& t = LevelScripts();
+  if (!t.levelTable[0].valid) {
+    LevelScriptsReset();
+    return tool::Fail(listName, "no level in the list (not a level list?)");
+  }
   std::printf("%5s  %-32s %4s %7s %4s %10s %7s %5s %9s %11s\n", "level", "file", "wave", "mission", "boss",
               "background", "actions", "paths", "sequences", "duration_ms");
   // Waves as a new game counts them: level 0 is never played; each level
@@ -171,8 +185,7 @@ int main(int argc, char** argv) {
   if (actionsOf >= 0) {
     const LevelRecord& level = t.levelTable[actionsOf];
     if (!level.valid) {
-      std::fprintf(stderr, "kestro-levels: no level %d\n", actionsOf);
-      status = 1;
+      status = tool::Fail(listName, "no level %d", actionsOf);
     } else {
       std::printf("actions of level %d (%s):\n", actionsOf, level.file);
       uint32_t length = LevelActionListLength(&level);

@@ -168,18 +168,27 @@ class OutputFile {
     }
     return file_;
   }
+  // The temporary name, for a writer that opens the file by name itself
+  // (after CloseStream).
+  const std::string& TempPath() const { return temp_; }
+  void CloseStream() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+  }
   // Closes and renames into place; 1, or 0 with why() set.
   int Commit() {
-    if (!file_) return 0;
-    errno = 0;
-    const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
-    const int flushErrno = errno;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!flushed || !closed) {
-      why_ = std::string("write failed: ") + std::strerror(flushErrno ? flushErrno : errno ? errno : EIO);
-      Discard();
-      return 0;
+    if (temp_.empty()) return 0;
+    if (file_) {
+      errno = 0;
+      const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
+      const int flushErrno = errno;
+      const bool closed = std::fclose(file_) == 0;
+      file_ = nullptr;
+      if (!flushed || !closed) {
+        why_ = std::string("write failed: ") + std::strerror(flushErrno ? flushErrno : errno ? errno : EIO);
+        Discard();
+        return 0;
+      }
     }
     struct stat st;
     if (stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {

@@ -35,7 +35,8 @@ Outcome Compare(const std::vector<int16_t>& ours, const std::vector<uint8_t>& re
 
 TEST(MpegConformance, EveryStreamWithinOneOfTheReference) {
   std::vector<std::string> streams = ConformanceStreams();
-  if (streams.empty()) GTEST_SKIP() << "no conformance streams in " KESTRO_TESTDATA_DIR "/mpeg";
+  if (streams.empty())
+    GTEST_SKIP() << "no conformance streams in " KESTRO_TESTDATA_DIR "/mpeg (the reference data, kept beside the checkout)";
   int compared = 0;
   for (const std::string& bit : streams) {
     std::string pcm = bit.substr(0, bit.size() - 4) + ".pcm";

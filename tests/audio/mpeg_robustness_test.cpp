@@ -29,7 +29,8 @@ void DecodeAll(const std::vector<uint8_t>& s) {
 
 TEST(MpegRobustness, MutatedConformanceStreams) {
   std::vector<std::string> streams = ConformanceStreams();
-  if (streams.empty()) GTEST_SKIP() << "no conformance streams in " KESTRO_TESTDATA_DIR "/mpeg";
+  if (streams.empty())
+    GTEST_SKIP() << "no conformance streams in " KESTRO_TESTDATA_DIR "/mpeg (the reference data, kept beside the checkout)";
   std::mt19937 rng(1234);
   for (const std::string& path : streams) {
     SCOPED_TRACE(path);

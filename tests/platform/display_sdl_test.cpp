@@ -161,6 +161,7 @@ TEST(DisplaySdlWindow, ListsModesBeforeTheWindowAndFollowsIt) {
   PlatformReset();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!SdlPlatformInit()) GTEST_SKIP() << "SDL video cannot start: " << SDL_GetError();
   SdlDisplay display;
   std::vector<int> seen;

@@ -50,13 +50,19 @@ bool FileExists(const std::string& name) {
 }
 
 int RunProgram(const std::vector<std::string>& argv, std::string* output) {
+  return RunProgram(argv, output, nullptr);
+}
+
+int RunProgram(const std::vector<std::string>& argv, std::string* output, std::string* errors) {
   char outName[] = "/tmp/kestro-run-XXXXXX";
+  char errName[] = "/tmp/kestro-err-XXXXXX";
   int fd = mkstemp(outName);
   if (fd < 0) return -1;
+  int efd = errors ? mkstemp(errName) : -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fd, 1);
-  posix_spawn_file_actions_adddup2(&actions, fd, 2);
+  posix_spawn_file_actions_adddup2(&actions, efd >= 0 ? efd : fd, 2);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -71,6 +77,12 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output) {
     output->assign(bytes.begin(), bytes.end());
   }
   std::remove(outName);
+  if (efd >= 0) {
+    close(efd);
+    std::vector<uint8_t> bytes = ReadFile(errName);
+    errors->assign(bytes.begin(), bytes.end());
+    std::remove(errName);
+  }
   if (rc != 0) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -27,3 +27,5 @@ bool FileExists(const std::string& name);
 // Runs a program with arguments (no shell); returns its exit status and
 // collects its standard output and error together.
 int RunProgram(const std::vector<std::string>& argv, std::string* output);
+// The same with standard output and standard error kept apart.
+int RunProgram(const std::vector<std::string>& argv, std::string* output, std::string* errors);

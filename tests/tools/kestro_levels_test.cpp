@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "tools/tool_cases.h"
 
 namespace {
 
@@ -86,6 +88,34 @@ TEST(KestroLevels, FailsNamingFileAndLine) {
   EXPECT_EQ(RunProgram({kLevelsTool, "nothing.scc"}, &out), 1);
   EXPECT_NE(out.find("nothing.scc"), std::string::npos) << out;
   EXPECT_EQ(RunProgram({kLevelsTool}, &out), 2);
+}
+
+TEST(KestroLevels, RefusesWhatIsNoLevelList) {
+  TempDir dir;
+  WriteSampleLevels();
+  WriteFile("list.scc", std::string("LEVEL RES\\L0.SCC\n"));
+  WriteFile("empty.scc", std::string());
+  WriteFile("comments.scc", std::string("# no level here\n"));
+  std::string noise;
+  for (int i = 0; i < 3000; ++i) noise += char(i * 7919 >> 2);
+  WriteFile("noise.scc", noise);
+  ASSERT_EQ(mkdir("folder", 0777), 0);
+  RunToolCases("kestro-levels", {
+      {{"--help"}, 0, ""},
+      {{}, 2, "no LISTFILE given"},
+      {{"--frobnicate", "list.scc"}, 2, "unexpected argument '--frobnicate'"},
+      {{"--actions", "x", "list.scc"}, 2, "--actions needs a level index"},
+      {{"none.scc"}, 1, "kestro-levels: none.scc: no such file"},
+      {{"folder"}, 1, "folder: is a folder"},
+      {{"empty.scc"}, 1, "empty.scc: empty file"},
+      {{"comments.scc"}, 1, "comments.scc: no level in the list"},
+      {{"noise.scc"}, 1, "noise.scc: no level in the list", false},
+      {{"--actions", "7", "list.scc"}, 1, "list.scc: no level 7", false},
+  });
+  // The lines quoted from a file that is not a script stay printable.
+  std::string out, err;
+  EXPECT_EQ(RunProgram({ToolPath("kestro-levels"), "noise.scc"}, &out, &err), 1);
+  for (char c : err) ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
 }
 
 }  // namespace

@@ -1,0 +1,453 @@
+#include "app/app_main.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "app/app_state.h"
+#include "app/menus.h"
+#include "app/pending.h"
+#include "app/res/accelerators.h"
+#include "app/res/strings.h"
+#include "app/score_file.h"
+#include "app/window_proc.h"
+#include "audio/sound_system.h"
+#include "core/random.h"
+#include "core/resfile.h"
+#include "core/tunables.h"
+#include "display/composer.h"
+#include "display/display.h"
+#include "display/gdi_surface.h"
+#include "display/image_slots.h"
+#include "display/text_layers.h"
+#include "display/frame_present.h"
+#include "display/palette.h"
+#include "display/renderer.h"
+#include "display/screen.h"
+#include "display/sprite_set.h"
+#include "app/dialogs_pending.h"
+#include "game/frame_driver.h"
+#include "game/shell.h"
+#include "game/game_flow.h"
+#include "game/startup_loader.h"
+#include "game/state.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+namespace {
+
+void ModesEnumerate() { DisplayModesEnumerate(); }
+void ModeValidate(int32_t* resolution, int32_t* depth) { DisplayModeValidate(resolution, depth); }
+int FindRunning() { return InstanceAskRunningToFront(AppInstanceName); }
+int MutexCreate() { return InstanceLockAcquire(AppInstanceName); }
+int RegisterClass() { return 1; }
+int CreatePlatformWindow(const char* title, int32_t width, int32_t height) {
+  return WindowCreate(title, width, height, AppWindowProc);
+}
+int PaletteLoadGame(const char* file) { return PaletteLoad(file, PaletteStateGet().gamePalette); }
+int RendererInitReal() { return RendererInit(); }
+int ColourCubeAllocateReal() { return ColourCubeAllocate(); }
+void ColourCubeBuildReal() {
+  ColourCubeBuild(PaletteStateGet().gamePalette, PaletteStateGet().colourCubeSaved);
+  ColourCubeRestore();
+}
+int TunablesLoadReal() { return TunablesLoad(); }
+int KeyboardInit() { return pending::KeyboardInputInit(kMainWindow); }
+void TimerStartMain() { TimerStart(kMainWindow, AppTimerId, AppTimerPeriodMs); }
+int32_t FrameOnIdleReal() { return FrameOnIdle(); }
+void SleepReal(uint32_t ms) { PlatformSleep(ms); }
+int RestartSelf() {
+  const char* args[] = {"/R", nullptr};
+  return ProcessRestartSelf(args);
+}
+
+AppServices Defaults() {
+  AppServices s{};
+  s.archiveOpen = ArchiveOpen;
+  s.installPathRead = InstallFolderRead;
+  s.workingFolderSet = WorkingFolderSet;
+  s.displayModesEnumerate = ModesEnumerate;
+  s.gameConfigure = pending::GameConfigure;
+  s.scoreFileLoad = ScoreFileLoad;
+  s.displayModeValidate = ModeValidate;
+  s.findRunningInstance = FindRunning;
+  s.mutexCreate = MutexCreate;
+  s.mutexRelease = InstanceLockRelease;
+  s.registerWindowClass = RegisterClass;
+  s.windowCreate = CreatePlatformWindow;
+  s.displayInit = DisplayInit;
+  s.displaySetMode = DisplaySetMode;
+  s.paletteLoad = PaletteLoadGame;
+  s.rendererInit = RendererInitReal;
+  s.gdiSurfaceInit = GdiSurfaceInit;
+  s.colourCubeAllocate = ColourCubeAllocateReal;
+  s.colourCubeBuild = ColourCubeBuildReal;
+  s.gameStartupLoad = GameStartupLoad;
+  s.tunablesLoad = TunablesLoadReal;
+  s.gameReset = pending::GameReset;
+  s.loadingPictureTick = LoadingPictureTick;
+  s.keyboardInputInit = KeyboardInit;
+  s.imageMemoryWarmUp = ImageMemoryWarmUp;
+  s.loadingPictureShow = LoadingPictureShow;
+  s.showStartupPicture = pending::ScreenShowStartupPicture;
+  s.framePresent = FramePresent;
+  s.timerStart = TimerStartMain;
+  s.frameOnIdle = FrameOnIdleReal;
+  s.scoreFileSave = ScoreFileSave;
+  s.displayShutdown = DisplayShutdown;
+  s.sleep = SleepReal;
+  s.restartSelf = RestartSelf;
+  return s;
+}
+
+int PictureLoadShell(const char* file, int show) {
+  const int ok = pending::PictureLoad(file, show);
+  if (ok && show) FramePresent();
+  return ok;
+}
+int ImageSlotLoadPlain(uint32_t slot, const char* file) { return ImageSlotLoad(int32_t(slot), file, nullptr, 0, 0); }
+int BallLoad(const char* file) {
+  const uint32_t remap = Renderer().remapToCommonOnLoad;
+  Renderer().remapToCommonOnLoad = 1;
+  const int ok = pending::SpriteSetLoadComposite(0, file);
+  Renderer().remapToCommonOnLoad = remap;
+  return ok;
+}
+
+int StartupPictureUp() { return AppFlags().startupPicture; }
+
+// What the game asks of the shell.
+int32_t ShellRank(int32_t score) {
+  int32_t row = ShellScoreRows;
+  ScoreTableRank(score, &row);
+  return row;
+}
+void ShellInsert(int32_t score, const char* tag) { ScoreTableInsert(score, tag, 0, 0); }
+void ShellNameRecall() { std::memcpy(Names().current, Names().remembered[0], PlayerNameSize); }
+void ShellNameRemember() { std::memcpy(Names().remembered[0], Names().current, PlayerNameSize); }
+const char* ShellNameCurrent() { return Names().current; }
+int32_t ShellTopDialog(int32_t row, int32_t score) { return TopDialogShow(kMainWindow, row, score); }
+int32_t ShellSendScoreDialog() { return SendScoreDialogShow(kMainWindow, 0); }
+void ShellScoreReport(int32_t, const char*) {}  // the score report is not built yet
+void ShellSave() { ScoreFileSave(); }
+void ShellLoad() { ScoreFileLoad(); }
+int32_t ShellHighestWave() { return Options().highestWave; }
+void ShellSetHighestWave(int32_t wave) { Options().highestWave = wave; }
+int32_t ShellDisplayNudge() { return Options().displayNudge; }
+int32_t ShellModalDialog() { return App().modalDialog; }
+SoundOptions SoundOptionsFromScoreFile() {
+  const OptionsBlock& o = Options();
+  return SoundOptions{o.musicOn, o.effectsOn, o.effectsLevel, o.musicLevel};
+}
+
+void ConnectShell() {
+  GameShell& g = Shell();
+  g.pauseMenuOpen = PauseMenuOpen;
+  g.pauseMenuClose = PauseMenuClose;
+  g.scoreTableRank = ShellRank;
+  g.scoreTableInsert = ShellInsert;
+  g.playerNameRecall = ShellNameRecall;
+  g.playerNameRemember = ShellNameRemember;
+  g.playerNameCurrent = ShellNameCurrent;
+  g.topDialogShow = ShellTopDialog;
+  g.sendScoreDialogShow = ShellSendScoreDialog;
+  g.scoreReportSend = ShellScoreReport;
+  g.scoreFileSave = ShellSave;
+  g.scoreFileLoad = ShellLoad;
+  g.optionHighestWave = ShellHighestWave;
+  g.optionSetHighestWave = ShellSetHighestWave;
+  g.optionDisplayNudge = ShellDisplayNudge;
+  g.modalDialogOpen = ShellModalDialog;
+  SoundSetOptionsReader(SoundOptionsFromScoreFile);
+}
+
+// The shell's entries of the loader's table and the display's hooks.
+void ConnectNeighbours() {
+  ConnectShell();
+  StartupLoaderCalls& loader = StartupLoader();
+  loader.menuInit = MenuInit;
+  loader.loadingPictureLoad = LoadingPictureLoad;
+  loader.loadingPictureTick = LoadingPictureTick;
+  loader.pictureLoad = PictureLoadShell;
+  loader.imageSlotLoad = ImageSlotLoadPlain;
+  loader.ballLoad = BallLoad;
+  loader.ballTextureLoad = pending::BallTextureLoad;
+  loader.textLayersInit = TextLayersInit;
+  loader.soundInit = SoundInit;
+  loader.soundLoadAll = SoundLoadAll;
+  loader.projectilesInit = pending::ProjectilesInit;
+  loader.effectsInit = pending::EffectsInit;
+  loader.capsulesInit = pending::CapsulesInit;
+  loader.gameReset = pending::GameReset;
+  Composer().menuDrawAll = MenuDrawAll;
+  Composer().startupPictureUp = StartupPictureUp;
+  SpriteSetSetLoadingTickHook(LoadingPictureTick);
+  SoundSetLoadingTickHook(LoadingPictureTick);
+}
+
+struct AppMainModule {
+  AppServices calls = Defaults();
+  DisplayDevice* (*displayForWindow)() = nullptr;
+  int connected = 0;
+};
+AppMainModule m;
+
+int Fail(const char* what, const char* detail) {
+  std::fprintf(stderr, "kestro: %s%s%s\n", what, detail ? ": " : "", detail ? detail : "");
+  return AppExitStartupFailed;
+}
+
+int RunMessageLoop() {
+  AppServices& c = m.calls;
+  for (;;) {
+    PlatformMessage msg;
+    if (PeekMessage(&msg, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return int(msg.wParam);
+      if (WindowExists(kMainWindow) && App().accelerators && AcceleratorTranslate(App().accelerators, msg)) continue;
+      DispatchMessage(msg);
+      continue;
+    }
+    if (c.frameOnIdle() == 0) continue;
+    // Nothing can ever arrive (a headless run whose script ended): the run
+    // is over as if the player had quit.
+    if (!WaitMessage()) return 0;
+  }
+}
+
+int Run(int argc, const char* const* argv) {
+  AppServices& c = m.calls;
+  AppState& app = App();
+  // 1.
+  Renderer().compositionOn = 0;
+  CommandLineSet(argc, argv);
+  // 2.
+  if (!c.archiveOpen(AppArchiveName)) {
+    char folder[260];
+    if (!c.installPathRead(folder, sizeof(folder)))
+      return Fail("the data archive is missing", AppArchiveName);
+    if (!c.workingFolderSet(folder) || !c.archiveOpen(AppArchiveName)) {
+      std::fprintf(stderr, "kestro: the data archive is missing: %s (looked here and in %s)\n", AppArchiveName,
+                   folder);
+      return AppExitStartupFailed;
+    }
+  }
+  // 3.
+  AppParseCommandLine(CommandLineText(), &app.safeMode, &app.restarted);
+  // 4.
+  ScreenDescriptor& screen = Screen();
+  screen.width = 1024;
+  screen.height = 768;
+  screen.pixelFormat = PixelFormat(2);
+  // 5.
+  c.displayModesEnumerate();
+  c.gameConfigure();
+  c.scoreFileLoad();
+  GameFlow().live = GameFlow().loaded;
+  // 6 and 7.
+  int32_t width = 0, height = 0, format = 0;
+  AppChooseScreenMode(ScreenStateGet().designWidth, app.safeMode, &width, &height, &format);
+  // 8 and 9.
+  if (!app.restarted && c.findRunningInstance()) {
+    std::fprintf(stderr, "kestro: already running; that copy was brought to the front\n");
+    return 0;
+  }
+  if (!c.mutexCreate()) return Fail("another copy of the game is running", nullptr);
+  // 10.
+  AppLoadString(StringGameTitle, app.windowTitle, sizeof(app.windowTitle));
+  RandomSeedCrt();
+  RandomSeed();
+  GdiLogPaletteInitHeader();
+  app.accelerators = AppLoadAccelerators(AppAcceleratorName);
+  // 11.
+  if (!c.registerWindowClass()) return Fail("the window class could not be registered", nullptr);
+  // 12.
+  DisplayStateGet().backBufferRequest = 1;
+  screen.width = width;
+  screen.height = height;
+  screen.pixelFormat = PixelFormat(format);
+  ScreenDescriptorInit(&screen);
+  // 13.
+  const char* failure = nullptr;
+  if (!AppCreateWindow(app.windowTitle, &failure)) {
+    c.displayShutdown();
+    return Fail("the screen could not be set up", failure);
+  }
+  app.window = kMainWindow;
+  // 14.
+  c.paletteLoad(AppPaletteFile);
+  SpriteLoad().commonPaletteRef = PaletteStateGet().gamePalette;
+  Renderer().remapToCommonOnLoad = Screen().pixelFormat == 0 ? 1 : 0;
+  // 15.
+  c.rendererInit();
+  c.gdiSurfaceInit();
+  if (!c.colourCubeAllocate()) {
+    c.displayShutdown();
+    return Fail("out of memory for the colour cube", nullptr);
+  }
+  c.colourCubeBuild();
+  // 16.
+  if (!c.gameStartupLoad()) {
+    c.displayShutdown();
+    return Fail("missing or bad game data", StartupLoadFailure());
+  }
+  // 17.
+  c.tunablesLoad();
+  c.gameReset();
+  c.loadingPictureTick();
+  // 18.
+  if (!c.keyboardInputInit()) {
+    c.displayShutdown();
+    return Fail("the keyboard could not be opened", nullptr);
+  }
+  // 19.
+  c.loadingPictureTick();
+  c.loadingPictureTick();
+  c.imageMemoryWarmUp();
+  c.loadingPictureTick();
+  c.loadingPictureShow();
+  // 20.
+  c.showStartupPicture();
+  c.framePresent();
+  // 21.
+  c.timerStart();
+
+  const int exitCode = RunMessageLoop();
+
+  ContinueRecord& live = GameFlow().live;
+  if (live.lives > GameState().lives) live.lives = GameState().lives;
+  c.scoreFileSave();
+  c.displayShutdown();
+  c.mutexRelease();
+  c.sleep(500);
+  if (app.restartRequested) {
+    c.sleep(100);
+    c.restartSelf();
+  }
+  return exitCode;
+}
+
+}  // namespace
+
+AppServices& AppCalls() { return m.calls; }
+
+void AppReset() {
+  m.calls = Defaults();
+  AppStateReset();
+  FrameDriverReset();
+  AppStateReset();
+  MenusReset();
+  ScoreFileReset();
+  StartupLoaderReset();
+  pending::Reset();
+  ConnectNeighbours();
+  m.connected = 1;
+}
+
+void AppParseCommandLine(const char* text, int32_t* safeMode, int32_t* restarted) {
+  *safeMode = 0;
+  *restarted = 0;
+  if (!text) return;
+  for (const char* p = text; *p; ++p) {
+    if (*p != '/') continue;
+    if (p[1] == '0') {
+      *safeMode = 1;
+      ++p;
+    }
+    if (p[1] == 'R') {
+      *restarted = 1;
+      ++p;
+    }
+  }
+}
+
+void AppChooseScreenMode(int32_t designWidth, int32_t safeMode, int32_t* width, int32_t* height,
+                         int32_t* pixelFormat) {
+  OptionsBlock& o = Options();
+  if (designWidth < 1024 && o.resolution == 2) o.resolution = 1;
+  if (designWidth < 800 && o.resolution >= 2) o.resolution = 0;
+  m.calls.displayModeValidate(&o.resolution, &o.colourDepth);
+  static constexpr int32_t kWidths[3] = {640, 800, 1024}, kHeights[3] = {480, 600, 768};
+  const int32_t r = uint32_t(o.resolution) <= 2 ? o.resolution : 1;
+  *width = kWidths[r];
+  *height = kHeights[r];
+  *pixelFormat = o.colourDepth;
+  if (safeMode) {
+    o.resolution = 0;
+    o.colourDepth = 0;
+    *width = 640;
+    *height = 480;
+    *pixelFormat = 0;
+  }
+}
+
+int AppCreateWindow(const char* title, const char** failure) {
+  AppServices& c = m.calls;
+  const ScreenDescriptor& screen = Screen();
+  if (!c.windowCreate(title, screen.width, screen.height)) {
+    *failure = "the window could not be made";
+    return 0;
+  }
+  WindowShow(kMainWindow, WindowShowCommand::Normal);
+  if (m.displayForWindow) DisplayDeviceInstall(m.displayForWindow());
+  if (!c.displayInit()) {
+    *failure = "no display device";
+    return 0;
+  }
+  int ok = 1;
+  switch (screen.pixelFormat) {
+    case 4:
+      ok = c.displaySetMode(screen.width, screen.height, 32);
+      *failure = "the 32-bit mode could not be set";
+      break;
+    case 3:
+      ok = c.displaySetMode(screen.width, screen.height, 24);
+      *failure = "the 24-bit mode could not be set";
+      break;
+    case 2:
+      ok = c.displaySetMode(screen.width, screen.height, 16);
+      *failure = "the 16-bit mode could not be set";
+      break;
+    case 1:
+      ok = c.displaySetMode(screen.width, screen.height, 15) || c.displaySetMode(screen.width, screen.height, 16);
+      *failure = "neither the 15-bit nor the 16-bit mode could be set";
+      break;
+    case 0:
+      ok = c.displaySetMode(screen.width, screen.height, 8);
+      *failure = "the 8-bit mode could not be set";
+      break;
+    default:
+      break;
+  }
+  if (!ok) return 0;
+  *failure = nullptr;
+  return 1;
+}
+
+void AppServeWindowSystem() {
+  Backend().Pump();
+  InstanceServicePoll();
+}
+
+int AppMain(int argc, const char* const* argv, const AppPlatform& platform) {
+  // What is not given stays as installed (the SDL backend installs itself).
+  if (platform.backend) PlatformBackendInstall(platform.backend);
+  if (platform.display) DisplayDeviceInstall(platform.display);
+  if (platform.sound) SoundDeviceInstall(platform.sound);
+  m.displayForWindow = platform.displayForWindow;
+  if (!m.connected) {
+    AppStateReset();
+    MenusReset();
+    ConnectNeighbours();
+    m.connected = 1;
+  }
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kestro: stopped by an error: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "kestro: stopped by an error\n");
+  }
+  return AppExitException;
+}

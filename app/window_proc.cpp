@@ -1,0 +1,275 @@
+#include "app/window_proc.h"
+
+#include <cmath>
+
+#include "app/app_state.h"
+#include "app/commands.h"
+#include "app/dialogs_pending.h"
+#include "app/menus.h"
+#include "app/pending.h"
+#include "app/score_file.h"
+#include "audio/sound_system.h"
+#include "display/display.h"
+#include "display/frame_present.h"
+#include "display/gdi_surface.h"
+#include "display/image_slots.h"
+#include "display/renderer.h"
+#include "display/screen.h"
+#include "game/game_flow.h"
+#include "game/state.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/window.h"
+
+namespace {
+
+int HandedOver() { return DisplayStateGet().gdiHandoverDepth > 0; }
+
+// While a dialog holds the screen the window shows the last frame.
+LResult PaintCapture() {
+  GdiDc* dc = WindowDcAcquire(1);
+  if (dc) {
+    dc->palette = static_cast<const GdiPalette*>(Screen().gdiPalette);
+    GdiBitmapBlit(dc, DisplayStateGet().gdiCaptureBitmap, 0, 0);
+  }
+  WindowDcRelease(1);
+  return 0;
+}
+
+void Dismissal() {
+  AppState& app = App();
+  if (app.dismissAllowed) {
+    pending::ScreenGoMainMenu();
+    AppFlags().startupPicture = 0;
+  } else {
+    app.dismissRequested = 1;
+  }
+}
+
+void TimerTick() {
+  AppState& app = App();
+  pending::GameOnTimer();
+  if (++app.cursorKeepAliveTicks > CursorKeepAliveTicks) {
+    int x = 0, y = 0;
+    CursorGetPos(&x, &y);
+    CursorSetPos(x, y);
+    app.cursorKeepAliveTicks = 0;
+  }
+  if (AppFlags().startupPicture && AppFlags().active) {
+    app.dismissAllowed = 1;
+    if (app.dismissRequested) {
+      pending::ScreenGoMainMenu();
+      AppFlags().startupPicture = 0;
+    }
+  }
+}
+
+void EscRule(WindowId window) {
+  const GameScreen screen = GameState().screen;
+  if (screen == GameScreenWaveMenu) {
+    SendMessage(window, WM_COMMAND, AppCommandAbandonGame, 0);
+  } else if (screen == GameScreenDemo) {
+    DemoStop();
+  } else if (pending::MissionBriefingUp()) {
+    pending::MissionBriefingDismiss();
+  } else if (AppFlags().pauseMenu || AppFlags().noGameRunning) {
+    // the menus have had the key already
+  } else {
+    PostMessage(window, WM_CLOSE, 0, 0);
+  }
+}
+
+LResult PaletteMessage() {
+  if (HandedOver()) return WindowPaletteRealize();
+  DisplayReattachPalette();
+  return 1;
+}
+
+int AnyDialogOpen() {
+  for (int32_t d = 0; d < DialogCount; ++d)
+    if (DialogWindow(DialogTemplate(d)) != kNoWindow) return 1;
+  return 0;
+}
+
+}  // namespace
+
+int32_t AppDesignCoordinate(uint32_t screenPixels) {
+  return int32_t(std::trunc(double(screenPixels) * Screen().artScaleInverse + 0.5));
+}
+
+void AppSaveAndClose() {
+  ContinueRecord& live = GameFlow().live;
+  if (live.lives > GameState().lives) live.lives = GameState().lives;
+  ScoreFileSave();
+  PostMessage(kMainWindow, WM_DESTROY, 0, 0);
+}
+
+LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam lParam) {
+  ShellFlags& flags = AppFlags();
+  if ((flags.noGameRunning || flags.pauseMenu) && !flags.menusNotLive &&
+      MenuDispatch(window, message, wParam, lParam) != 0)
+    return 0;
+  const int32_t x = AppDesignCoordinate(LoWord(uintptr_t(lParam)));
+  const int32_t y = AppDesignCoordinate(HiWord(uintptr_t(lParam)));
+  switch (message) {
+    case WM_CREATE:
+      AppImeDisable(window);
+      return 0;
+    case WM_DESTROY:
+      pending::KeyboardInputShutdown();
+      DisplayShutdown();
+      GdiSurfaceDestroy();
+      AppImeRestore(window);
+      PostQuit(0);
+      return 0;
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_DISPLAYCHANGE:
+      // The backend keeps the full-screen window in place; only the picture
+      // has to be drawn whole again.
+      Renderer().fullRedrawCount = 3;
+      if (WindowIsMinimized(window)) WindowInvalidate(window);
+      return DefaultWindowProc(window, message, wParam, lParam);
+    case WM_PAINT:
+      return HandedOver() ? PaintCapture() : DefaultWindowProc(window, message, wParam, lParam);
+    case WM_CLOSE:
+      return AppOnClose(window, message, wParam, lParam);
+    case WM_ACTIVATEAPP:
+      AppOnActivate(window, message, wParam, lParam);
+      return 0;
+    case WM_SETCURSOR:
+      if (!App().modalDialog && !flags.noGameRunning && !flags.pauseMenu && GameState().screen != GameScreenWaveMenu &&
+          flags.active && !flags.systemMenuLoop) {
+        CursorSet(CursorShape::None);
+        return 1;
+      }
+      return DefaultWindowProc(window, message, wParam, lParam);
+    case WM_KEYDOWN:
+      if (flags.startupPicture) {
+        Dismissal();
+        return 0;
+      }
+      return pending::InputKeyDown(wParam, lParam);
+    case WM_KEYUP:
+      if (!flags.startupPicture && wParam == VK_ESCAPE) EscRule(window);
+      return 0;
+    case WM_MOUSEMOVE:
+      return pending::InputMouseMove(x, y);
+    case WM_LBUTTONDOWN:
+      if (flags.startupPicture) {
+        Dismissal();
+        return 0;
+      }
+      return pending::InputLeftDown(x, y);
+    case WM_LBUTTONUP:
+      return pending::InputLeftUp(x, y);
+    case WM_RBUTTONDOWN:
+      if (flags.startupPicture) {
+        Dismissal();
+        return 0;
+      }
+      return pending::InputRightDown(x, y);
+    case WM_RBUTTONUP:
+      return pending::InputRightUp(x, y);
+    case WM_COMMAND:
+      AppOnCommand(window, message, wParam, lParam);
+      return 0;
+    case WM_SYSCOMMAND: {
+      const uint32_t code = uint32_t(wParam) & 0xFFF0u;
+      if (code == SC_KEYMENU || code == SC_MOVE) return 0;
+      return DefaultWindowProc(window, message, wParam, lParam);
+    }
+    case WM_TIMER:
+      TimerTick();
+      return 0;
+    case WM_ENTERMENULOOP:
+      flags.systemMenuLoop = 1;
+      DisplayGdiHandover(1);
+      return DefaultWindowProc(window, message, wParam, lParam);
+    case WM_EXITMENULOOP:
+      flags.systemMenuLoop = 0;
+      DisplayGdiHandover(0);
+      return DefaultWindowProc(window, message, wParam, lParam);
+    case WM_QUERYNEWPALETTE:
+      return PaletteMessage();
+    case WM_PALETTECHANGED:
+      return WindowId(wParam) == kMainWindow ? 0 : PaletteMessage();
+    case MM_MCINOTIFY:
+      return 0;
+    default:
+      return DefaultWindowProc(window, message, wParam, lParam);
+  }
+}
+
+LResult AppOnClose(WindowId, uint32_t, WParam, LParam) {
+  DemoStop();
+  if (!AppFlags().active || AppFlags().noGameRunning || GameState().screen == GameScreenWaveMenu) {
+    AppSaveAndClose();
+  } else {
+    SoundStop(SoundInGameMusic);
+    PauseMenuOpen(1);
+  }
+  return 0;
+}
+
+void AppOnActivate(WindowId, uint32_t, WParam wParam, LParam) {
+  AppState& app = App();
+  if (WindowId keys = DialogWindow(DialogKeys)) PostMessage(keys, WM_COMMAND, IDCANCEL, 0);
+  Renderer().fullRedrawCount = 3;
+  GameState().shakeAmplitude = 0.0f;
+  GameState().shakePhase = 0.0f;
+  RendererStateGet().shakeX = RendererStateGet().shakeY = 0;
+  if (wParam != 0) {
+    if (!app.firstActivation) ImageMemoryWarmUp();
+    if (DisplayIsPalette8() && !HandedOver()) DisplayUploadPalette(0);
+    // The platform raises the innermost modal dialog by itself; the main
+    // window only has to stay disabled under it.
+    if (AnyDialogOpen()) WindowEnable(kMainWindow, 0);
+    AppFlags().active = 1;
+    app.firstActivation = 0;
+  } else {
+    AppFlags().active = 0;
+    if (AnyDialogOpen()) WindowEnable(kMainWindow, 1);
+  }
+}
+
+int UrlOpen(WebPage page, const char* report) { return PageOpen(page, report); }
+
+int UrlOpenMinimised(WebPage page, const char* report) {
+  WindowShow(kMainWindow, WindowShowCommand::Minimize);
+  PlatformSleep(500);
+  const int result = UrlOpen(page, report);
+  PlatformSleep(500);
+  return result;
+}
+
+void AppImeDisable(WindowId) {
+  InputTextEntry(0);
+  App().imeDetached = 1;
+}
+
+void AppImeRestore(WindowId) {
+  // Text entry stays off: no text field of the game window wants it.
+  App().imeDetached = 0;
+}
+
+int32_t WindowPaletteRealize() {
+  // The GDI palette is made once at start-up (the logical palette of the
+  // game colours with the system's at both ends); realizing it selects it.
+  const GdiPalette* palette = static_cast<const GdiPalette*>(Screen().gdiPalette);
+  GdiDc* dc = WindowDcAcquire(0);
+  if (dc) dc->palette = palette;
+  WindowDcRelease(0);
+  const int32_t realized = palette ? 256 : 0;
+  if (realized) WindowInvalidate(kMainWindow);
+  return realized;
+}
+
+void ImageMemoryWarmUp() {
+  for (int round = 0; round < 2; ++round) {
+    PlatformSleep(10);
+    ImageSlotsTouch();
+  }
+}
+
+int32_t KeyShiftHeld() { return KeyIsDown(VK_SHIFT) ? 1 : 0; }

@@ -1,0 +1,243 @@
+#include "app/window_proc.h"
+
+#include "app/commands.h"
+#include "app/res/accelerators.h"
+#include "game/shell.h"
+#include <cstring>
+#include "app/menus.h"
+#include "shell_fixture.h"
+
+namespace {
+
+TEST_F(ShellTest, MouseReachesGameplayInDesignPixels) {
+  const struct {
+    int32_t width, height;
+    uint32_t x, y;
+    int32_t designX, designY;
+  } cases[] = {
+      {800, 600, 639, 479, 639, 479}, {640, 480, 639, 479, 799, 599}, {640, 480, 0, 0, 0, 0},
+      {1024, 768, 1023, 767, 799, 599}, {640, 480, 1, 1, 1, 1},
+  };
+  InPlay();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    SetScreen(c.width, c.height);
+    for (uint32_t message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONUP}) {
+      Send(message, 0, MakeLParam(c.x, c.y));
+      EXPECT_EQ(pending::Recorded().lastInputX, c.designX);
+      EXPECT_EQ(pending::Recorded().lastInputY, c.designY);
+    }
+  }
+}
+
+TEST_F(ShellTest, EscRulePerScreen) {
+  // Esc released, by screen: what happens.
+  InPlay();
+  Send(WM_KEYUP, VK_ESCAPE);
+  EXPECT_TRUE(AppFlags().pauseMenu == 0);  // posted, not yet handled
+  Drain();
+  EXPECT_EQ(AppFlags().pauseMenu, 1);      // WM_CLOSE in play opens the pause menu
+
+  // Open pause menu, Esc not pressed on it: nothing.
+  Send(WM_KEYUP, VK_ESCAPE);
+  EXPECT_TRUE(Drain().empty());
+  EXPECT_EQ(AppFlags().pauseMenu, 1);
+
+  AppFlags().pauseMenu = 0;
+  GameState().screen = GameScreenWaveMenu;
+  Send(WM_KEYUP, VK_ESCAPE);
+  ASSERT_EQ(pending::Recorded().commandCount, 1);
+  EXPECT_EQ(pending::Recorded().commands[0], AppCommandAbandonGame);
+
+  GameState().screen = GameScreenDemo;
+  Send(WM_KEYUP, VK_ESCAPE);
+  EXPECT_EQ(GameFlow().demoStops, 1u);
+  EXPECT_TRUE(Drain().empty());  // the demo only ends
+
+  GameState().screen = GameScreenPlaying;
+  pending::Recorded().briefingUp = 1;
+  Send(WM_KEYUP, VK_ESCAPE);
+  EXPECT_EQ(pending::Recorded().briefingDismissed, 1);
+  EXPECT_TRUE(Drain().empty());
+
+  InMainMenu();
+  Send(WM_KEYUP, VK_ESCAPE);
+  EXPECT_TRUE(Drain().empty());
+  EXPECT_EQ(pending::Recorded().commandCount, 1);
+}
+
+TEST_F(ShellTest, CloseOutcomes) {
+  // In play: the pause menu, nothing saved.
+  InPlay();
+  Send(WM_CLOSE);
+  EXPECT_EQ(AppFlags().pauseMenu, 1);
+  EXPECT_FALSE(ScoreFileWritten());
+  EXPECT_FALSE(Has(Drain(), WM_QUIT));
+
+  // Wave select, main menu, and play while inactive: save and quit, the
+  // stored game's lives lowered to the game's.
+  const struct {
+    GameScreen screen;
+    int32_t noGameRunning, active;
+  } quits[] = {{GameScreenWaveMenu, 0, 1}, {GameScreenMainMenu, 1, 1}, {GameScreenPlaying, 0, 0}};
+  for (const auto& q : quits) {
+    SCOPED_TRACE(q.screen);
+    std::remove(dir.File("Kestro.SCO").c_str());
+    AppFlags().pauseMenu = 0;
+    AppFlags().noGameRunning = q.noGameRunning;
+    AppFlags().active = q.active;
+    GameState().screen = q.screen;
+    GameFlow().live = {};
+    GameFlow().live.lives = 5;
+    GameFlow().live.score = 10;
+    GameState().lives = 2;
+    Send(WM_CLOSE);
+    EXPECT_EQ(AppFlags().pauseMenu, 0);
+    EXPECT_TRUE(ScoreFileWritten());
+    EXPECT_EQ(GameFlow().live.lives, 2);
+    const std::vector<uint32_t> taken = Drain();
+    EXPECT_TRUE(Has(taken, WM_DESTROY));
+    EXPECT_TRUE(Has(taken, WM_QUIT));
+  }
+}
+
+TEST_F(ShellTest, StartupPictureDismissal) {
+  ASSERT_EQ(AppFlags().startupPicture, 1);
+  // A key before the first tick only asks; its release is ignored.
+  Send(WM_KEYDOWN, 'A');
+  Send(WM_KEYUP, VK_ESCAPE);
+  EXPECT_EQ(AppFlags().startupPicture, 1);
+  EXPECT_EQ(pending::Recorded().inputCalls, 0);
+  // A tick while inactive changes nothing.
+  AppFlags().active = 0;
+  Send(WM_TIMER, AppTimerId);
+  EXPECT_EQ(AppFlags().startupPicture, 1);
+  // The first active tick carries the request out.
+  AppFlags().active = 1;
+  Send(WM_TIMER, AppTimerId);
+  EXPECT_EQ(AppFlags().startupPicture, 0);
+  EXPECT_EQ(pending::Recorded().mainMenuShown, 1);
+  EXPECT_EQ(pending::Recorded().timerTicks, 2);  // the music is tended either way
+
+  // Once allowed, a button dismisses at once.
+  AppStateReset();
+  App().dismissAllowed = 1;
+  Send(WM_RBUTTONDOWN, 0, MakeLParam(5, 5));
+  EXPECT_EQ(AppFlags().startupPicture, 0);
+  EXPECT_EQ(pending::Recorded().mainMenuShown, 2);
+  EXPECT_EQ(pending::Recorded().inputCalls, 0);
+}
+
+TEST_F(ShellTest, TimerKeepsTheCursorAliveAndSystemKeysAreSwallowed) {
+  InMainMenu();
+  CursorSetPos(100, 200);
+  headless.warps.clear();
+  for (int i = 0; i < 500; ++i) Send(WM_TIMER, AppTimerId);
+  EXPECT_TRUE(headless.warps.empty());
+  Send(WM_TIMER, AppTimerId);
+  ASSERT_EQ(headless.warps.size(), 1u);
+  EXPECT_EQ(headless.warps[0], std::make_pair(100, 200));
+
+  // Alt alone and the move command do nothing; closing still closes.
+  EXPECT_EQ(Send(WM_SYSCOMMAND, SC_KEYMENU), 0);
+  EXPECT_EQ(Send(WM_SYSCOMMAND, SC_MOVE | 2), 0);
+  EXPECT_TRUE(Drain().empty());
+  Send(WM_SYSCOMMAND, SC_CLOSE);
+  EXPECT_TRUE(Has(Drain(), WM_QUIT));
+}
+
+TEST_F(ShellTest, CursorHiddenOnlyInPlay) {
+  InPlay();
+  EXPECT_EQ(Send(WM_SETCURSOR), 1);
+  EXPECT_EQ(CursorCurrent(), CursorShape::None);
+  GameState().screen = GameScreenWaveMenu;
+  EXPECT_EQ(Send(WM_SETCURSOR), 0);
+  EXPECT_EQ(CursorCurrent(), CursorShape::Arrow);
+}
+
+TEST_F(ShellTest, Commands) {
+  InMainMenu();
+  // Continue needs a valid stored game.
+  Send(WM_COMMAND, AppCommandContinue);
+  EXPECT_EQ(pending::Recorded().gameContinue, 0);
+  GameFlow().loaded.valid = 1;
+  Send(WM_COMMAND, AppCommandContinue);
+  EXPECT_EQ(pending::Recorded().gameContinue, 1);
+
+  // A new game takes the game's values into the live record.
+  Options().skill = 3;
+  GameState().lives = 4;
+  GameState().score = 77;
+  GameState().wave = 2;
+  GameFlow().live.valid = 1;
+  Send(WM_COMMAND, AppCommandNewGame);
+  EXPECT_EQ(GameFlow().live.skill, 3);
+  EXPECT_EQ(GameFlow().live.lives, 4);
+  EXPECT_EQ(GameFlow().live.score, 77);
+  EXPECT_EQ(GameFlow().live.wave, 2);
+  EXPECT_EQ(GameFlow().live.valid, 0u);
+
+  // Help: minimised first, then only the game's own page.
+  Send(WM_COMMAND, AppCommandHelp);
+  ASSERT_EQ(headless.pagesOpened.size(), 1u);
+  EXPECT_EQ(headless.pagesOpened[0], PageAddress(WebPage::Help, nullptr));
+  EXPECT_EQ(headless.pagesOpened[0].rfind("https://", 0), 0u);
+  ASSERT_FALSE(headless.shows.empty());
+  EXPECT_EQ(headless.shows.back(), WindowShowCommand::Minimize);
+  Send(WM_COMMAND, AppCommandMoreGames);
+  EXPECT_EQ(headless.pagesOpened.back(), PageAddress(WebPage::MoreGames, nullptr));
+
+  // The accelerator's F1 is the Help command.
+  PlatformMessage f1{kMainWindow, WM_KEYDOWN, VK_F1, 0, 0};
+  EXPECT_EQ(AcceleratorTranslate(AppLoadAccelerators("ACCELERATORS_1"), f1), 1);
+  EXPECT_EQ(headless.pagesOpened.size(), 3u);
+
+  // Pause quit: out of the game, saved, closing.
+  InPlay();
+  AppFlags().pauseMenu = 1;
+  Send(WM_COMMAND, AppCommandPauseQuit);
+  EXPECT_EQ(AppFlags().noGameRunning, 1);
+  EXPECT_EQ(AppFlags().pauseMenu, 0);
+  EXPECT_EQ(AppFlags().resumeCountdown, 10);
+  EXPECT_TRUE(ScoreFileWritten());
+  EXPECT_TRUE(Has(Drain(), WM_QUIT));
+}
+
+TEST_F(ShellTest, NewScoreEntersTheTable) {
+  std::strcpy(Names().remembered[0], "Eve");
+  Send(WM_COMMAND, AppCommandNewScore, 4321);
+  EXPECT_EQ(Scores().rows[0].score, 4321);
+  EXPECT_STREQ(Scores().rows[0].name, "Eve");
+  EXPECT_TRUE(ScoreFileWritten());
+  Send(WM_COMMAND, AppCommandNewScore, 0);  // below every row that counts
+  EXPECT_EQ(Scores().rows[1].score, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellTest, GameReachesTheShellThroughItsTable) {
+  GameShell& g = Shell();
+  std::strcpy(Names().remembered[0], "Kim");
+  g.playerNameRecall();
+  EXPECT_STREQ(g.playerNameCurrent(), "Kim");
+  EXPECT_EQ(g.scoreTableRank(10), 0);
+  g.scoreTableInsert(10, "");
+  EXPECT_EQ(g.scoreTableRank(10), 1);
+  EXPECT_EQ(g.scoreTableRank(0), ShellScoreRows);
+  g.optionSetHighestWave(4);
+  g.scoreFileSave();
+  Options().highestWave = 0;
+  g.scoreFileLoad();
+  EXPECT_EQ(g.optionHighestWave(), 4);
+  EXPECT_EQ(Scores().rows[0].score, 10);
+  EXPECT_STREQ(Scores().rows[0].name, "Kim");
+  EXPECT_EQ(g.topDialogShow(0, 10), -1);  // no dialog yet: Cancel
+  g.pauseMenuOpen(1);
+  EXPECT_EQ(AppFlags().pauseMenu, 1);
+  g.pauseMenuClose();
+  EXPECT_EQ(AppFlags().pauseMenu, 0);
+}
+
+}  // namespace
