@@ -221,7 +221,7 @@ TEST_F(Capsules, ACapsuleDriftsToItsTargetAndExpires) {
 
 TEST_F(Capsules, EachKindCaughtGivesItsValueSoundEffectAndName) {
   GameState().wave = 4;
-  MessagesReset();
+  TimedMessagesReset();
   for (int32_t k = 0; k < BonusKindCount; ++k) {
     const BonusKindRecord& row = BonusKindTable()[k];
     sounds.Clear();
@@ -253,7 +253,7 @@ TEST_F(Capsules, EachKindCaughtGivesItsValueSoundEffectAndName) {
     EXPECT_EQ(m->y, std::min(c.screenY, 515) - 10);
     EXPECT_EQ(m->layer, c.depth + 5);
     EXPECT_EQ(m->remainingMs, 1000u);
-    MessagesReset();
+    TimedMessagesReset();
   }
   EXPECT_STREQ(BonusKindTable()[BonusSuperMultiBall].name, "Super Multi Ball");
   EXPECT_EQ(BonusKindTable()[BonusRockets].sound, 112);
@@ -285,7 +285,7 @@ TEST_F(Capsules, AFreezeWithNothingToFreezeIsUsedUpWithoutEffect) {
     CurrentLevel().listEnded = c.listEnded;
     sounds.Clear();
     EffectLogReset();
-    MessagesReset();
+    TimedMessagesReset();
     ASSERT_EQ(CapsuleSpawn(BonusFreeze, 400, 520, 0, 0), 1);
     int32_t kind = -1;
     float value = 0;
