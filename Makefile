@@ -33,6 +33,11 @@ fuzz-run: fuzz
 bench: build
 	@for b in build/default/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# The sample game folder, build/default/data, from the sources in data/.
+data: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target sample_data
+
 # The game in a folder holding its data: the sample data set, which the
 # build makes in build/default/data, or any folder given as DATA=...
 SAMPLE_DATA := build/default/data
