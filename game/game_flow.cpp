@@ -20,6 +20,7 @@
 #include "game/hud.h"
 #include "game/play_links.h"
 #include "game/shell.h"
+#include "game/startup_loader.h"
 #include "game/state.h"
 #include "game/script/actions.h"
 #include "game/script/level_compiler.h"
@@ -47,20 +48,6 @@ constexpr int32_t StartAtWaveTries = 256;
 constexpr int32_t BackgroundPicks = 256;
 constexpr int32_t WaveCount = 9;
 constexpr float DesignWidth = 800.0f;
-
-// The wave buttons are scaled in place at start-up, so they are data.
-WaveButton gWaveButtons[WaveButtonCount] = {
-    {210, "RES\\UI\\WAVE_1.J24", 6, 58},    {211, "RES\\UI\\WAVE_2.J24", 208, 58},
-    {212, "RES\\UI\\WAVE_3.J24", 410, 58},  {213, "RES\\UI\\WAVE_4.J24", 612, 58},
-    {214, "RES\\UI\\WAVE_5.J24", 6, 220},   {215, "RES\\UI\\WAVE_6.J24", 208, 220},
-    {216, "RES\\UI\\WAVE_7.J24", 410, 220}, {217, "RES\\UI\\WAVE_8.J24", 612, 220},
-    {218, "RES\\UI\\WAVE_9.J24", 6, 382},
-};
-constexpr WaveButton SkillButtons[SkillButtonCount] = {
-    {230, "RES\\UI\\MMSK_B.J24", 0, 0}, {231, "RES\\UI\\MMSK_N.J24", 0, 0},
-    {232, "RES\\UI\\MMSK_E.J24", 0, 0}, {233, "RES\\UI\\MMSK_H.J24", 0, 0},
-    {234, "RES\\UI\\MMSK_C.J24", 0, 0},
-};
 
 GameFlowState gFlow{};
 
@@ -330,9 +317,6 @@ int32_t ScaledDesign(double v) {
 
 }  // namespace
 
-WaveButton* WaveButtonTable() { return gWaveButtons; }
-const WaveButton* SkillButtonTable() { return SkillButtons; }
-
 GameFlowState& GameFlow() { return gFlow; }
 
 void GameFlowReset() { gFlow = GameFlowState{}; }
@@ -369,6 +353,44 @@ int ScreenShowPicture(int32_t picture) {
   if (picture < 0 || picture >= GamePictureCount) return 0;
   return ScreenShowImage(gFlow.pictures[picture]);
 }
+
+namespace {
+
+struct PictureFile {
+  const char* file;
+  GamePicture picture;
+};
+constexpr PictureFile PictureFiles[] = {
+    {"RES\\TGA\\TITLE.JPG", GamePictureTitle},      {"RES\\TGA\\FLYER.JPG", GamePictureStartup},
+    {"RES\\TGA\\MENU.JPG", GamePictureMenu},        {"RES\\TGA\\MISSIONC.JPG", GamePictureMissionComplete},
+    {"RES\\TGA\\MISSIONB.JPG", GamePictureBriefing}, {"RES\\TGA\\GAMEOVER.JPG", GamePictureGameOver},
+};
+
+}  // namespace
+
+int GamePictureLoad(const char* file, int show) {
+  if (file == nullptr) return 0;
+  for (const PictureFile& f : PictureFiles) {
+    if (std::strcmp(f.file, file) != 0) continue;
+    ImageBuffer& kept = gFlow.pictures[f.picture];
+    ImageFree(&kept);
+    if (!ImageLoadJpeg(&kept, file) || !ImageConvertToScreen(&kept, &Screen())) {
+      ImageFree(&kept);
+      return 0;
+    }
+    if (show != 0 && ScreenShowImage(kept)) PresentFramesThenSleep(2, 0);
+    return 1;
+  }
+  return 0;
+}
+
+void ScreenShowStartupPicture() { ScreenShowPicture(GamePictureStartup); }
+
+void GamePicturesFree() {
+  for (ImageBuffer& p : gFlow.pictures) ImageFree(&p);
+}
+
+int MissionBriefingUp() { return gFlow.briefingUp != 0 ? 1 : 0; }
 
 int BackgroundLoad(int32_t n) {
   ImageBuffer& bg = gFlow.pictures[GamePictureBackground];
@@ -539,17 +561,19 @@ void WaveMenuShow() {
   slots[WavePanelSlot].x = ScaledDesign(217.0);
   slots[WavePanelSlot].y = ScaledDesign(10.0);
   ImageSlotStamp(WavePanelSlot);
+  const ButtonEntry* waves = WaveButtonTable();
   for (int32_t i = 0; i < WaveButtonCount; ++i) {
-    const WaveButton& b = gWaveButtons[i];
-    if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
+    const ButtonEntry& b = waves[i];
+    if (b.slot >= uint32_t(ImageSlotCount)) continue;
     slots[b.slot].x = b.x;
     slots[b.slot].y = b.y;
     ImageSlotSetFrame(b.slot, WaveIsUnlocked(i) ? 0 : 1);
     ImageSlotStamp(b.slot);
   }
+  const ButtonEntry* skills = SkillButtonTable();
   for (int32_t i = 0; i < SkillButtonCount; ++i) {
-    const WaveButton& b = SkillButtons[i];
-    if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
+    const ButtonEntry& b = skills[i];
+    if (b.slot >= uint32_t(ImageSlotCount)) continue;
     ImageSlotSetFrame(b.slot, i == CurrentSkill() ? 2 : 0);
     ImageSlotStamp(b.slot);
   }

@@ -49,18 +49,9 @@ inline constexpr int BackgroundNameSize = 64;
 // Rows 0..8 are the nine wave backgrounds; the rest are empty.
 extern const char BackgroundTable[BackgroundRows][BackgroundNameSize];
 
-// A thumbnail or button of the wave-select screen: its image slot, file and
-// position (design pixels in the table; the start-up loader scales the wave
-// buttons' positions in place to screen pixels).
-struct WaveButton {
-  int32_t slot;
-  const char* file;
-  int32_t x, y;
-};
-inline constexpr int WaveButtonCount = 9;
-inline constexpr int SkillButtonCount = 5;
-WaveButton* WaveButtonTable();         // 9 waves
-const WaveButton* SkillButtonTable();  // 5 skills, in SkillLevel order
+// The wave and skill buttons of the wave-select screen are the start-up
+// loader's WaveButtonTable and SkillButtonTable (game/startup_loader.h),
+// which it scales to screen pixels as it loads their image slots.
 inline constexpr int32_t WavePanelSlot = 253;
 
 struct GameFlowState {
@@ -85,6 +76,15 @@ void GameConfigure();
 // 1 when the picture was copied into the background.
 int ScreenShowImage(const ImageBuffer& picture);
 int ScreenShowPicture(int32_t picture);
+// Loads one of the full-screen pictures by its file name (TITLE, FLYER,
+// MENU, MISSIONC, MISSIONB, GAMEOVER under RES\TGA) and converts it to the
+// screen; with show it is put on the screen at once (presented twice, so
+// that both pages carry it). 1 when loaded.
+int GamePictureLoad(const char* file, int show);
+// The start-up picture as the background.
+void ScreenShowStartupPicture();
+// Frees every full-screen picture.
+void GamePicturesFree();
 // 1 when the background picture of row n was decoded and converted.
 int BackgroundLoad(int32_t n);
 
@@ -100,6 +100,8 @@ int GameStartAtWave(uint32_t firstMission, int32_t wave, int32_t mission);
 void GameContinue();
 int WaveIsUnlocked(int32_t wave);
 void MissionBriefingDismiss();
+// 1 while a mission briefing waits for a click or key.
+int MissionBriefingUp();
 int ScreenGoMainMenu();
 void WaveMenuShow();
 // Command ids the flow answers.

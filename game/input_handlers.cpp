@@ -10,6 +10,7 @@
 #include "game/game_flow.h"
 #include "game/hud.h"
 #include "game/shell.h"
+#include "game/startup_loader.h"
 #include "game/state.h"
 #include "platform/input.h"
 #include "platform/messages.h"
@@ -48,10 +49,10 @@ bool DemoOrBriefingTakes() {
 // 1 when a wave button took the click.
 bool WaveMenuClick(int32_t sx, int32_t sy) {
   const ImageSlot* slots = ImageSlots().slots;
-  const WaveButton* waves = WaveButtonTable();
+  const ButtonEntry* waves = WaveButtonTable();
   for (int32_t i = 0; i < WaveButtonCount; ++i) {
-    const WaveButton& b = waves[i];
-    if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
+    const ButtonEntry& b = waves[i];
+    if (b.slot >= uint32_t(ImageSlotCount)) continue;
     if (!Inside(sx, sy, b.x, b.y, slots[b.slot].width, slots[b.slot].height)) continue;
     if (i == 0) {
       UiSound(SoundSelect);
@@ -67,9 +68,9 @@ bool WaveMenuClick(int32_t sx, int32_t sy) {
     }
     return true;
   }
-  const WaveButton* skills = SkillButtonTable();
+  const ButtonEntry* skills = SkillButtonTable();
   for (int32_t i = 0; i < SkillButtonCount; ++i) {
-    if (skills[i].slot < 0 || skills[i].slot >= ImageSlotCount) continue;
+    if (skills[i].slot >= uint32_t(ImageSlotCount)) continue;
     const ImageSlot& s = slots[skills[i].slot];
     if (!Inside(sx, sy, s.x, s.y, s.width, s.height)) continue;
     UiSound(SoundSelect);

@@ -51,7 +51,7 @@ TEST_F(ShellTest, EscRulePerScreen) {
 
   GameState().screen = GameScreenDemo;
   Send(WM_KEYUP, VK_ESCAPE);
-  EXPECT_EQ(GameFlow().demoStops, 1u);
+  EXPECT_EQ(GameState().screen, GameScreenMainMenu);  // DemoStop ended it
   EXPECT_TRUE(Drain().empty());  // the demo only ends
 
   GameState().screen = GameScreenPlaying;
