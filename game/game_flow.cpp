@@ -1,5 +1,6 @@
 #include "game/game_flow.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -20,7 +21,6 @@
 #include "game/hud.h"
 #include "game/play_links.h"
 #include "game/shell.h"
-#include "game/startup_loader.h"
 #include "game/state.h"
 #include "game/script/actions.h"
 #include "game/script/level_compiler.h"
@@ -48,6 +48,25 @@ constexpr int32_t StartAtWaveTries = 256;
 constexpr int32_t BackgroundPicks = 256;
 constexpr int32_t WaveCount = 9;
 constexpr float DesignWidth = 800.0f;
+
+// The wave buttons in design pixels; the live copy is scaled in place at
+// start-up (WaveButtonsScale).
+constexpr WaveButton WaveButtonsDesign[WaveButtonCount] = {
+    {210, "RES\\UI\\WAVE_1.J24", 6, 58},    {211, "RES\\UI\\WAVE_2.J24", 208, 58},
+    {212, "RES\\UI\\WAVE_3.J24", 410, 58},  {213, "RES\\UI\\WAVE_4.J24", 612, 58},
+    {214, "RES\\UI\\WAVE_5.J24", 6, 220},   {215, "RES\\UI\\WAVE_6.J24", 208, 220},
+    {216, "RES\\UI\\WAVE_7.J24", 410, 220}, {217, "RES\\UI\\WAVE_8.J24", 612, 220},
+    {218, "RES\\UI\\WAVE_9.J24", 6, 382},
+};
+WaveButton gWaveButtons[WaveButtonCount] = {
+    WaveButtonsDesign[0], WaveButtonsDesign[1], WaveButtonsDesign[2], WaveButtonsDesign[3], WaveButtonsDesign[4],
+    WaveButtonsDesign[5], WaveButtonsDesign[6], WaveButtonsDesign[7], WaveButtonsDesign[8],
+};
+constexpr WaveButton SkillButtons[SkillButtonCount] = {
+    {230, "RES\\UI\\MMSK_B.J24", 0, 0}, {231, "RES\\UI\\MMSK_N.J24", 0, 0},
+    {232, "RES\\UI\\MMSK_E.J24", 0, 0}, {233, "RES\\UI\\MMSK_H.J24", 0, 0},
+    {234, "RES\\UI\\MMSK_C.J24", 0, 0},
+};
 
 GameFlowState gFlow{};
 
@@ -317,6 +336,16 @@ int32_t ScaledDesign(double v) {
 
 }  // namespace
 
+WaveButton* WaveButtonTable() { return gWaveButtons; }
+void WaveButtonsScale(double artScale) {
+  for (int i = 0; i < WaveButtonCount; ++i) {
+    gWaveButtons[i] = WaveButtonsDesign[i];
+    gWaveButtons[i].x = int32_t(std::trunc(double(WaveButtonsDesign[i].x) * artScale + 0.5));
+    gWaveButtons[i].y = int32_t(std::trunc(double(WaveButtonsDesign[i].y) * artScale + 0.5));
+  }
+}
+const WaveButton* SkillButtonTable() { return SkillButtons; }
+
 GameFlowState& GameFlow() { return gFlow; }
 
 void GameFlowReset() { gFlow = GameFlowState{}; }
@@ -561,19 +590,19 @@ void WaveMenuShow() {
   slots[WavePanelSlot].x = ScaledDesign(217.0);
   slots[WavePanelSlot].y = ScaledDesign(10.0);
   ImageSlotStamp(WavePanelSlot);
-  const ButtonEntry* waves = WaveButtonTable();
+  const WaveButton* waves = WaveButtonTable();
   for (int32_t i = 0; i < WaveButtonCount; ++i) {
-    const ButtonEntry& b = waves[i];
-    if (b.slot >= uint32_t(ImageSlotCount)) continue;
+    const WaveButton& b = waves[i];
+    if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
     slots[b.slot].x = b.x;
     slots[b.slot].y = b.y;
     ImageSlotSetFrame(b.slot, WaveIsUnlocked(i) ? 0 : 1);
     ImageSlotStamp(b.slot);
   }
-  const ButtonEntry* skills = SkillButtonTable();
+  const WaveButton* skills = SkillButtonTable();
   for (int32_t i = 0; i < SkillButtonCount; ++i) {
-    const ButtonEntry& b = skills[i];
-    if (b.slot >= uint32_t(ImageSlotCount)) continue;
+    const WaveButton& b = skills[i];
+    if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
     ImageSlotSetFrame(b.slot, i == CurrentSkill() ? 2 : 0);
     ImageSlotStamp(b.slot);
   }

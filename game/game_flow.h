@@ -49,9 +49,21 @@ inline constexpr int BackgroundNameSize = 64;
 // Rows 0..8 are the nine wave backgrounds; the rest are empty.
 extern const char BackgroundTable[BackgroundRows][BackgroundNameSize];
 
-// The wave and skill buttons of the wave-select screen are the start-up
-// loader's WaveButtonTable and SkillButtonTable (game/startup_loader.h),
-// which it scales to screen pixels as it loads their image slots.
+// A thumbnail or button of the wave-select screen: its image slot, file and
+// position (design pixels in the table; the start-up loader scales the wave
+// buttons' positions in place to screen pixels).
+struct WaveButton {
+  int32_t slot;
+  const char* file;
+  int32_t x, y;
+};
+inline constexpr int WaveButtonCount = 9;
+inline constexpr int SkillButtonCount = 5;
+WaveButton* WaveButtonTable();         // 9 waves
+const WaveButton* SkillButtonTable();  // 5 skills, in SkillLevel order
+// The wave buttons' positions from their design pixels to screen pixels at
+// the art scale (rounded to the nearest pixel).
+void WaveButtonsScale(double artScale);
 inline constexpr int32_t WavePanelSlot = 253;
 
 struct GameFlowState {

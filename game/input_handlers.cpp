@@ -10,7 +10,6 @@
 #include "game/game_flow.h"
 #include "game/hud.h"
 #include "game/shell.h"
-#include "game/startup_loader.h"
 #include "game/state.h"
 #include "platform/input.h"
 #include "platform/messages.h"
@@ -49,10 +48,10 @@ bool DemoOrBriefingTakes() {
 // 1 when a wave button took the click.
 bool WaveMenuClick(int32_t sx, int32_t sy) {
   const ImageSlot* slots = ImageSlots().slots;
-  const ButtonEntry* waves = WaveButtonTable();
+  const WaveButton* waves = WaveButtonTable();
   for (int32_t i = 0; i < WaveButtonCount; ++i) {
-    const ButtonEntry& b = waves[i];
-    if (b.slot >= uint32_t(ImageSlotCount)) continue;
+    const WaveButton& b = waves[i];
+    if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
     if (!Inside(sx, sy, b.x, b.y, slots[b.slot].width, slots[b.slot].height)) continue;
     if (i == 0) {
       UiSound(SoundSelect);
@@ -68,9 +67,9 @@ bool WaveMenuClick(int32_t sx, int32_t sy) {
     }
     return true;
   }
-  const ButtonEntry* skills = SkillButtonTable();
+  const WaveButton* skills = SkillButtonTable();
   for (int32_t i = 0; i < SkillButtonCount; ++i) {
-    if (skills[i].slot >= uint32_t(ImageSlotCount)) continue;
+    if (skills[i].slot < 0 || skills[i].slot >= ImageSlotCount) continue;
     const ImageSlot& s = slots[skills[i].slot];
     if (!Inside(sx, sy, s.x, s.y, s.width, s.height)) continue;
     UiSound(SoundSelect);

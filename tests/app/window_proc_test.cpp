@@ -52,7 +52,7 @@ TEST_F(ShellTest, EscRulePerScreen) {
 
   GameState().screen = GameScreenDemo;
   Send(WM_KEYUP, VK_ESCAPE);
-  EXPECT_EQ(GameState().screen, GameScreenMainMenu);  // DemoStop ended it
+  EXPECT_EQ(GameState().screen, GameScreenMainMenu);  // the demo stopped
   EXPECT_TRUE(Drain().empty());  // the demo only ends
 
   GameState().screen = GameScreenPlaying;

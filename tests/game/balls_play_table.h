@@ -1,7 +1,8 @@
 // A headless play table for the ball, hit and game-step tests: a clean game
 // state with plain tunables, a stub camera, unit types whose sprite sets
 // have frames (so that hiding and re-attaching can be seen), units placed by
-// the test, the recording sound, effect and projectile sinks, and a frame
+// the test, the sound, effect and projectile request logs (no effect, shot or
+// capsule type is loaded, so none of them runs), and a frame
 // driver whose presents and sleeps are only counted.
 #pragma once
 #include <gtest/gtest.h>
@@ -53,7 +54,9 @@ class PlayTable : public ::testing::Test {
     sounds.Clear();
     EffectLogReset();
     ProjectileLogReset();
-    CapsulesStubReset();
+    CapsulesReset();
+    EffectsReset();
+    ProjectilesReset();
     GameFlowReset();
     AutopilotReset();
     HudReset();

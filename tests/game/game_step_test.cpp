@@ -46,6 +46,9 @@ TEST_F(GameStep, ALifeIsLostWhenTheLastBallLeaves) {
   g.skillRows[0].GameSpeedStart = 0.8f;
   BallRecord& b = AddBall(0, 400.0f, 555.0f, 400.0f, 550.0f, 0.0f, 400.0f);
   g.halfWidth = 0;  // no paddle to catch it
+  CapsuleRecord& falling = CapsuleTable()[2];
+  falling.active = 1;
+  falling.timeLeft = falling.lifetime = 10000;
   Frame();
   EXPECT_EQ(g.lives, 2);
   EXPECT_EQ(b.active, 1);  // a new ball rides the paddle
@@ -61,7 +64,8 @@ TEST_F(GameStep, ALifeIsLostWhenTheLastBallLeaves) {
   EXPECT_EQ(g.paddleAppearTime, 300);
   EXPECT_FLOAT_EQ(Autopilot().aim, 400.0f);
   EXPECT_EQ(g.shakeAmplitude, 10.0f);
-  EXPECT_EQ(CapsulesStub().clears, 1u);
+  EXPECT_EQ(falling.active, 0);    // the falling capsules go
+  EXPECT_EQ(EffectLogCount(13), 1);  // with a pop
   EXPECT_EQ(EffectLogCount(2), 1);  // the paddle blew up
   const SoundRecorder::Play* s = LastSound(31);
   ASSERT_NE(s, nullptr);
@@ -234,23 +238,43 @@ TEST_F(GameStep, OnlyActiveBallsSweepTheEnemyShots) {
   BallResetOnPaddle(0);
   GameState().startLockTime = 60000;
   AddBall(5, 300.0f, 300.0f, 300.0f, 300.0f, 0.0f, -100.0f);
+  // Enemy shots beside ball 5 and on the point an empty slot holds.
+  const float at[2][2] = {{310.0f, 290.0f}, {0.0f, 0.0f}};
+  for (int i = 0; i < 2; ++i) {
+    ProjectileRecord& p = ProjectilePool()[i];
+    p.active = p.hostile = 1;
+    p.endEffect = 3;
+    p.x = p.targetX = at[i][0];
+    p.y = p.targetY = at[i][1];
+  }
   Frame();
-  EXPECT_EQ(ProjectilesHitPointCalls(), 2u);
+  EXPECT_EQ(ProjectilePool()[0].active, 0);
+  int sparksAtOrigin = 0, sparksAtBall = 0;
+  for (uint32_t i = 0; i < EffectLogGet().count; ++i) {
+    const EffectLogEntry& e = EffectLogGet().entries[i];
+    sparksAtBall += e.type == 3 && e.x == 310.0f;
+    sparksAtOrigin += e.type == 3 && e.x == 0.0f && e.y == 0.0f;
+  }
+  EXPECT_EQ(sparksAtBall, 1);
+  EXPECT_EQ(sparksAtOrigin, 0);
 }
 
 TEST_F(GameStep, OnlyBallZeroBouncingAsksThePredictors) {
+  // Each predictor arms its period again when asked; the step then counts
+  // this frame off it.
   GameStateBlock& g = GameState();
+  g.screen = GameScreenDemo;  // the autopilot plays only in the demo
   g.defenderPeriod = 100000;
   Autopilot().period = 100000;
   AddBall(1, 105.0f, 300.0f, 105.0f, 300.0f, -300.0f, -100.0f);  // into the left wall
   AddBall(0, 400.0f, 300.0f, 400.0f, 300.0f, 0.0f, -100.0f);
   Frame();
-  EXPECT_EQ(Autopilot().defenderCalls, 0u);
-  EXPECT_EQ(Autopilot().moveCalls, 0u);
+  EXPECT_EQ(g.defenderPeriod, 100000u - 20u);
+  EXPECT_EQ(Autopilot().period, 100000u - 20u);
   AddBall(0, 695.0f, 300.0f, 695.0f, 300.0f, 300.0f, -100.0f);  // into the right wall
   Frame();
-  EXPECT_EQ(Autopilot().defenderCalls, 1u);
-  EXPECT_EQ(Autopilot().moveCalls, 1u);
+  EXPECT_EQ(g.defenderPeriod, uint32_t(g.AITime0) - 20u);
+  EXPECT_EQ(Autopilot().period, AutopilotPeriodMs - 20u);
 }
 
 TEST_F(GameStep, FarOffBallsShowTheLastPerspectiveFrames) {
