@@ -17,6 +17,7 @@
 #include "game/balls.h"
 #include "game/capsules.h"
 #include "game/frame_driver.h"
+#include "game/game_state_file.h"
 #include "game/game_step.h"
 #include "game/hud.h"
 #include "game/play_links.h"
@@ -361,6 +362,7 @@ void GameConfigure() {
   LfsrSeed();
   ScreenStateGet().designWidth = DesignWidthDefault;
   ScreenStateGet().designHeight = DesignHeightDefault;
+  GameStateRegisterHooks();
 }
 
 int ScreenShowImage(const ImageBuffer& picture) {

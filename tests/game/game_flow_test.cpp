@@ -11,6 +11,7 @@
 #include "display/jpeg_image.h"
 #include "display/screen.h"
 #include "flow_table.h"
+#include "game/game_state_file.h"
 
 namespace {
 
@@ -287,6 +288,19 @@ TEST_F(GameFlowTest, TheDemoLeavesTheScoreFileAsItFoundIt) {
     EXPECT_EQ(MainMenuIdleTime(), 0u) << end;
     EXPECT_EQ(DemoStop(), 0);  // nothing left to stop
   }
+}
+
+TEST_F(GameFlowTest, ConfigureSetsTheDesignSizeCompositionAndGameStateHooks) {
+  GameStateFileHookSlots() = GameStateFileHooks{};
+  Renderer().compositionOn = 0;
+  ScreenStateGet().designWidth = 0;
+  GameConfigure();
+  EXPECT_EQ(Renderer().compositionOn, 1u);
+  EXPECT_EQ(ScreenStateGet().designWidth, 800);
+  EXPECT_EQ(ScreenStateGet().designHeight, 600);
+  EXPECT_EQ(GameStateFileHookSlots().load, &GameStateLoad);
+  EXPECT_EQ(GameStateFileHookSlots().save, &GameStateSave);
+  GameStateFileHookSlots() = GameStateFileHooks{};
 }
 
 TEST_F(GameFlowTest, APictureIsShownOnlyInTheScreensSizeAndFormat) {
