@@ -17,6 +17,7 @@
 #include "game/balls.h"
 #include "game/capsules.h"
 #include "game/frame_driver.h"
+#include "game/game_state_file.h"
 #include "game/game_step.h"
 #include "game/hud.h"
 #include "game/play_links.h"
@@ -361,6 +362,7 @@ void GameConfigure() {
   LfsrSeed();
   ScreenStateGet().designWidth = DesignWidthDefault;
   ScreenStateGet().designHeight = DesignHeightDefault;
+  GameStateRegisterHooks();
 }
 
 int ScreenShowImage(const ImageBuffer& picture) {
@@ -382,6 +384,44 @@ int ScreenShowPicture(int32_t picture) {
   if (picture < 0 || picture >= GamePictureCount) return 0;
   return ScreenShowImage(gFlow.pictures[picture]);
 }
+
+namespace {
+
+struct PictureFile {
+  const char* file;
+  GamePicture picture;
+};
+constexpr PictureFile PictureFiles[] = {
+    {"RES\\TGA\\TITLE.JPG", GamePictureTitle},      {"RES\\TGA\\FLYER.JPG", GamePictureStartup},
+    {"RES\\TGA\\MENU.JPG", GamePictureMenu},        {"RES\\TGA\\MISSIONC.JPG", GamePictureMissionComplete},
+    {"RES\\TGA\\MISSIONB.JPG", GamePictureBriefing}, {"RES\\TGA\\GAMEOVER.JPG", GamePictureGameOver},
+};
+
+}  // namespace
+
+int GamePictureLoad(const char* file, int show) {
+  if (file == nullptr) return 0;
+  for (const PictureFile& f : PictureFiles) {
+    if (std::strcmp(f.file, file) != 0) continue;
+    ImageBuffer& kept = gFlow.pictures[f.picture];
+    ImageFree(&kept);
+    if (!ImageLoadJpeg(&kept, file) || !ImageConvertToScreen(&kept, &Screen())) {
+      ImageFree(&kept);
+      return 0;
+    }
+    if (show != 0 && ScreenShowImage(kept)) PresentFramesThenSleep(2, 0);
+    return 1;
+  }
+  return 0;
+}
+
+void ScreenShowStartupPicture() { ScreenShowPicture(GamePictureStartup); }
+
+void GamePicturesFree() {
+  for (ImageBuffer& p : gFlow.pictures) ImageFree(&p);
+}
+
+int MissionBriefingUp() { return gFlow.briefingUp != 0 ? 1 : 0; }
 
 int BackgroundLoad(int32_t n) {
   ImageBuffer& bg = gFlow.pictures[GamePictureBackground];
@@ -552,16 +592,18 @@ void WaveMenuShow() {
   slots[WavePanelSlot].x = ScaledDesign(217.0);
   slots[WavePanelSlot].y = ScaledDesign(10.0);
   ImageSlotStamp(WavePanelSlot);
+  const WaveButton* waves = WaveButtonTable();
   for (int32_t i = 0; i < WaveButtonCount; ++i) {
-    const WaveButton& b = gWaveButtons[i];
+    const WaveButton& b = waves[i];
     if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
     slots[b.slot].x = b.x;
     slots[b.slot].y = b.y;
     ImageSlotSetFrame(b.slot, WaveIsUnlocked(i) ? 0 : 1);
     ImageSlotStamp(b.slot);
   }
+  const WaveButton* skills = SkillButtonTable();
   for (int32_t i = 0; i < SkillButtonCount; ++i) {
-    const WaveButton& b = SkillButtons[i];
+    const WaveButton& b = skills[i];
     if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
     ImageSlotSetFrame(b.slot, i == CurrentSkill() ? 2 : 0);
     ImageSlotStamp(b.slot);
