@@ -79,11 +79,17 @@ int SpriteSetLoadComposite(uint32_t set, const char* file) {
 }
 int BallTextureLoad(uint32_t, const char* file) { return FileOpens(file); }
 
-void GameConfigure() {}
+void GameConfigure() {
+  ScreenStateGet().designWidth = DesignWidthDefault;
+  ScreenStateGet().designHeight = DesignHeightDefault;
+  Renderer().compositionOn = 1;
+}
 void GameReset() {}
 void ScreenGoMainMenu() {
   ++m.record.mainMenuShown;
   GameState().screen = GameScreenMainMenu;
+  auto it = m.pictures.find("RES\\TGA\\MENU.JPG");
+  if (it != m.pictures.end()) ShowAsBackground(it->second);
 }
 void GameOnTimer() { ++m.record.timerTicks; }
 int GameOnCommand(uint32_t command) {

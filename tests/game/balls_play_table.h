@@ -28,6 +28,11 @@
 #include "game/units/unit_table.h"
 #include "game/units/unit_types.h"
 #include "game/units/unit_update.h"
+#include "game/paddle.h"
+#include "game/play_links.h"
+#include "game/shell.h"
+#include "display/screen.h"
+#include "platform/input.h"
 
 namespace play_table {
 
@@ -133,6 +138,17 @@ class PlayTable : public ::testing::Test {
     g.AITime0 = 500;
     g.clockNowRounded = 100000;
     SetFrameMs(20);
+    // The paddle holds its size and place: every width step is the same,
+    // and the cursor sits over the paddle.
+    ShellReset();
+    PlayLinksReset();
+    PaddleReset();
+    for (int32_t* w = &g.PaddleW20; w <= &g.PaddleW26; ++w) *w = 50;
+    g.PaddleSpeed = 1000.0f;
+    Screen().artScaleInverse = 1.0;
+    InputReset();
+    InputSetScreenSize(800, 600);
+    CursorSetPos(400, 300);
   }
 
   void TearDown() override {

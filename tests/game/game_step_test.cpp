@@ -73,8 +73,16 @@ TEST_F(GameStep, ALifeIsLostWhenTheLastBallLeaves) {
   EXPECT_FLOAT_EQ(s->y, 500.0f);
 }
 
+int gRanks = 0;
+int32_t CountRank(int32_t) {
+  ++gRanks;
+  return ShellScoreRows;
+}
+
 TEST_F(GameStep, TheLastLifeEndsTheGameAfterTwoSecondsOfRealTime) {
   GameStateBlock& g = GameState();
+  gRanks = 0;
+  Shell().scoreTableRank = CountRank;
   g.lives = 0;
   g.shield = 80.0f;
   g.rocketsLeft = 5;
@@ -98,11 +106,10 @@ TEST_F(GameStep, TheLastLifeEndsTheGameAfterTwoSecondsOfRealTime) {
   EXPECT_EQ(FrameShellFlags().noGameRunning, 1);
   EXPECT_EQ(play_table::gPresents, 3u);
   EXPECT_EQ(play_table::gSleptMs, 2000u);
-  EXPECT_EQ(GameFlow().highScoreEntries, 1u);
-  EXPECT_EQ(GameFlow().fieldClears, 1u);
+  EXPECT_EQ(gRanks, 1);  // the high-score entry asked for the row
   EXPECT_EQ(GameFlow().live.valid, 0u);
   EXPECT_EQ(GameFlow().loaded.valid, 0u);
-  EXPECT_EQ(GameFlow().shownPicture, GamePictureMenu);
+  EXPECT_EQ(g.background, 0);
   EXPECT_EQ(SoundCount(104), 1);
   const SoundRecorder::Play* music = LastSound(201);
   ASSERT_NE(music, nullptr);
@@ -123,25 +130,31 @@ TEST_F(GameStep, AMissionCompletesAfterEndLevelAndTheEndDelay) {
   g.wave = 1;
   g.missionInWave = 3;
   g.background = 5;
+  LevelRecord& next = LevelScripts().levelTable[5];
+  LevelRecordInit(&next);
+  next.valid = 1;
+  next.actions[0].opcode = ActionWait;
+  next.actions[0].a = 100000000;
   BallResetOnPaddle(0);
   g.startLockTime = 60000;
   int frames = 0;
-  while (GameFlow().missionAdvances == 0 && frames < 50) {
+  while (g.missionCounter == 4 && frames < 50) {
     Frame();
     ++frames;
   }
   // ENDLEVEL runs in the first frame; the end timer passes 100 ms in the
   // sixth frame after it.
   EXPECT_EQ(frames, 7);
-  EXPECT_EQ(GameFlow().missionAdvances, 1u);
   EXPECT_EQ(g.score, 1000);
   const ContinueRecord& c = GameFlow().live;
   EXPECT_EQ(c.valid, 1u);
   EXPECT_EQ(c.score, 1000);
   EXPECT_EQ(c.missionCounter, 5);
   EXPECT_EQ(c.lives, 2);
-  EXPECT_EQ(c.missionInWave, 3);
+  EXPECT_EQ(c.missionInWave, 4);  // the next mission of the same wave
   EXPECT_EQ(c.background, 5);
+  EXPECT_EQ(g.screen, GameScreenPlaying);
+  LevelRecordInit(&next);
 }
 
 TEST_F(GameStep, ABriefingStopsTheStepAndTheDemoStopsAfterThirtySeconds) {
@@ -155,7 +168,8 @@ TEST_F(GameStep, ABriefingStopsTheStepAndTheDemoStopsAfterThirtySeconds) {
   g.screen = GameScreenDemo;
   GameFlow().demoTime = 29990;
   Frame();
-  EXPECT_EQ(GameFlow().demoStops, 1u);
+  EXPECT_EQ(g.screen, GameScreenMainMenu);
+  EXPECT_EQ(FrameShellFlags().noGameRunning, 1);
 }
 
 TEST_F(GameStep, MagnetAndStartLockLaunchTheRidingBalls) {
@@ -186,6 +200,7 @@ TEST_F(GameStep, ARidingBallFollowsThePaddleWithinItsHalfWidth) {
   BallRecord& b = g.BallTable[0];
   b.lockOffset = 70.0f;
   g.paddleX = 300.0f;
+  g.PaddleSpeed = 0.0f;  // the paddle stays where it is
   Frame();
   EXPECT_FLOAT_EQ(b.x, 370.0f);
   EXPECT_FLOAT_EQ(b.lockOffset, 50.0f);
@@ -202,13 +217,13 @@ TEST_F(GameStep, TheTableShakesOnlyWithTheNudgeOption) {
   g.NudgeAmplK = 1.0f;
   g.shakeAmplitude = 10.0f;
   g.shakePhase = 0.0f;
-  GameFlow().displayNudge = 0;
+  Shell().optionDisplayNudge = [] { return int32_t(0); };
   RendererStateGet().shakeY = 0;
   Frame();
   EXPECT_EQ(g.shakeAmplitude, 10.0f);
   EXPECT_EQ(RendererStateGet().shakeY, 0);
 
-  GameFlow().displayNudge = 1;
+  ShellReset();
   g.NudgePhaseAdd = 1.5707964f;  // sin(0.2 + pi/2) = cos(0.2)
   Frame();
   EXPECT_FLOAT_EQ(g.shakeAmplitude, 8.0f);
