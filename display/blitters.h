@@ -142,3 +142,22 @@ void SpanLens8(uint8_t* work, const int32_t* lens, int32_t n, uint8_t key, const
                size_t at);
 void SpanLens16(const uint8_t* work, uint16_t* out, const int32_t* lens, int32_t n, uint8_t key,
                 const uint16_t* background, size_t count, size_t at, const uint16_t* map);
+
+// Whole-object effect draws of a sprite object whose set has a work buffer
+// (8-bit, the frame's size), built from the loops above. The layers are the
+// frame's layer buffers: 1 the shade levels, 2 the lens (with the set's lens
+// table) and 3 a second blend layer; the coverage mask punches out the rest.
+struct SpriteObject;
+// Builds the object's picture in the work buffer: the frame copied keyed over
+// what the buffer holds, the ball map painted, the lens layer through the
+// first distortion table, the shade levels, the second blend layer through
+// the second distortion table, and the key wherever nothing covers.
+void DrawEffectLayers(SpriteObject* o, uint8_t* work);
+// The shade levels of layer 1 darken the frame and the composition buffer,
+// moved by (dx, dy) but never out of the object's clip.
+void DrawShadowLayer(SpriteObject* o, int32_t dx, int32_t dy);
+// The whole draw: the background under the object grabbed into the work
+// buffer (8-bit screens with the composition copy on), the layers, the
+// shadow, then the work buffer drawn keyed (depth-tested with zTest) into
+// the composition buffer and the frame.
+void DrawEffectComposite(SpriteObject* o, int32_t shadowDx, int32_t shadowDy);

@@ -290,3 +290,63 @@ TEST(BlitterVariants, LensFetches) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole effect draw on an 8-bit screen: the frame over the grabbed
+// background, darkened where its shade layer says, the shadow moved but kept
+// inside the clip, and the uncovered pixels left as they were.
+TEST(BlitterVariants, EffectCompositeOnEightBits) {
+  World w(16, 8, Indexed8, 0);
+  ASSERT_TRUE(w.ok);
+  ScreenDescriptor& s = Screen();
+  std::vector<uint8_t> page(size_t(s.pitch) * s.height);
+  for (size_t i = 0; i < page.size(); ++i) page[i] = uint8_t(100 + i % 16);
+  s.frameBuffer = page.data();
+  std::vector<uint8_t> comp(16 * 8);
+  for (size_t i = 0; i < comp.size(); ++i) comp[i] = uint8_t(100 + i % 16);
+  std::memcpy(s.composition, comp.data(), comp.size());
+  uint8_t* shade = RendererStateGet().tables.shadeWork;
+  for (int i = 0; i < 65536; ++i) shade[i] = uint8_t((i >> 8) - (i & 255));  // index - level
+
+  SpriteSet* set = &SpriteSetTable()[2];
+  std::memset(set, 0, sizeof *set);
+  set->frameCount = 1;
+  ASSERT_EQ(SpriteSetAllocFrames(set, 1), 1);
+  SpriteFrame& f = set->frames[0];
+  f.width = 4, f.height = 2, f.plainSize = f.storedSize = 8, f.keyIndex = 9;
+  const uint8_t px[8] = {50, 9, 52, 53, 9, 9, 56, 57}, shadeLevels[8] = {0, 0, 2, 0, 0, 0, 0, 1};
+  const uint8_t cover[8] = {1, 1, 1, 1, 0, 1, 1, 1};
+  f.pixels = static_cast<uint8_t*>(MemAlloc(8));
+  f.layer[0] = static_cast<uint8_t*>(MemAlloc(8));
+  f.coverage = static_cast<uint8_t*>(MemAlloc(8));
+  std::memcpy(f.pixels, px, 8);
+  std::memcpy(f.layer[0], shadeLevels, 8);
+  std::memcpy(f.coverage, cover, 8);
+  set->workBuffer = MemAlloc(8);
+  SpriteObject* o = SpriteObjectAt(5);
+  SpriteObjectSetSprite(set, o);
+  o->x = 2, o->y = 3;
+  o->clip[0] = 0, o->clip[1] = 0, o->clip[2] = 15, o->clip[3] = 7;
+  DrawEffectComposite(o, 0, 0);
+  auto at = [&](int x, int y) { return page[size_t(y) * s.pitch + size_t(x)]; };
+  EXPECT_EQ(at(2, 3), 50);
+  EXPECT_EQ(at(3, 3), 100 + 3);  // the frame's key shows the grabbed background
+  EXPECT_EQ(at(4, 3), 52 - 2);   // darkened by its shade level
+  EXPECT_EQ(at(2, 4), 100 + 2);  // not covered: punched out, the background stays
+  EXPECT_EQ(at(3, 4), 100 + 3);  // covered but keyed
+  EXPECT_EQ(at(5, 4), 57 - 1);
+  EXPECT_EQ(at(6, 4), 100 + 6);  // outside the object
+  EXPECT_EQ(s.composition[3 * 16 + 4], 52 - 2);
+  EXPECT_EQ(s.composition[4 * 16 + 5], 57 - 1);
+
+  // A shadow moved far down stops with its last row on the clip's bottom row.
+  const std::vector<uint8_t> before = page;
+  DrawShadowLayer(o, 0, 50);
+  EXPECT_EQ(at(4, 6), before[6 * size_t(s.pitch) + 4] - 2);
+  EXPECT_EQ(at(5, 7), before[7 * size_t(s.pitch) + 5] - 1);
+  EXPECT_EQ(at(4, 3), before[3 * size_t(s.pitch) + 4]);
+  s.frameBuffer = nullptr;
+}
+
+}  // namespace
