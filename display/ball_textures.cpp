@@ -87,8 +87,16 @@ inline uint8_t CanvasAt(const Canvas& c, int32_t x, int32_t y) {
 // as adding or subtracting n until inside, for any start).
 inline int32_t WrapCoordinate(double value, int32_t n) {
   if (!(std::fabs(value) < 1e9)) value = 0.0;  // a broken offset must not reach the int conversion
-  int32_t t = int32_t(value) % n;
-  return t < 0 ? t + n : t;
+  int32_t t = int32_t(value);
+  // Wrapped offsets keep nearly every point within one turn: no division.
+  if (t >= n) {
+    t -= n;
+    if (t >= n) t %= n;
+  } else if (t < 0) {
+    t += n;
+    if (t < 0) t = t % n + (t % n ? n : 0);
+  }
+  return t;
 }
 
 void DrawSphere(const BallMapBlock* block, uint8_t key) {
@@ -109,9 +117,12 @@ void DrawSphere(const BallMapBlock* block, uint8_t key) {
   const double v0 = double(block->v) + 0.5 + double(tex.height / 2);
   const uint8_t* map = RendererStateGet().tables.colourMapTable;
   const BallSphereTables& s = g_tex.sphere;
-  for (int32_t dy = -r; dy <= r; ++dy) {
+  // Only points nearer than rl are painted, and a point is at least as far
+  // as each of its offsets: the walk keeps to the square within rl.
+  const int32_t reach = std::min(r, rl - 1);
+  for (int32_t dy = -reach; dy <= reach; ++dy) {
     const int32_t y = block->centreY + dy;
-    for (int32_t dx = -r; dx <= r; ++dx) {
+    for (int32_t dx = -reach; dx <= reach; ++dx) {
       const int32_t x = block->centreX + dx;
       if (src.pixels && CanvasAt(src, x, y) == key) continue;
       const float dist = s.distance[std::abs(dy)][std::abs(dx)];
