@@ -453,7 +453,10 @@ void GameBeginMission() {
   ResetPaddleAndShield(g);
   SkillSpeedAndReflection(g);
   ResetTable(g);
-  g.screen = GameScreenPlaying;
+  // A new wave reached in the attract demo starts its mission in the demo:
+  // turned into play, the demo would outlive its 30 s and end in a game
+  // over with its score offered to the high-score table.
+  if (g.screen != GameScreenDemo) g.screen = GameScreenPlaying;
   g.sidePanelTimer = 0;
   g.sidePanelStep = 0;
 }
