@@ -213,29 +213,34 @@ namespace {
 KESTRO_INLINE void DctToColumns(const float* in, float* a, float* b) {
   V4 X[8];
   Dct32Vec(in, X);
-  // a = X(16..31), 0, -X(31..17); b = -X(16..1), -X(0..15).
+  // a = X(16..31), 0, -X(31..17); b = -X(16..1), -X(0..15). The shifted
+  // runs are put together in registers: stored to the stack and read back
+  // at an offset they would stall on every step (no store forwarding).
   std::memcpy(a, &X[4], 16);
   std::memcpy(a + 4, &X[5], 16);
   std::memcpy(a + 8, &X[6], 16);
   std::memcpy(a + 12, &X[7], 16);
+  const V4 zero = {0, 0, 0, 0};
   V4 n7 = -Rev(X[7]), n6 = -Rev(X[6]), n5 = -Rev(X[5]), n4 = -Rev(X[4]);
-  // a[16 + m] = -X[32 - m], m = 1..15: a[17..31] = -X[31..17].
-  float t[16];
-  std::memcpy(t, &n7, 16);       // -X31 -X30 -X29 -X28
-  std::memcpy(t + 4, &n6, 16);   // -X27 .. -X24
-  std::memcpy(t + 8, &n5, 16);   // -X23 .. -X20
-  std::memcpy(t + 12, &n4, 16);  // -X19 .. -X16
-  a[16] = 0.0f;
-  std::memcpy(a + 17, t, 15 * sizeof(float));
-  // b[m] = -X[16 - m], m = 0..15: b[0..15] = -X[16..1].
   V4 n3 = -Rev(X[3]), n2 = -Rev(X[2]), n1 = -Rev(X[1]), n0 = -Rev(X[0]);
-  float u[17];
-  u[0] = -X[4][0];
-  std::memcpy(u + 1, &n3, 16);   // -X15 .. -X12
-  std::memcpy(u + 5, &n2, 16);   // -X11 .. -X8
-  std::memcpy(u + 9, &n1, 16);   // -X7 .. -X4
-  std::memcpy(u + 13, &n0, 16);  // -X3 .. -X0
-  std::memcpy(b, u, 16 * sizeof(float));
+  // Each run of four from the last lane of one vector and the first three
+  // of the next.
+  V4 a4 = __builtin_shufflevector(zero, n7, 0, 4, 5, 6);  // 0 -X31 -X30 -X29
+  V4 a5 = __builtin_shufflevector(n7, n6, 3, 4, 5, 6);    // -X28 .. -X25
+  V4 a6 = __builtin_shufflevector(n6, n5, 3, 4, 5, 6);    // -X24 .. -X21
+  V4 a7 = __builtin_shufflevector(n5, n4, 3, 4, 5, 6);    // -X20 .. -X17
+  std::memcpy(a + 16, &a4, 16);
+  std::memcpy(a + 20, &a5, 16);
+  std::memcpy(a + 24, &a6, 16);
+  std::memcpy(a + 28, &a7, 16);
+  V4 b0 = __builtin_shufflevector(n4, n3, 3, 4, 5, 6);  // -X16 .. -X13
+  V4 b1 = __builtin_shufflevector(n3, n2, 3, 4, 5, 6);  // -X12 .. -X9
+  V4 b2 = __builtin_shufflevector(n2, n1, 3, 4, 5, 6);  // -X8 .. -X5
+  V4 b3 = __builtin_shufflevector(n1, n0, 3, 4, 5, 6);  // -X4 .. -X1
+  std::memcpy(b, &b0, 16);
+  std::memcpy(b + 4, &b1, 16);
+  std::memcpy(b + 8, &b2, 16);
+  std::memcpy(b + 12, &b3, 16);
   V4 m0 = -X[0], m1 = -X[1], m2 = -X[2], m3 = -X[3];
   std::memcpy(b + 16, &m0, 16);
   std::memcpy(b + 20, &m1, 16);
