@@ -781,7 +781,7 @@ void Layer3Decoder::Antialias(uint32_t gr, uint32_t ch) {
 void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
   const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
   float (*ov)[32] = overlap_[ch];
-  float (*out)[32] = subbandRows_;
+  float (*out)[32] = subbandRows_[ch & 1u];
   uint32_t bt = g.windowSwitching ? g.blockType : 0;
   bool mixed = g.mixedBlock && g.windowSwitching;
   // Every other line of every other subband enters the synthesis negated
@@ -839,7 +839,7 @@ void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
 void Layer3Decoder::Synthesize(uint32_t ch) {
   PolyphaseSynthesis* f = filter_[(ch == 1 && channelSelect_ != 2) ? 1 : 0];
   if (!f) f = filter_[0];
-  for (uint32_t ss = 0; ss < 18; ++ss) f->StepInto(subbandRows_[ss], output_);
+  for (uint32_t ss = 0; ss < 18; ++ss) f->StepInto(subbandRows_[ch & 1u][ss], output_);
 }
 
 bool Layer3Decoder::DecodeFrame() {
@@ -889,7 +889,12 @@ bool Layer3Decoder::DecodeFrame() {
       Reorder(ch, gr);
       Antialias(gr, ch);
       Hybrid(ch, gr);
-      Synthesize(ch);
+    }
+    if (firstChannel_ == 0 && lastChannel_ == 1 && filter_[0] && filter_[1] && channelSelect_ != 2) {
+      for (uint32_t ss = 0; ss < 18; ++ss)
+        PolyphaseSynthesis::StepPairInto(filter_[0], subbandRows_[0][ss], filter_[1], subbandRows_[1][ss], output_);
+    } else {
+      for (uint32_t ch = firstChannel_; ch <= lastChannel_; ++ch) Synthesize(ch);
     }
   }
   output_->FrameDone(1);
