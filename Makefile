@@ -33,13 +33,16 @@ fuzz-run: fuzz
 bench: build
 	@for b in build/default/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
-# The game in a folder holding its data: the sample data set built by
-# kestro-mkdata once that tool exists, or any folder given as DATA=...
+# The sample game folder, build/default/data, from the sources in data/.
+data: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target sample_data
+
+# The game in a folder holding its data: the sample data set, which the
+# build makes in build/default/data, or any folder given as DATA=...
 SAMPLE_DATA := build/default/data
 DATA ?= $(SAMPLE_DATA)
 run: build
-	@if [ -x build/default/tools/kestro-mkdata ] && [ "$(DATA)" = "$(SAMPLE_DATA)" ]; then \
-	  build/default/tools/kestro-mkdata "$(SAMPLE_DATA)" || exit 1; fi
 	@if [ ! -d "$(DATA)" ]; then \
 	  echo "make run: no data folder $(DATA): give one holding KESTRO.DAT with DATA=folder" >&2; exit 1; fi
 	@cd "$(DATA)" && "$(CURDIR)/build/default/app/kestro"

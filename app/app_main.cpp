@@ -426,6 +426,16 @@ int AppCreateWindow(const char* title, const char** failure) {
   return 1;
 }
 
+void ServingClock::Sleep(uint32_t milliseconds) {
+  constexpr uint32_t kSlice = 20;
+  while (milliseconds > kSlice) {
+    inner_->Sleep(kSlice);
+    milliseconds -= kSlice;
+    AppServeWindowSystem();
+  }
+  inner_->Sleep(milliseconds);
+}
+
 void AppServeWindowSystem() {
   Backend().Pump();
   InstanceServicePoll();
@@ -443,6 +453,13 @@ int AppMain(int argc, const char* const* argv, const AppPlatform& platform) {
     ConnectNeighbours();
     m.connected = 1;
   }
+  PlatformClock* clock = &Clock();
+  ServingClock serving(clock);
+  ClockInstall(&serving);
+  struct Restore {
+    PlatformClock* clock;
+    ~Restore() { ClockInstall(clock); }
+  } restore{clock};
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {

@@ -68,11 +68,17 @@ void PicturesFree() {
 }
 
 
-void GameConfigure() {}
+void GameConfigure() {
+  ScreenStateGet().designWidth = DesignWidthDefault;
+  ScreenStateGet().designHeight = DesignHeightDefault;
+  Renderer().compositionOn = 1;
+}
 void GameReset() {}
 void ScreenGoMainMenu() {
   ++m.record.mainMenuShown;
   GameState().screen = GameScreenMainMenu;
+  auto it = m.pictures.find("RES\\TGA\\MENU.JPG");
+  if (it != m.pictures.end()) ShowAsBackground(it->second);
 }
 void GameOnTimer() { ++m.record.timerTicks; }
 int GameOnCommand(uint32_t command) {

@@ -1,6 +1,7 @@
 // kestro-decode IN OUT [--wac] [--f32]: decodes an MPEG audio stream (or a
 // scrambled ".WAC" sound with --wac) to raw interleaved little-endian PCM:
 // signed 16-bit without dither, or 32-bit float with --f32.
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,9 +10,8 @@
 #include "platform/files.h"
 #include "tools/tool_common.h"
 
-// The conversion loop is written for the vectoriser, which -O2 keeps weak.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("O3")
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -30,7 +30,7 @@ uint32_t ProbeFrames(const char* in, bool wac) {
   constexpr uint32_t kProbe = 32;
   static float frame[MpegMaxFrameFloats];
   MpegDecoder& dec = MpegDecoderInstance();
-  tool::QuietLibrary quiet;
+  tool::QuietLibrary quiet(true);  // reading the wrong way is meant to find junk
   if (!(wac ? dec.Open(in) : dec.OpenPlain(in))) return 0;
   while (dec.FramesDecoded() < kProbe && dec.DecodeFrame(frame) > 0) {
   }
@@ -39,18 +39,43 @@ uint32_t ProbeFrames(const char* in, bool wac) {
   return n;
 }
 
-// floor(v x 32768 + 0.5) clamped to 16 bits, without branches.
+// floor(v x 32768 + 0.5) clamped to 16 bits, without branches. Single
+// precision gives the same result as double: the scaling by a power of two
+// is exact, and so is adding 0.5 to anything below 2^16, while anything
+// larger is clamped either way.
 void ToPcm16(const float* in, uint8_t* out, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    double x = double(in[i]) * 32768.0 + 0.5;
-    const bool nan = !(x == x);
-    x = x < -32768.0 ? -32768.0 : x;
-    x = x > 32767.0 ? 32767.0 : x;
-    x = nan ? 0.0 : x;
+  int16_t pcm[MpegMaxFrameFloats];
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight samples a step; the same rules as the loop below, which finishes.
+  const __m128 scale = _mm_set1_ps(32768.0f), half = _mm_set1_ps(0.5f);
+  const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+  auto four = [&](const float* p) {
+    __m128 x = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(p), scale), half);
+    x = _mm_and_ps(x, _mm_cmpord_ps(x, x));  // NaN becomes 0
+    x = _mm_min_ps(_mm_max_ps(x, lo), hi);
+    const __m128i k = _mm_cvttps_epi32(x);
+    // Truncation went up for negative fractions: one lower there (the mask is -1).
+    return _mm_add_epi32(k, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(k), x)));
+  };
+  for (; i + 8 <= n; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + i), _mm_packs_epi32(four(in + i), four(in + i + 4)));
+#endif
+  for (; i < n; ++i) {
+    float x = in[i] * 32768.0f + 0.5f;
+    x = x < -32768.0f ? -32768.0f : x;
+    x = x > 32767.0f ? 32767.0f : x;
+    x = x == x ? x : 0.0f;
     const int32_t k = int32_t(x);
-    const uint16_t u = uint16_t(int16_t(k - (double(k) > x ? 1 : 0)));
-    out[2 * i] = uint8_t(u);
-    out[2 * i + 1] = uint8_t(u >> 8);
+    pcm[i] = int16_t(k - (float(k) > x ? 1 : 0));
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, pcm, 2 * n);
+  } else {
+    for (size_t j = 0; j < n; ++j) {
+      out[2 * j] = uint8_t(uint16_t(pcm[j]));
+      out[2 * j + 1] = uint8_t(uint16_t(pcm[j]) >> 8);
+    }
   }
 }
 

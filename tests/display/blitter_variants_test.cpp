@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/memory.h"
 #include "tests/display/compose_world.h"
 
 using namespace composeworld;

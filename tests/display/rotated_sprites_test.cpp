@@ -3,6 +3,7 @@
 // nothing, the clip, and texels through the lookup on high-colour screens.
 #include <gtest/gtest.h>
 
+#include "core/memory.h"
 #include "display/rotated_sprites.h"
 #include "tests/display/compose_world.h"
 
