@@ -38,8 +38,8 @@ data: deps
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS) --target sample_data
 
-# The game in a folder holding its data: the sample data set (made by the
-# build, target sample_data), or any folder given as DATA=...
+# The game in a folder holding its data: the sample data set, which the
+# build makes in build/default/data, or any folder given as DATA=...
 SAMPLE_DATA := build/default/data
 DATA ?= $(SAMPLE_DATA)
 run: build

@@ -15,6 +15,7 @@
 #include "core/random.h"
 #include "core/resfile.h"
 #include "core/tunables.h"
+#include "display/ball_sprite.h"
 #include "display/composer.h"
 #include "display/display.h"
 #include "display/gdi_surface.h"
@@ -111,7 +112,7 @@ int ImageSlotLoadPlain(uint32_t slot, const char* file) { return ImageSlotLoad(i
 int BallLoad(const char* file) {
   const uint32_t remap = Renderer().remapToCommonOnLoad;
   Renderer().remapToCommonOnLoad = 1;
-  const int ok = pending::SpriteSetLoadComposite(0, file);
+  const int ok = SpriteSetLoadComposite(&SpriteSetTable()[0], file, nullptr, nullptr, nullptr);
   Renderer().remapToCommonOnLoad = remap;
   return ok;
 }
@@ -173,7 +174,7 @@ void ConnectNeighbours() {
   loader.pictureLoad = PictureLoadShell;
   loader.imageSlotLoad = ImageSlotLoadPlain;
   loader.ballLoad = BallLoad;
-  loader.ballTextureLoad = pending::BallTextureLoad;
+  loader.ballTextureLoad = BallTextureLoad;
   loader.textLayersInit = TextLayersInit;
   loader.soundInit = SoundInit;
   loader.soundLoadAll = SoundLoadAll;
@@ -425,6 +426,16 @@ int AppCreateWindow(const char* title, const char** failure) {
   return 1;
 }
 
+void ServingClock::Sleep(uint32_t milliseconds) {
+  constexpr uint32_t kSlice = 20;
+  while (milliseconds > kSlice) {
+    inner_->Sleep(kSlice);
+    milliseconds -= kSlice;
+    AppServeWindowSystem();
+  }
+  inner_->Sleep(milliseconds);
+}
+
 void AppServeWindowSystem() {
   Backend().Pump();
   InstanceServicePoll();
@@ -442,6 +453,13 @@ int AppMain(int argc, const char* const* argv, const AppPlatform& platform) {
     ConnectNeighbours();
     m.connected = 1;
   }
+  PlatformClock* clock = &Clock();
+  ServingClock serving(clock);
+  ClockInstall(&serving);
+  struct Restore {
+    PlatformClock* clock;
+    ~Restore() { ClockInstall(clock); }
+  } restore{clock};
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {

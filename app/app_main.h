@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/sound.h"
 
@@ -88,6 +89,21 @@ void AppChooseScreenMode(int32_t designWidth, int32_t safeMode, int32_t* width, 
                          int32_t* pixelFormat);
 // The window with its display: 1, or 0 with *failure naming what failed.
 int AppCreateWindow(const char* title, const char** failure);
+// A clock whose sleeps keep the window system served: a sleep longer than
+// one slice is taken in slices of at most 20 ms with the queue pumped in
+// between (the game flow sleeps for seconds around its screen changes).
+class ServingClock final : public PlatformClock {
+ public:
+  explicit ServingClock(PlatformClock* inner) : inner_(inner) {}
+  uint32_t TickCount() override { return inner_->TickCount(); }
+  uint64_t PerfCounter() override { return inner_->PerfCounter(); }
+  uint64_t PerfFrequency() override { return inner_->PerfFrequency(); }
+  void Sleep(uint32_t milliseconds) override;
+
+ private:
+  PlatformClock* inner_;
+};
+
 // The queue is served (pumped into the queue, a running copy's front
 // request answered) without handling anything: for the long start-up load
 // and the game flow's blocking sleeps.

@@ -22,13 +22,6 @@ struct PendingModule {
 };
 PendingModule m;
 
-int FileOpens(const char* file) {
-  ResFile f;
-  if (!file || !ResFileOpen(file, "rb", &f)) return 0;
-  ResFileClose(&f);
-  return 1;
-}
-
 // What the flow's ScreenShowImage does: the picture becomes the clean
 // background, and the next frames copy it whole.
 void ShowAsBackground(const ImageBuffer& picture) {
@@ -74,16 +67,18 @@ void PicturesFree() {
   m.pictures.clear();
 }
 
-int SpriteSetLoadComposite(uint32_t set, const char* file) {
-  return set < uint32_t(SpriteSetSlotCount) && SpriteSetLoad(&SpriteSetTable()[set], file);
-}
-int BallTextureLoad(uint32_t, const char* file) { return FileOpens(file); }
 
-void GameConfigure() {}
+void GameConfigure() {
+  ScreenStateGet().designWidth = DesignWidthDefault;
+  ScreenStateGet().designHeight = DesignHeightDefault;
+  Renderer().compositionOn = 1;
+}
 void GameReset() {}
 void ScreenGoMainMenu() {
   ++m.record.mainMenuShown;
   GameState().screen = GameScreenMainMenu;
+  auto it = m.pictures.find("RES\\TGA\\MENU.JPG");
+  if (it != m.pictures.end()) ShowAsBackground(it->second);
 }
 void GameOnTimer() { ++m.record.timerTicks; }
 int GameOnCommand(uint32_t command) {

@@ -1,21 +1,34 @@
-// The two ball predictors: where the defender units should stand, and the
-// attract demo's autopilot.
+// The two ball predictors. DefenderPredictBall tells the defender units
+// where to stand (the level script moves them): in front of a rising ball,
+// out of the way of a falling one, above a ball riding the paddle.
+// AutopilotMove plays the paddle in the attract demo: it launches the ball
+// and fires the weapons, steers to where a falling ball will cross the
+// paddle line, and otherwise parks the paddle where no enemy shot is aimed.
 //
-// Not written yet. Until they land both only count their calls and arm
-// their periods again, so that the game step does not call them every frame.
+// Both follow the first active ball (slot 0's last values when none is
+// active) and cast its straight path as a long segment against a thin
+// horizontal box across the table. The defender values live in the game
+// state block; the autopilot's own state is here.
 #pragma once
 #include <cstdint>
 
 inline constexpr uint32_t AutopilotPeriodMs = 100;
 
 struct AutopilotState {
-  float aim;        // design pixels; the demo's paddle steers towards it
-  uint32_t period;  // ms until the next move
-  uint32_t defenderCalls;
-  uint32_t moveCalls;
+  float aim;         // design pixels; the demo's paddle steers towards it
+  int32_t aiming;    // 1 when the last move chose a new aim
+  uint32_t period;   // ms until the next move
+  float jitter;      // design pixels added to the aim, renewed every fourth move
+  uint32_t jitterCounter;
 };
 AutopilotState& Autopilot();
+// Program start: everything 0.
 void AutopilotReset();
 
 void DefenderPredictBall();
+// Outside the demo this returns at once without arming its period.
 void AutopilotMove();
+
+// The ray's far end from (x, y) along (vx, vy): long enough to leave the
+// plane whatever the vertical speed.
+void BallRayEnd(float x, float y, float vx, float vy, float* endX, float* endY);

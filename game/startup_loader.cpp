@@ -6,6 +6,7 @@
 
 #include "core/resfile.h"
 #include "core/tunables.h"
+#include "display/ball_sprite.h"
 #include "display/camera.h"
 #include "display/palette.h"
 #include "display/renderer.h"
@@ -13,6 +14,7 @@
 #include "display/sprite_load_passes.h"
 #include "display/sprite_objects.h"
 #include "display/sprite_set.h"
+#include "game/balls.h"
 #include "game/game_flow.h"
 #include "game/projection.h"
 #include "game/state.h"
@@ -56,10 +58,10 @@ int SpriteListLoadReal(const char** missing) {
   }
   return ok;
 }
-int BallLoadStandIn(const char* file) {
+int BallLoadReal(const char* file) {
   const uint32_t remap = Renderer().remapToCommonOnLoad;
   Renderer().remapToCommonOnLoad = 1;
-  const int ok = SpriteSetLoad(&SpriteSetTable()[0], file);
+  const int ok = SpriteSetLoadComposite(&SpriteSetTable()[0], file, nullptr, nullptr, nullptr);
   Renderer().remapToCommonOnLoad = remap;
   return ok;
 }
@@ -71,35 +73,17 @@ int TunablesRegisterAllReal() { return TunablesRegisterAll(); }
 constexpr StartupLoaderCalls kDefaults = {
     Succeeds,           Nothing,          Nothing,         PictureLoadStandIn,      SlotLoadStandIn,
     Succeeds,           Succeeds,         BackgroundLoadReal, TunablesRegisterAllReal, ColourMapLoadReal,
-    CameraLoadReal,     SpriteSetLoadReal, SpriteListLoadReal, BallLoadStandIn,       SlotLoadStandIn,
+    CameraLoadReal,     SpriteSetLoadReal, SpriteListLoadReal, BallLoadReal,          BallTextureLoad,
     Succeeds,           Succeeds,         Succeeds,        UnitsInitReal,           Succeeds,
     SequenceBufferAllocReal, LevelScriptLoadReal, Nothing,
 };
 
-constexpr ButtonEntry kWaveButtons[WaveButtonCount] = {
-    {210, "RES\\UI\\WAVE_1.J24", 6, 58},    {211, "RES\\UI\\WAVE_2.J24", 208, 58},
-    {212, "RES\\UI\\WAVE_3.J24", 410, 58},  {213, "RES\\UI\\WAVE_4.J24", 612, 58},
-    {214, "RES\\UI\\WAVE_5.J24", 6, 220},   {215, "RES\\UI\\WAVE_6.J24", 208, 220},
-    {216, "RES\\UI\\WAVE_7.J24", 410, 220}, {217, "RES\\UI\\WAVE_8.J24", 612, 220},
-    {218, "RES\\UI\\WAVE_9.J24", 6, 382},
-};
-constexpr ButtonEntry kSkillButtons[SkillButtonCount] = {
-    {230, "RES\\UI\\MMSK_B.J24", 0, 0}, {231, "RES\\UI\\MMSK_N.J24", 0, 0}, {232, "RES\\UI\\MMSK_E.J24", 0, 0},
-    {233, "RES\\UI\\MMSK_H.J24", 0, 0}, {234, "RES\\UI\\MMSK_C.J24", 0, 0},
-};
-
 struct LoaderModule {
   StartupLoaderCalls calls = kDefaults;
-  ButtonEntry waves[WaveButtonCount];
-  ButtonEntry skills[SkillButtonCount];
   std::string failure;
 };
 LoaderModule m;
 
-void ResetButtons() {
-  for (int i = 0; i < WaveButtonCount; ++i) m.waves[i] = kWaveButtons[i];
-  for (int i = 0; i < SkillButtonCount; ++i) m.skills[i] = kSkillButtons[i];
-}
 
 // One required step: its result joins the conjunction; the first failure
 // is named.
@@ -111,10 +95,6 @@ int Required(int ok, const char* what, int* all) {
   return ok;
 }
 
-int32_t ToScreen(int32_t design) {
-  return int32_t(std::trunc(double(design) * Screen().artScale + 0.5));
-}
-
 }  // namespace
 
 StartupLoaderCalls& StartupLoader() { return m.calls; }
@@ -122,16 +102,6 @@ StartupLoaderCalls& StartupLoader() { return m.calls; }
 void StartupLoaderReset() {
   m.calls = kDefaults;
   m.failure.clear();
-  ResetButtons();
-}
-
-ButtonEntry* WaveButtonTable() {
-  if (!m.waves[0].file) ResetButtons();
-  return m.waves;
-}
-ButtonEntry* SkillButtonTable() {
-  if (!m.skills[0].file) ResetButtons();
-  return m.skills;
 }
 
 const char* StartupLoadFailure() { return m.failure.c_str(); }
@@ -142,7 +112,6 @@ void StartupNoteMissing(const char* what) {
 int GameStartupLoad() {
   StartupLoaderCalls& c = m.calls;
   m.failure.clear();
-  WaveButtonTable();
   int all = 1;
 
   c.pictureLoad(StartupTitlePicture, 1);
@@ -178,6 +147,8 @@ int GameStartupLoad() {
   c.loadingPictureTick();
   const int32_t centre = int32_t(std::trunc(47.0 * Screen().artScale)) - 1;
   SpriteSetMeasureRadii(&SpriteSetTable()[0], centre, centre);
+  // The balls roll their textures by the texture's size.
+  BallTextureSetExtentReporter(BallTextureSetExtent);
   c.ballTextureLoad(0, "RES\\TGA\\BALLMAP.LSC");
   c.ballTextureLoad(1, "RES\\TGA\\BALLMAPR.LSC");
   for (int32_t i = 0; i < 16; ++i) {
@@ -197,15 +168,12 @@ int GameStartupLoad() {
   Required(c.levelScriptLoad(), "the level scripts (RES\\Kestro_L.SCC and its level files)", &all);
   c.loadingPictureTick();
 
-  for (ButtonEntry& b : m.waves) {
-    if (b.slot >= 256) continue;
-    Required(c.imageSlotLoad(b.slot, b.file), b.file, &all);
-    b.x = ToScreen(b.x);
-    b.y = ToScreen(b.y);
-  }
-  for (const ButtonEntry& b : m.skills) {
-    if (b.slot < 256) Required(c.imageSlotLoad(b.slot, b.file), b.file, &all);
-  }
+  const WaveButton* waves = WaveButtonTable();
+  for (int i = 0; i < WaveButtonCount; ++i) Required(c.imageSlotLoad(uint32_t(waves[i].slot), waves[i].file), waves[i].file, &all);
+  WaveButtonsScale(Screen().artScale);
+  const WaveButton* skills = SkillButtonTable();
+  for (int i = 0; i < SkillButtonCount; ++i)
+    Required(c.imageSlotLoad(uint32_t(skills[i].slot), skills[i].file), skills[i].file, &all);
   c.gameReset();
   return all;
 }

@@ -44,16 +44,6 @@ StartupLoaderCalls& StartupLoader();
 // The calls back to their defaults; the shell's entries do nothing.
 void StartupLoaderReset();
 
-struct ButtonEntry {
-  uint32_t slot;
-  const char* file;
-  int32_t x, y;  // design pixels; screen pixels once loaded
-};
-inline constexpr int WaveButtonCount = 9;
-inline constexpr int SkillButtonCount = 5;
-ButtonEntry* WaveButtonTable();
-ButtonEntry* SkillButtonTable();
-
 inline constexpr char StartupTitlePicture[] = "RES\\TGA\\TITLE.JPG";
 inline constexpr char StartupFlyerPicture[] = "RES\\TGA\\FLYER.JPG";
 inline constexpr char StartupCamera[] = "RES\\Z\\P_FIELD.ZCA";

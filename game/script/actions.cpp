@@ -20,6 +20,8 @@ namespace {
 ActionsGlobals g_globals{RestoreTimeDefault};
 
 constexpr int32_t LoopTimeOutMs = 1000;
+// Counted loop passes one frame runs at most.
+constexpr uint32_t LoopPassesPerFrame = 10000;
 constexpr int32_t RepeatTimeMin = 1100;
 constexpr int32_t RepeatTimeMax = 1000000;
 constexpr uint32_t DeleteSound = 5;
@@ -108,7 +110,10 @@ void DefendersStop() {
   g.defenderPeriod = uint32_t(g.AITime0);
 }
 
-// The loop test of ENDLOOP and ENDLOOPON. Returns 1 when the run jumped back.
+// What the loop test of ENDLOOP and ENDLOOPON did.
+enum LoopJump : int { LoopLeft = 0, LoopCountedPass = 1, LoopRepeat = 2 };
+
+// The loop test of ENDLOOP and ENDLOOPON; a LoopJump.
 int LoopTest(LevelRecord& L, const ActionRecord& r) {
   L.endOfLoopSeen = 1;
   if (r.a != -1) {
@@ -133,18 +138,18 @@ int LoopTest(LevelRecord& L, const ActionRecord& r) {
     if (L.loopDone != 1 && startOk) {
       L.commandIndex = L.loopStart;
       L.loopLeft = 0;
-      return 1;
+      return LoopCountedPass;
     }
-    return 0;
+    return LoopLeft;
   }
   int32_t left = GameState().levelTimeLeft;
   if (L.loopDone == 0 && left < RepeatTimeMax && left >= RepeatTimeMin && startOk) {
     L.passCounter = int32_t(uint32_t(L.passCounter) - 1u);
     L.commandIndex = L.loopStart;
     L.loopLeft = 0;
-    return 1;
+    return LoopRepeat;
   }
-  return 0;
+  return LoopLeft;
 }
 
 }  // namespace
@@ -183,9 +188,12 @@ void ActionsRun(uint32_t frameMs) {
     }
     L.waiting = 0;
   }
-  // A body that never waits would repeat for ever within one call: the first
-  // jump back runs on in this frame, a second one waits for the next frame.
-  int jumps = 0;
+  // Counted passes all run in this frame. Only what could run for ever is
+  // spread over frames: the repeat while time is left (the first repeat runs
+  // on here, a second waits for the next frame), and a count so large that a
+  // body that never waits would hold the frame.
+  int repeats = 0;
+  uint32_t passes = 0;
   for (;;) {
     if (L.listEnded == 1) return;
     if (!IndexInList(L.commandIndex)) {
@@ -216,7 +224,16 @@ void ActionsRun(uint32_t frameMs) {
         continue;
       case ActionEndLoop:
       case ActionEndLoopOn:
-        if (LoopTest(L, r) && ++jumps > 1) return;
+        switch (LoopTest(L, r)) {
+          case LoopCountedPass:
+            if (++passes > LoopPassesPerFrame) return;
+            break;
+          case LoopRepeat:
+            if (++repeats > 1) return;
+            break;
+          default:
+            break;
+        }
         continue;
       case ActionAddUnit:
         UnitSpawn(r);

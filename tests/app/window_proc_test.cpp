@@ -1,5 +1,6 @@
 #include "app/window_proc.h"
 
+#include "app/app_main.h"
 #include "app/commands.h"
 #include "app/res/accelerators.h"
 #include "game/shell.h"
@@ -51,7 +52,7 @@ TEST_F(ShellTest, EscRulePerScreen) {
 
   GameState().screen = GameScreenDemo;
   Send(WM_KEYUP, VK_ESCAPE);
-  EXPECT_EQ(GameFlow().demoStops, 1u);
+  EXPECT_EQ(GameState().screen, GameScreenMainMenu);  // the demo stopped
   EXPECT_TRUE(Drain().empty());  // the demo only ends
 
   GameState().screen = GameScreenPlaying;
@@ -238,6 +239,21 @@ TEST_F(ShellTest, GameReachesTheShellThroughItsTable) {
   EXPECT_EQ(AppFlags().pauseMenu, 1);
   g.pauseMenuClose();
   EXPECT_EQ(AppFlags().pauseMenu, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellTest, LongSleepsKeepTheWindowSystemServed) {
+  ServingClock serving(&clock);
+  const uint64_t start = clock.NowMicroseconds();
+  headless.ScriptKeyPress(PlatformTickCount() + 50, 'K');
+  serving.Sleep(2000);
+  EXPECT_EQ(clock.NowMicroseconds() - start, 2000000u);
+  EXPECT_EQ(headless.ScriptPending(), 0u);  // taken from the window system during the sleep
+  const std::vector<uint32_t> taken = Drain();  // and waiting in the queue
+  EXPECT_TRUE(Has(taken, WM_KEYDOWN) && Has(taken, WM_KEYUP));
 }
 
 }  // namespace

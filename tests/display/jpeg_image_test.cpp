@@ -142,7 +142,13 @@ TEST(Jpeg, DamagedFilesFailAndLeaveNoPicture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = testworld::TempPath("damaged.jpg");
-    testworld::WriteFile(path, c.data);
+    if (c.data.empty()) {
+      FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_TRUE(f);
+      std::fclose(f);
+    } else {
+      testworld::WriteFile(path, c.data);
+    }
     ImageBuffer picture{};
     EXPECT_EQ(ImageLoadJpeg(&picture, path.c_str()), 0);
     EXPECT_EQ(picture.pixels, nullptr);

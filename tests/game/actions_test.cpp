@@ -177,13 +177,22 @@ TEST_F(ActionLoops, UnmarkedBodyRunsOnce) {
   EXPECT_GT(used, 0);
 }
 
-TEST_F(ActionLoops, BodyWithoutWaitIsBoundedPerFrame) {
+TEST_F(ActionLoops, CountedPassesRunInOneFrameUpToACap) {
+  // A body that never waits runs all its counted passes in the frame; only a
+  // count beyond the per-frame cap is spread over frames.
+  // Too little time left for repeats after the counted passes.
+  Script("ADDCUNIT 1 1 300 400 0\nLOOP 5\nMOVECPATH 1\nENDLOOP\nADDUNIT 20 2 0 0\nENDLEVEL\n", 1050);
+  Square(0);
+  Frame();
+  EXPECT_EQ(CurrentLevel().passCounter, 5);
+  EXPECT_EQ(GroupLive(2), 1);
+
   Script("ADDCUNIT 1 1 300 400 0\nLOOP 1000000\nMOVECPATH 1\nENDLOOP\nENDLEVEL\n");
   Square(0);
-  for (int i = 1; i <= 5; ++i) {
+  for (int i = 1; i <= 3; ++i) {
     Frame();
-    EXPECT_LE(CurrentLevel().passCounter, 2 * i);
-    EXPECT_GE(CurrentLevel().passCounter, i);
+    EXPECT_GE(CurrentLevel().passCounter, 10000 * i);
+    EXPECT_LE(CurrentLevel().passCounter, 10001 * i);
   }
 }
 

@@ -1,7 +1,8 @@
 // A headless play table for the ball, hit and game-step tests: a clean game
 // state with plain tunables, a stub camera, unit types whose sprite sets
 // have frames (so that hiding and re-attaching can be seen), units placed by
-// the test, the recording sound, effect and projectile sinks, and a frame
+// the test, the sound, effect and projectile request logs (no effect, shot or
+// capsule type is loaded, so none of them runs), and a frame
 // driver whose presents and sleeps are only counted.
 #pragma once
 #include <gtest/gtest.h>
@@ -27,6 +28,11 @@
 #include "game/units/unit_table.h"
 #include "game/units/unit_types.h"
 #include "game/units/unit_update.h"
+#include "game/paddle.h"
+#include "game/play_links.h"
+#include "game/shell.h"
+#include "display/screen.h"
+#include "platform/input.h"
 
 namespace play_table {
 
@@ -48,7 +54,9 @@ class PlayTable : public ::testing::Test {
     sounds.Clear();
     EffectLogReset();
     ProjectileLogReset();
-    CapsulesStubReset();
+    CapsulesReset();
+    EffectsReset();
+    ProjectilesReset();
     GameFlowReset();
     AutopilotReset();
     HudReset();
@@ -130,6 +138,17 @@ class PlayTable : public ::testing::Test {
     g.AITime0 = 500;
     g.clockNowRounded = 100000;
     SetFrameMs(20);
+    // The paddle holds its size and place: every width step is the same,
+    // and the cursor sits over the paddle.
+    ShellReset();
+    PlayLinksReset();
+    PaddleReset();
+    for (int32_t* w = &g.PaddleW20; w <= &g.PaddleW26; ++w) *w = 50;
+    g.PaddleSpeed = 1000.0f;
+    Screen().artScaleInverse = 1.0;
+    InputReset();
+    InputSetScreenSize(800, 600);
+    CursorSetPos(400, 300);
   }
 
   void TearDown() override {

@@ -7,7 +7,10 @@
 #include <cmath>
 
 #include "balls_play_table.h"
+#include "display/ball_sprite.h"
+#include "display/ball_texture_writer.h"
 #include "display/renderer.h"
+#include "display/sprite_load_passes.h"
 #include "game/game_step.h"
 
 namespace {
@@ -46,6 +49,9 @@ TEST_F(GameStep, ALifeIsLostWhenTheLastBallLeaves) {
   g.skillRows[0].GameSpeedStart = 0.8f;
   BallRecord& b = AddBall(0, 400.0f, 555.0f, 400.0f, 550.0f, 0.0f, 400.0f);
   g.halfWidth = 0;  // no paddle to catch it
+  CapsuleRecord& falling = CapsuleTable()[2];
+  falling.active = 1;
+  falling.timeLeft = falling.lifetime = 10000;
   Frame();
   EXPECT_EQ(g.lives, 2);
   EXPECT_EQ(b.active, 1);  // a new ball rides the paddle
@@ -61,7 +67,8 @@ TEST_F(GameStep, ALifeIsLostWhenTheLastBallLeaves) {
   EXPECT_EQ(g.paddleAppearTime, 300);
   EXPECT_FLOAT_EQ(Autopilot().aim, 400.0f);
   EXPECT_EQ(g.shakeAmplitude, 10.0f);
-  EXPECT_EQ(CapsulesStub().clears, 1u);
+  EXPECT_EQ(falling.active, 0);    // the falling capsules go
+  EXPECT_EQ(EffectLogCount(13), 1);  // with a pop
   EXPECT_EQ(EffectLogCount(2), 1);  // the paddle blew up
   const SoundRecorder::Play* s = LastSound(31);
   ASSERT_NE(s, nullptr);
@@ -69,8 +76,16 @@ TEST_F(GameStep, ALifeIsLostWhenTheLastBallLeaves) {
   EXPECT_FLOAT_EQ(s->y, 500.0f);
 }
 
+int gRanks = 0;
+int32_t CountRank(int32_t) {
+  ++gRanks;
+  return ShellScoreRows;
+}
+
 TEST_F(GameStep, TheLastLifeEndsTheGameAfterTwoSecondsOfRealTime) {
   GameStateBlock& g = GameState();
+  gRanks = 0;
+  Shell().scoreTableRank = CountRank;
   g.lives = 0;
   g.shield = 80.0f;
   g.rocketsLeft = 5;
@@ -94,11 +109,10 @@ TEST_F(GameStep, TheLastLifeEndsTheGameAfterTwoSecondsOfRealTime) {
   EXPECT_EQ(FrameShellFlags().noGameRunning, 1);
   EXPECT_EQ(play_table::gPresents, 3u);
   EXPECT_EQ(play_table::gSleptMs, 2000u);
-  EXPECT_EQ(GameFlow().highScoreEntries, 1u);
-  EXPECT_EQ(GameFlow().fieldClears, 1u);
+  EXPECT_EQ(gRanks, 1);  // the high-score entry asked for the row
   EXPECT_EQ(GameFlow().live.valid, 0u);
   EXPECT_EQ(GameFlow().loaded.valid, 0u);
-  EXPECT_EQ(GameFlow().shownPicture, GamePictureMenu);
+  EXPECT_EQ(g.background, 0);
   EXPECT_EQ(SoundCount(104), 1);
   const SoundRecorder::Play* music = LastSound(201);
   ASSERT_NE(music, nullptr);
@@ -119,25 +133,31 @@ TEST_F(GameStep, AMissionCompletesAfterEndLevelAndTheEndDelay) {
   g.wave = 1;
   g.missionInWave = 3;
   g.background = 5;
+  LevelRecord& next = LevelScripts().levelTable[5];
+  LevelRecordInit(&next);
+  next.valid = 1;
+  next.actions[0].opcode = ActionWait;
+  next.actions[0].a = 100000000;
   BallResetOnPaddle(0);
   g.startLockTime = 60000;
   int frames = 0;
-  while (GameFlow().missionAdvances == 0 && frames < 50) {
+  while (g.missionCounter == 4 && frames < 50) {
     Frame();
     ++frames;
   }
   // ENDLEVEL runs in the first frame; the end timer passes 100 ms in the
   // sixth frame after it.
   EXPECT_EQ(frames, 7);
-  EXPECT_EQ(GameFlow().missionAdvances, 1u);
   EXPECT_EQ(g.score, 1000);
   const ContinueRecord& c = GameFlow().live;
   EXPECT_EQ(c.valid, 1u);
   EXPECT_EQ(c.score, 1000);
   EXPECT_EQ(c.missionCounter, 5);
   EXPECT_EQ(c.lives, 2);
-  EXPECT_EQ(c.missionInWave, 3);
+  EXPECT_EQ(c.missionInWave, 4);  // the next mission of the same wave
   EXPECT_EQ(c.background, 5);
+  EXPECT_EQ(g.screen, GameScreenPlaying);
+  LevelRecordInit(&next);
 }
 
 TEST_F(GameStep, ABriefingStopsTheStepAndTheDemoStopsAfterThirtySeconds) {
@@ -151,7 +171,8 @@ TEST_F(GameStep, ABriefingStopsTheStepAndTheDemoStopsAfterThirtySeconds) {
   g.screen = GameScreenDemo;
   GameFlow().demoTime = 29990;
   Frame();
-  EXPECT_EQ(GameFlow().demoStops, 1u);
+  EXPECT_EQ(g.screen, GameScreenMainMenu);
+  EXPECT_EQ(FrameShellFlags().noGameRunning, 1);
 }
 
 TEST_F(GameStep, MagnetAndStartLockLaunchTheRidingBalls) {
@@ -182,6 +203,7 @@ TEST_F(GameStep, ARidingBallFollowsThePaddleWithinItsHalfWidth) {
   BallRecord& b = g.BallTable[0];
   b.lockOffset = 70.0f;
   g.paddleX = 300.0f;
+  g.PaddleSpeed = 0.0f;  // the paddle stays where it is
   Frame();
   EXPECT_FLOAT_EQ(b.x, 370.0f);
   EXPECT_FLOAT_EQ(b.lockOffset, 50.0f);
@@ -198,13 +220,13 @@ TEST_F(GameStep, TheTableShakesOnlyWithTheNudgeOption) {
   g.NudgeAmplK = 1.0f;
   g.shakeAmplitude = 10.0f;
   g.shakePhase = 0.0f;
-  GameFlow().displayNudge = 0;
+  Shell().optionDisplayNudge = [] { return int32_t(0); };
   RendererStateGet().shakeY = 0;
   Frame();
   EXPECT_EQ(g.shakeAmplitude, 10.0f);
   EXPECT_EQ(RendererStateGet().shakeY, 0);
 
-  GameFlow().displayNudge = 1;
+  ShellReset();
   g.NudgePhaseAdd = 1.5707964f;  // sin(0.2 + pi/2) = cos(0.2)
   Frame();
   EXPECT_FLOAT_EQ(g.shakeAmplitude, 8.0f);
@@ -219,23 +241,43 @@ TEST_F(GameStep, OnlyActiveBallsSweepTheEnemyShots) {
   BallResetOnPaddle(0);
   GameState().startLockTime = 60000;
   AddBall(5, 300.0f, 300.0f, 300.0f, 300.0f, 0.0f, -100.0f);
+  // Enemy shots beside ball 5 and on the point an empty slot holds.
+  const float at[2][2] = {{310.0f, 290.0f}, {0.0f, 0.0f}};
+  for (int i = 0; i < 2; ++i) {
+    ProjectileRecord& p = ProjectilePool()[i];
+    p.active = p.hostile = 1;
+    p.endEffect = 3;
+    p.x = p.targetX = at[i][0];
+    p.y = p.targetY = at[i][1];
+  }
   Frame();
-  EXPECT_EQ(ProjectilesHitPointCalls(), 2u);
+  EXPECT_EQ(ProjectilePool()[0].active, 0);
+  int sparksAtOrigin = 0, sparksAtBall = 0;
+  for (uint32_t i = 0; i < EffectLogGet().count; ++i) {
+    const EffectLogEntry& e = EffectLogGet().entries[i];
+    sparksAtBall += e.type == 3 && e.x == 310.0f;
+    sparksAtOrigin += e.type == 3 && e.x == 0.0f && e.y == 0.0f;
+  }
+  EXPECT_EQ(sparksAtBall, 1);
+  EXPECT_EQ(sparksAtOrigin, 0);
 }
 
 TEST_F(GameStep, OnlyBallZeroBouncingAsksThePredictors) {
+  // Each predictor arms its period again when asked; the step then counts
+  // this frame off it.
   GameStateBlock& g = GameState();
+  g.screen = GameScreenDemo;  // the autopilot plays only in the demo
   g.defenderPeriod = 100000;
   Autopilot().period = 100000;
   AddBall(1, 105.0f, 300.0f, 105.0f, 300.0f, -300.0f, -100.0f);  // into the left wall
   AddBall(0, 400.0f, 300.0f, 400.0f, 300.0f, 0.0f, -100.0f);
   Frame();
-  EXPECT_EQ(Autopilot().defenderCalls, 0u);
-  EXPECT_EQ(Autopilot().moveCalls, 0u);
+  EXPECT_EQ(g.defenderPeriod, 100000u - 20u);
+  EXPECT_EQ(Autopilot().period, 100000u - 20u);
   AddBall(0, 695.0f, 300.0f, 695.0f, 300.0f, 300.0f, -100.0f);  // into the right wall
   Frame();
-  EXPECT_EQ(Autopilot().defenderCalls, 1u);
-  EXPECT_EQ(Autopilot().moveCalls, 1u);
+  EXPECT_EQ(g.defenderPeriod, uint32_t(g.AITime0) - 20u);
+  EXPECT_EQ(Autopilot().period, AutopilotPeriodMs - 20u);
 }
 
 TEST_F(GameStep, FarOffBallsShowTheLastPerspectiveFrames) {
@@ -269,6 +311,46 @@ TEST_F(GameStep, MovingUnitsCarryTheBallsRestingAgainstThem) {
   EXPECT_FLOAT_EQ(b.y, 215.0f);
   EXPECT_FLOAT_EQ(b.previousX, 430.0f);
   EXPECT_FLOAT_EQ(riding.x, 420.0f);
+}
+
+// The texture loader tells the balls its size, as the start-up loader
+// connects them: a spinning ball in play then rolls the texture its sprite
+// object is painted with, frame after frame, at the measured radius.
+TEST_F(GameStep, SpinningBallsRollTheirTextureOnScreen) {
+  const std::string path = ::testing::TempDir() + "/roll_texture.lsc";
+  const std::vector<uint8_t> texels(64 * 32, 120);
+  ASSERT_EQ(ScreenPictureWriteFile(path.c_str(), 64, 32, texels.data(), nullptr), 1);
+  SpriteSet* set = SpriteSetTable();
+  ASSERT_EQ(SpriteSetAllocFrames(set, 28), 1);
+  set->frameCount = 28;
+  SpriteObjectSetSprite(set, SpriteObjectAt(0));
+  for (int32_t& r : SpritePassStateGet().ballFrameRadii) r = 20;
+  GameState().BallRotSpeedDecay = 0.0f;
+
+  std::vector<float> seen[2];
+  for (int connected = 0; connected < 2; ++connected) {
+    BallsReset();
+    BallTexturesReset();
+    BallTextureSetExtentReporter(connected ? BallTextureSetExtent : nullptr);
+    ASSERT_EQ(BallTextureLoad(0, path.c_str()), 1);
+    BallRecord& b = AddBall(0, 400.0f, 300.0f, 400.0f, 300.0f, 0.0f, -50.0f);
+    b.ballMap.textureSlot = 0;
+    b.spinX = 0.5f;
+    for (int frame = 0; frame < 3; ++frame) {
+      Frame();
+      const BallMapBlock& m = SpriteObjectAt(0)->ballMap;
+      seen[connected].push_back(m.v);
+      EXPECT_EQ(m.radius, 20 + 8);
+      EXPECT_EQ(m.textureSlot, 0);
+    }
+  }
+  EXPECT_EQ(seen[0], (std::vector<float>{0.0f, 0.0f, 0.0f})) << "without the size nothing rolls";
+  EXPECT_NE(seen[1][0], seen[1][1]);
+  EXPECT_NE(seen[1][1], seen[1][2]);
+  BallTextureSetExtentReporter(nullptr);
+  BallTexturesReset();
+  SpritePassStateReset();
+  SpriteSetDestroy(set);
 }
 
 }  // namespace

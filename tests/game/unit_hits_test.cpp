@@ -168,7 +168,7 @@ TEST_F(UnitHits, DropsFollowTheBonusTheTypeAndTheFallingCapsules) {
   int32_t slot = 0;
   for (const Case& c : cases) {
     EffectLogReset();
-    CapsulesStub().falling = c.falling;
+    for (int32_t i = 0; i < CapsuleSlots; ++i) CapsuleTable()[i].active = i < c.falling ? 1 : 0;
     UnitRecord& u = AddUnit(slot, c.type, 300.0f, 200.0f, 10.0f);
     u.bonus = c.bonus;
     u.typeData.explosionCount = c.explosions;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "units_world.h"
@@ -227,6 +228,9 @@ TEST_F(UnitHueIndex, AngleChoosesTheLookup) {
     float angle;
     int index;
   } cases[] = {{0, 0}, {7.9f, 1}, {-4, 89}, {359.9f, 89}, {400, 0}, {-1e30f, 0}};
+  // An oscillator that holds still: no speed, no swing limit.
+  u.hue = HueWobbleRecord{};
+  u.hue.amplitude = std::numeric_limits<float>::infinity();
   for (const Case& c : cases) {
     u.hue.angle = c.angle;
     Frame();
