@@ -158,7 +158,45 @@ struct Layer3Tables {
 };
 const Layer3Tables kT;
 
-inline uint32_t DecodeSymbol(BitReservoir* r, const HuffLookup& h) {
+// The reservoir's reading calls on a local copy of its read position: the
+// Huffman loop's stores of decoded values (32-bit integers, as the position
+// is) would otherwise make the compiler store and reload the position for
+// every symbol, on the loop's critical path. Same bits, same edge rules.
+class BitCursor {
+ public:
+  explicit BitCursor(const BitReservoir& r) : buf_(r.Bytes()), base_(r.BaseBit()), pos_(r.Position()) {}
+  uint32_t Peek32() const {
+    uint32_t byte = pos_ >> 3;
+    if (byte >= BitReservoir::Capacity) return 0;
+    uint64_t w;
+    std::memcpy(&w, buf_ + byte, sizeof w);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
+    return uint32_t((w << (pos_ & 7)) >> 32);
+  }
+  uint32_t GetBits(unsigned n) {
+    if (n == 0) return 0;
+    uint32_t v = Peek32() >> (32 - n);
+    pos_ += n;
+    return v;
+  }
+  uint32_t Get1Bit() { return GetBits(1); }
+  void Skip(uint32_t n) { pos_ += n; }
+  int64_t BitCount() const { return base_ + pos_; }
+  void SeekBit(int64_t absolute) {
+    int64_t rel = absolute - base_;
+    pos_ = rel < 0 ? 0 : uint32_t(rel);
+  }
+
+ private:
+  const uint8_t* buf_;
+  int64_t base_;
+  uint32_t pos_;
+};
+
+template <class R>
+inline uint32_t DecodeSymbol(R* r, const HuffLookup& h) {
   uint32_t w = r->Peek32();
   uint32_t e = h.t[w >> (32 - h.rootBits)];
   if (!(e & kLeaf)) {
@@ -460,7 +498,8 @@ void Layer3Decoder::ReadLsfScalefactors(uint32_t ch) {
 }
 
 void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
-  BitReservoir* r = reservoir_;
+  BitCursor cursor(*reservoir_);
+  BitCursor* r = &cursor;
   const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
   const uint16_t* lb = kLongBands[rateTable_];
   int64_t end = part2Start_ + g.part23Length;
@@ -538,6 +577,7 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
   } else if (now < end) {
     r->SeekBit(end);
   }
+  reservoir_->SeekBit(r->BitCount());
   nonzeroCount_[ch] = int32_t(i);
   for (uint32_t k = i; k < 576; ++k) out[k] = 0;
 }
