@@ -245,7 +245,7 @@ namespace {
 // Three-point DFT of (a, b, c) in place, forward sign. T is float, or a
 // vector of four floats holding four subbands.
 template <class T>
-inline void Dft3(T& ar, T& ai, T& br, T& bi, T& cr, T& ci) {
+inline __attribute__((always_inline)) void Dft3(T& ar, T& ai, T& br, T& bi, T& cr, T& ci) {
   const float h = 0.86602540378f;  // sin(2 pi / 3)
   T tr = br + cr, ti = bi + ci, sr = br - cr, si = bi - ci;
   T mr = ar - 0.5f * tr, mi = ai - 0.5f * ti;
@@ -258,7 +258,7 @@ inline void Dft3(T& ar, T& ai, T& br, T& bi, T& cr, T& ci) {
 }
 
 template <class T>
-inline void CMul(T& r, T& i, float wr, float wi) {
+inline __attribute__((always_inline)) void CMul(T& r, T& i, float wr, float wi) {
   T t = r * wr - i * wi;
   i = r * wi + i * wr;
   r = t;
@@ -267,7 +267,7 @@ inline void CMul(T& r, T& i, float wr, float wi) {
 // y(n) = sum x(k) cos(pi / 18 (n + 1/2)(k + 1/2)) through a 9-point complex
 // transform (3 x 3) between a pre- and a post-rotation.
 template <class T>
-inline void Dct4x18(const T* x, T* y) {
+inline __attribute__((always_inline)) void Dct4x18(const T* x, T* y) {
   T re[9], im[9];
   for (int n = 0; n < 9; ++n) {
     T a = x[2 * n], b = x[17 - 2 * n];
@@ -818,6 +818,45 @@ void Layer3Decoder::Antialias(uint32_t gr, uint32_t ch) {
   }
 }
 
+namespace {
+typedef float V8 __attribute__((vector_size(32)));
+// Always inlined into Hybrid, so no call passes eight-lane vectors by value
+// outside its AVX clone: the calling-convention note does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// L long transforms side by side (V holds L floats), lane j holding subband
+// sb + j, with the overlap-add folded in. Lines of subbands past the active
+// ones are zero, so their lanes pass the overlap on as the copy does.
+template <class V, int L>
+inline __attribute__((always_inline)) void LongBlocks(const float* re, uint32_t sb, const float* w, float (*ov)[32],
+                                                      float (*out)[32]) {
+  V odd;
+  for (int j = 0; j < L; ++j) odd[j] = (j & 1) ? -1.0f : 1.0f;
+  V x[18], y[18];
+  for (int i = 0; i < 18; ++i)
+    for (int j = 0; j < L; ++j) x[i][j] = re[18 * (sb + j) + i];
+  Dct4x18(x, y);
+  for (int i = 0; i < 18; ++i) {
+    V o, r;
+    std::memcpy(&o, &ov[i][sb], sizeof o);
+    V a = i < 9 ? y[i + 9] * w[i] : -(y[26 - i] * w[i]);
+    r = a + o;
+    if (i & 1) r *= odd;
+    std::memcpy(&out[i][sb], &r, sizeof r);
+    V n = i < 9 ? -(y[8 - i] * w[i + 18]) : -(y[i - 9] * w[i + 18]);
+    std::memcpy(&ov[i][sb], &n, sizeof n);
+  }
+}
+}  // namespace
+
+// Compiled once more for AVX2 (picked at load time, so the binary still runs
+// on any x86-64): eight long transforms at once where eight subbands are
+// active.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
   const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
   float (*ov)[32] = overlap_[ch];
@@ -841,23 +880,12 @@ void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
       continue;
     }
     if (bt != 2 && !(mixed && sb == 0)) {
-      // Four long transforms side by side, lane j holding subband sb + j,
-      // with the overlap-add folded in. Lines of subbands past the active
-      // ones are zero, so their lanes pass the overlap on as the copy above.
-      V4 x[18], y[18];
-      for (int i = 0; i < 18; ++i)
-        x[i] = V4{re_[18 * sb + i], re_[18 * sb + 18 + i], re_[18 * sb + 36 + i], re_[18 * sb + 54 + i]};
-      Dct4x18(x, y);
       const float* w = kT.win[bt & 3u];
-      for (int i = 0; i < 18; ++i) {
-        V4 o, r;
-        std::memcpy(&o, &ov[i][sb], sizeof o);
-        V4 a = i < 9 ? y[i + 9] * w[i] : -(y[26 - i] * w[i]);
-        r = a + o;
-        if (i & 1) r *= odd;
-        std::memcpy(&out[i][sb], &r, sizeof r);
-        V4 n = i < 9 ? -(y[8 - i] * w[i + 18]) : -(y[i - 9] * w[i + 18]);
-        std::memcpy(&ov[i][sb], &n, sizeof n);
+      if ((sb & 7u) == 0 && sb + 4 < active) {
+        LongBlocks<V8, 8>(re_, sb, w, ov, out);
+        sb += 4;
+      } else {
+        LongBlocks<V4, 4>(re_, sb, w, ov, out);
       }
       continue;
     }
