@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "audio/mpeg/frame_buffer.h"
 #include "audio/mpeg/layer3_tables.h"
@@ -583,19 +586,48 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
 }
 
 namespace {
-// Lines [from, to) of one band: sign(v) |v|^(4/3) times the band's factor.
-void DequantizeRange(const int32_t* v, float* xr, uint32_t from, uint32_t to, float f) {
-  for (uint32_t i = from; i < to; ++i) {
+// Lines [0, n): sign(v) |v|^(4/3) times each line's band factor.
+void DequantizeLinesPlain(const int32_t* v, const float* fac, float* xr, uint32_t from, uint32_t n) {
+  for (uint32_t i = from; i < n; ++i) {
     int32_t q = v[i];
     uint32_t m = uint32_t(q < 0 ? -q : q);
     if (m > 8206) m = 8206;
-    float a = kT.pow43[m] * f;
+    float a = kT.pow43[m] * fac[i];
     // The sign copied from the code without a branch (signs are random).
     uint32_t bits;
     std::memcpy(&bits, &a, sizeof bits);
     bits ^= uint32_t(q) & 0x80000000u;
     std::memcpy(&xr[i], &bits, sizeof bits);
   }
+}
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// Eight lines at a time, the table read by a gather: the same look-up,
+// product and sign as the plain loop, which finishes the last few.
+__attribute__((target("avx2"))) void DequantizeLinesAvx2(const int32_t* v, const float* fac, float* xr, uint32_t n) {
+  const __m256i top = _mm256_set1_epi32(8206), sign = _mm256_set1_epi32(int32_t(0x80000000u));
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i));
+    __m256i m = _mm256_min_epu32(_mm256_abs_epi32(q), top);
+    __m256 a = _mm256_mul_ps(_mm256_i32gather_ps(kT.pow43, m, 4), _mm256_loadu_ps(fac + i));
+    a = _mm256_xor_ps(a, _mm256_castsi256_ps(_mm256_and_si256(q, sign)));
+    _mm256_storeu_ps(xr + i, a);
+  }
+  DequantizeLinesPlain(v, fac, xr, i, n);
+}
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+void DequantizeLines(const int32_t* v, const float* fac, float* xr, uint32_t n) {
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+  if (kHaveAvx2) {
+    DequantizeLinesAvx2(v, fac, xr, n);
+    return;
+  }
+#endif
+  DequantizeLinesPlain(v, fac, xr, 0, n);
+}
+void FillFactor(float* fac, uint32_t from, uint32_t to, float f) {
+  for (uint32_t i = from; i < to; ++i) fac[i] = f;
 }
 inline float Pow2(uint32_t k) { return kT.pow2[k > 63 ? 63 : k]; }
 }  // namespace
@@ -613,13 +645,17 @@ void Layer3Decoder::Dequantize(uint32_t ch, uint32_t gr) {
   const uint16_t* sbnd = kShortBands[rateTable_];
   bool shortBlock = g.windowSwitching && g.blockType == 2;
   uint32_t longEnd = shortBlock ? (g.mixedBlock ? 36u : 0u) : 576u;
+  // Each line's factor first (a line no band covers stays zero), then
+  // all the lines in one pass.
+  alignas(32) float fac[576];
+  std::memset(fac, 0, nz * sizeof(float));
   if (longEnd > nz) longEnd = nz;
   for (uint32_t b = 0; b < 22; ++b) {
     uint32_t from = lb[b], to = lb[b + 1];
     if (from >= longEnd) break;
     if (to > longEnd) to = longEnd;
     uint32_t k = uint32_t(sf.l[b] + (g.preflag ? kPretab[b] : 0)) * (shift + 1u);
-    DequantizeRange(v, xr, from, to, gain * Pow2(k));
+    FillFactor(fac, from, to, gain * Pow2(k));
   }
   if (shortBlock) {
     for (uint32_t b = g.mixedBlock ? 3u : 0u; b < 13; ++b) {
@@ -629,10 +665,11 @@ void Layer3Decoder::Dequantize(uint32_t ch, uint32_t gr) {
         if (from >= nz) break;
         if (to > nz) to = nz;
         uint32_t k = uint32_t(sf.s[w][b]) * (shift + 1u) + 4 * (g.subblockGain[w] & 7u);
-        DequantizeRange(v, xr, from, to, gain * Pow2(k));
+        FillFactor(fac, from, to, gain * Pow2(k));
       }
     }
   }
+  DequantizeLines(v, fac, xr, nz);
   for (uint32_t k = nz; k < 576; ++k) xr[k] = 0.0f;
 }
 
