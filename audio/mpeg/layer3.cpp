@@ -198,16 +198,17 @@ class BitCursor {
   uint32_t pos_;
 };
 
-template <class R>
-inline uint32_t DecodeSymbol(R* r, const HuffLookup& h) {
-  uint32_t w = r->Peek32();
+// The symbol the 32 bits at the read position begin with, and its code's
+// length (at most 19 bits: what follows it is still in w).
+inline uint32_t SymbolOf(uint32_t w, const HuffLookup& h, uint32_t* len) {
   uint32_t e = h.t[w >> (32 - h.rootBits)];
+  uint32_t n = 0;
   if (!(e & kLeaf)) {
-    r->Skip(h.rootBits);
+    n = h.rootBits;
     uint32_t sub = e & 31u, off = (e >> 5) & 0x3FFFFFFu;
     e = h.t[off + ((w << h.rootBits) >> (32 - sub))];
   }
-  r->Skip((e >> 8) & 31u);
+  *len = n + ((e >> 8) & 31u);
   return e & 255u;
 }
 
@@ -535,21 +536,23 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
         out[i] = out[i + 1] = 0;
         continue;
       }
-      uint32_t sym = DecodeSymbol(r, h);
+      uint32_t w = r->Peek32(), len;
+      uint32_t sym = SymbolOf(w, h, &len);
       int32_t x = int32_t(sym >> 4), y = int32_t(sym & 15u);
       if (linbits && (x == 15 || y == 15)) {
+        r->Skip(len);
         if (x == 15) x += int32_t(r->GetBits(linbits));
         if (x && r->Get1Bit()) x = -x;
         if (y == 15) y += int32_t(r->GetBits(linbits));
         if (y && r->Get1Bit()) y = -y;
       } else {
-        // The sign bits follow the pair, one per non-zero value: taken
-        // from one peek without a branch, as they are random.
-        uint32_t w = r->Peek32();
+        // The sign bits follow the code, one per non-zero value: taken
+        // from the same peek without a branch, as they are random.
         uint32_t nx = x != 0, ny = y != 0;
-        uint32_t sx = (w >> 31) & nx;
-        uint32_t sy = ((w << nx) >> 31) & ny;
-        r->Skip(nx + ny);
+        uint32_t ws = w << len;
+        uint32_t sx = (ws >> 31) & nx;
+        uint32_t sy = ((ws << nx) >> 31) & ny;
+        r->Skip(len + nx + ny);
         x = (x ^ -int32_t(sx)) + int32_t(sx);
         y = (y ^ -int32_t(sy)) + int32_t(sy);
       }
@@ -560,9 +563,10 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
   const HuffLookup& q = kT.huff[32 + g.count1Table];
   bool quads = false;
   while (i + 4 <= 576 && r->BitCount() < end) {
-    uint32_t sym = DecodeSymbol(r, q);
-    // One sign bit per non-zero value, in order, from one peek.
-    uint32_t w = r->Peek32(), used = 0;
+    // One sign bit per non-zero value, in order, after the code (at most
+    // six bits), all from one peek.
+    uint32_t w = r->Peek32(), used;
+    uint32_t sym = SymbolOf(w, q, &used);
     for (int k = 0; k < 4; ++k) {
       uint32_t nz = (sym >> (3 - k)) & 1u;
       uint32_t sign = ((w << used) >> 31) & nz;
