@@ -948,7 +948,8 @@ void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
 void Layer3Decoder::Synthesize(uint32_t ch) {
   PolyphaseSynthesis* f = filter_[(ch == 1 && channelSelect_ != 2) ? 1 : 0];
   if (!f) f = filter_[0];
-  for (uint32_t ss = 0; ss < 18; ++ss) f->StepInto(subbandRows_[ch & 1u][ss], output_);
+  const float (*rows)[32] = subbandRows_[ch & 1u];
+  for (uint32_t ss = 0; ss < 18; ss += 2) f->StepTwoInto(rows[ss], rows[ss + 1], output_);
 }
 
 bool Layer3Decoder::DecodeFrame() {
