@@ -200,13 +200,15 @@ class BitCursor {
 
 // The symbol the 32 bits at the read position begin with, and its code's
 // length (at most 19 bits: what follows it is still in w).
-inline uint32_t SymbolOf(uint32_t w, const HuffLookup& h, uint32_t* len) {
-  uint32_t e = h.t[w >> (32 - h.rootBits)];
+// The table and its root width come as values: read through the lookup
+// object they would be reloaded after every store of a decoded value.
+inline uint32_t SymbolOf(uint32_t w, const uint32_t* t, uint32_t rootBits, uint32_t* len) {
+  uint32_t e = t[w >> (32 - rootBits)];
   uint32_t n = 0;
   if (!(e & kLeaf)) {
-    n = h.rootBits;
+    n = rootBits;
     uint32_t sub = e & 31u, off = (e >> 5) & 0x3FFFFFFu;
-    e = h.t[off + ((w << h.rootBits) >> (32 - sub))];
+    e = t[off + ((w << rootBits) >> (32 - sub))];
   }
   *len = n + ((e >> 8) & 31u);
   return e & 255u;
@@ -530,6 +532,8 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
       continue;
     }
     uint32_t linbits = ct.linbits;
+    const uint32_t* table = h.t.data();
+    const uint32_t root = h.rootBits;
     for (; i < limit; i += 2) {
       if (r->BitCount() > end) {
         // Past the granule's bits: what follows is not this granule's.
@@ -537,7 +541,7 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
         continue;
       }
       uint32_t w = r->Peek32(), len;
-      uint32_t sym = SymbolOf(w, h, &len);
+      uint32_t sym = SymbolOf(w, table, root, &len);
       int32_t x = int32_t(sym >> 4), y = int32_t(sym & 15u);
       if (linbits && (x == 15 || y == 15)) {
         r->Skip(len);
@@ -561,12 +565,14 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
     }
   }
   const HuffLookup& q = kT.huff[32 + g.count1Table];
+  const uint32_t* quadTable = q.t.data();
+  const uint32_t quadRoot = q.rootBits;
   bool quads = false;
   while (i + 4 <= 576 && r->BitCount() < end) {
     // One sign bit per non-zero value, in order, after the code (at most
     // six bits), all from one peek.
     uint32_t w = r->Peek32(), used;
-    uint32_t sym = SymbolOf(w, q, &used);
+    uint32_t sym = SymbolOf(w, quadTable, quadRoot, &used);
     for (int k = 0; k < 4; ++k) {
       uint32_t nz = (sym >> (3 - k)) & 1u;
       uint32_t sign = ((w << used) >> 31) & nz;
