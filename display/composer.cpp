@@ -154,7 +154,6 @@ void ComposerReset() {
   g_c.paletteClearPending = 1;
   g_c.menuDrawAll = kept.menuDrawAll;
   g_c.startupPictureUp = kept.startupPictureUp;
-  g_c.ballMapShade = kept.ballMapShade;
 }
 
 int DrawOrderCompare(const DrawOrderEntry& a, const DrawOrderEntry& b) {

@@ -74,7 +74,7 @@ GameFlowState gFlow{};
 void UiSound(uint32_t slot) { SoundPlayAt(slot, UiSoundX, UiSoundY, 0.0f, 1, 0); }
 void MusicOn(uint32_t slot, int32_t restart) { SoundPlayAt(slot, UiSoundX, UiSoundY, 0.0f, restart, 1); }
 
-void FullRedraw() { Renderer().fullRedrawCount = 3; }
+void FullRedraw() { RendererRequestFullRedraw(); }
 
 int32_t LevelOfCounter(int32_t counter) {
   return counter < LevelRepeatFrom ? counter : counter % LevelRepeatFrom + 1;
@@ -93,7 +93,7 @@ void ResetPaddleAndShield(GameStateBlock& g) {
   g.safetyBumper = 0;
   g.shakeAmplitude = 0.0f;
   g.shakePhase = 0.0f;
-  RendererStateGet().shakeY = 0;
+  RendererSetShakeY(0);
 
   g.paddleLevel = LevelFromShield(g.shield);
   g.magnetTime = 0;
@@ -453,7 +453,10 @@ void GameBeginMission() {
   ResetPaddleAndShield(g);
   SkillSpeedAndReflection(g);
   ResetTable(g);
-  g.screen = GameScreenPlaying;
+  // A new wave reached in the attract demo starts its mission in the demo:
+  // turned into play, the demo would outlive its 30 s and end in a game
+  // over with its score offered to the high-score table.
+  if (g.screen != GameScreenDemo) g.screen = GameScreenPlaying;
   g.sidePanelTimer = 0;
   g.sidePanelStep = 0;
 }
@@ -474,8 +477,7 @@ void GameClearField() {
   g.sidePanelStep = 0;
   g.shakeAmplitude = 0.0f;
   g.shakePhase = 0.0f;
-  RendererStateGet().shakeX = 0;
-  RendererStateGet().shakeY = 0;
+  RendererSetShake(0, 0);
   HudRefresh();
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "audio/mpeg/decoder.h"
+#include "core/keys.h"
+#include "core/resfile.h"
 #include "platform/files.h"
 #include "tools/tool_common.h"
 
@@ -25,18 +27,33 @@ const char kUsage[] =
     "  Exit status: 0 done, 1 failed (a line on standard error says why),\n"
     "  2 usage error.\n";
 
-// Frames decoded from the first few of a stream read one way or the other.
-uint32_t ProbeFrames(const char* in, bool wac) {
+// Frames decoded from the first few of a stream read one way or the other,
+// from its first bytes: the whole file need not be read (and searched for
+// headers the wrong way) twice before the real pass.
+constexpr size_t kProbeBytes = 128 * 1024;  // 32 of the longest frames and more
+uint32_t ProbeFrames(const uint8_t* head, size_t n, bool scrambled) {
   constexpr uint32_t kProbe = 32;
   static float frame[MpegMaxFrameFloats];
+  static uint8_t bytes[kProbeBytes];
+  for (size_t i = 0; i < n; ++i) bytes[i] = scrambled ? uint8_t(head[i] ^ keys::SoundXorKey) : head[i];
   MpegDecoder& dec = MpegDecoderInstance();
   tool::QuietLibrary quiet(true);  // reading the wrong way is meant to find junk
-  if (!(wac ? dec.Open(in) : dec.OpenPlain(in))) return 0;
+  if (!dec.OpenMemory(bytes, n)) return 0;
   while (dec.FramesDecoded() < kProbe && dec.DecodeFrame(frame) > 0) {
   }
-  const uint32_t n = dec.FramesDecoded();
+  const uint32_t frames = dec.FramesDecoded();
   dec.Close();
-  return n;
+  return frames;
+}
+
+// The first bytes of the input as the resource layer reads it.
+size_t ReadHead(const char* path, uint8_t* head) {
+  ResFile f;
+  if (!ResFileOpen(path, "rb", &f)) return 0;
+  size_t used = 0, got;
+  while (used < kProbeBytes && (got = ResFileRead(head + used, 1, kProbeBytes - used, &f)) > 0) used += got;
+  ResFileClose(&f);
+  return used;
 }
 
 // floor(v x 32768 + 0.5) clamped to 16 bits, without branches. Single
@@ -113,8 +130,10 @@ int main(int argc, char** argv) {
   // A stream read the wrong way (a game sound without --wac, or a plain
   // stream with it) still turns up a frame or two by chance: noise. Read
   // both ways, the one that finds many more frames is the real one.
-  const uint32_t asAsked = ProbeFrames(inPath.c_str(), wac);
-  const uint32_t otherWay = ProbeFrames(inPath.c_str(), !wac);
+  static uint8_t head[kProbeBytes];
+  const size_t headBytes = ReadHead(inPath.c_str(), head);
+  const uint32_t asAsked = ProbeFrames(head, headBytes, wac);
+  const uint32_t otherWay = ProbeFrames(head, headBytes, !wac);
   if (otherWay >= 3 && otherWay > 4 * asAsked) {
     return tool::Fail(in, wac ? "a plain MPEG audio stream, not a game sound (leave out --wac)"
                               : "a scrambled game sound, not a plain MPEG audio stream (add --wac)");
