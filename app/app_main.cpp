@@ -436,9 +436,14 @@ int AppMain(int argc, const char* const* argv, const AppPlatform& platform) {
   PlatformClock* clock = &Clock();
   ServingClock serving(clock);
   ClockInstall(&serving);
+  // The full-screen pictures are the flow's for the whole run; a run that
+  // ends, however it ends, gives them back (a test may start the next one).
   struct Restore {
     PlatformClock* clock;
-    ~Restore() { ClockInstall(clock); }
+    ~Restore() {
+      GamePicturesFree();
+      ClockInstall(clock);
+    }
   } restore{clock};
   try {
     return Run(argc, argv);
