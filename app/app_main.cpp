@@ -54,6 +54,7 @@ void ColourCubeBuildReal() {
   ColourCubeBuild(PaletteStateGet().gamePalette, PaletteStateGet().colourCubeSaved);
   ColourCubeRestore();
 }
+void GameResetShell() { GameReset(); }
 int TunablesLoadReal() { return TunablesLoad(); }
 int KeyboardInit() { return pending::KeyboardInputInit(kMainWindow); }
 void TimerStartMain() { TimerStart(kMainWindow, AppTimerId, AppTimerPeriodMs); }
@@ -70,7 +71,7 @@ AppServices Defaults() {
   s.installPathRead = InstallFolderRead;
   s.workingFolderSet = WorkingFolderSet;
   s.displayModesEnumerate = ModesEnumerate;
-  s.gameConfigure = pending::GameConfigure;
+  s.gameConfigure = GameConfigure;
   s.scoreFileLoad = ScoreFileLoad;
   s.displayModeValidate = ModeValidate;
   s.findRunningInstance = FindRunning;
@@ -87,12 +88,12 @@ AppServices Defaults() {
   s.colourCubeBuild = ColourCubeBuildReal;
   s.gameStartupLoad = GameStartupLoad;
   s.tunablesLoad = TunablesLoadReal;
-  s.gameReset = pending::GameReset;
+  s.gameReset = GameResetShell;
   s.loadingPictureTick = LoadingPictureTick;
   s.keyboardInputInit = KeyboardInit;
   s.imageMemoryWarmUp = ImageMemoryWarmUp;
   s.loadingPictureShow = LoadingPictureShow;
-  s.showStartupPicture = pending::ScreenShowStartupPicture;
+  s.showStartupPicture = ScreenShowStartupPicture;
   s.framePresent = FramePresent;
   s.timerStart = TimerStartMain;
   s.frameOnIdle = FrameOnIdleReal;
@@ -103,19 +104,6 @@ AppServices Defaults() {
   return s;
 }
 
-int PictureLoadShell(const char* file, int show) {
-  const int ok = pending::PictureLoad(file, show);
-  if (ok && show) FramePresent();
-  return ok;
-}
-int ImageSlotLoadPlain(uint32_t slot, const char* file) { return ImageSlotLoad(int32_t(slot), file, nullptr, 0, 0); }
-int BallLoad(const char* file) {
-  const uint32_t remap = Renderer().remapToCommonOnLoad;
-  Renderer().remapToCommonOnLoad = 1;
-  const int ok = SpriteSetLoadComposite(&SpriteSetTable()[0], file, nullptr, nullptr, nullptr);
-  Renderer().remapToCommonOnLoad = remap;
-  return ok;
-}
 
 int StartupPictureUp() { return AppFlags().startupPicture; }
 
@@ -171,17 +159,9 @@ void ConnectNeighbours() {
   loader.menuInit = MenuInit;
   loader.loadingPictureLoad = LoadingPictureLoad;
   loader.loadingPictureTick = LoadingPictureTick;
-  loader.pictureLoad = PictureLoadShell;
-  loader.imageSlotLoad = ImageSlotLoadPlain;
-  loader.ballLoad = BallLoad;
-  loader.ballTextureLoad = BallTextureLoad;
   loader.textLayersInit = TextLayersInit;
   loader.soundInit = SoundInit;
   loader.soundLoadAll = SoundLoadAll;
-  loader.projectilesInit = pending::ProjectilesInit;
-  loader.effectsInit = pending::EffectsInit;
-  loader.capsulesInit = pending::CapsulesInit;
-  loader.gameReset = pending::GameReset;
   Composer().menuDrawAll = MenuDrawAll;
   Composer().startupPictureUp = StartupPictureUp;
   SpriteSetSetLoadingTickHook(LoadingPictureTick);
@@ -341,7 +321,7 @@ void AppReset() {
   MenusReset();
   ScoreFileReset();
   StartupLoaderReset();
-  pending::Reset();
+  GamePicturesFree();
   ConnectNeighbours();
   m.connected = 1;
 }
@@ -456,9 +436,14 @@ int AppMain(int argc, const char* const* argv, const AppPlatform& platform) {
   PlatformClock* clock = &Clock();
   ServingClock serving(clock);
   ClockInstall(&serving);
+  // The full-screen pictures are the flow's for the whole run; a run that
+  // ends, however it ends, gives them back (a test may start the next one).
   struct Restore {
     PlatformClock* clock;
-    ~Restore() { ClockInstall(clock); }
+    ~Restore() {
+      GamePicturesFree();
+      ClockInstall(clock);
+    }
   } restore{clock};
   try {
     return Run(argc, argv);

@@ -16,6 +16,7 @@
 #include "display/renderer.h"
 #include "display/screen.h"
 #include "game/game_flow.h"
+#include "game/input_handlers.h"
 #include "game/state.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -39,7 +40,7 @@ LResult PaintCapture() {
 void Dismissal() {
   AppState& app = App();
   if (app.dismissAllowed) {
-    pending::ScreenGoMainMenu();
+    ScreenGoMainMenu();
     AppFlags().startupPicture = 0;
   } else {
     app.dismissRequested = 1;
@@ -48,7 +49,7 @@ void Dismissal() {
 
 void TimerTick() {
   AppState& app = App();
-  pending::GameOnTimer();
+  GameOnTimer();
   if (++app.cursorKeepAliveTicks > CursorKeepAliveTicks) {
     int x = 0, y = 0;
     CursorGetPos(&x, &y);
@@ -58,7 +59,7 @@ void TimerTick() {
   if (AppFlags().startupPicture && AppFlags().active) {
     app.dismissAllowed = 1;
     if (app.dismissRequested) {
-      pending::ScreenGoMainMenu();
+      ScreenGoMainMenu();
       AppFlags().startupPicture = 0;
     }
   }
@@ -70,8 +71,8 @@ void EscRule(WindowId window) {
     SendMessage(window, WM_COMMAND, AppCommandAbandonGame, 0);
   } else if (screen == GameScreenDemo) {
     DemoStop();
-  } else if (pending::MissionBriefingUp()) {
-    pending::MissionBriefingDismiss();
+  } else if (MissionBriefingUp()) {
+    MissionBriefingDismiss();
   } else if (AppFlags().pauseMenu || AppFlags().noGameRunning) {
     // the menus have had the key already
   } else {
@@ -149,28 +150,28 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
         Dismissal();
         return 0;
       }
-      return pending::InputKeyDown(wParam, lParam);
+      return InputKeyDown(int32_t(wParam), uint32_t(uintptr_t(lParam)));
     case WM_KEYUP:
       if (!flags.startupPicture && wParam == VK_ESCAPE) EscRule(window);
       return 0;
     case WM_MOUSEMOVE:
-      return pending::InputMouseMove(x, y);
+      return InputMouseMove(x, y);
     case WM_LBUTTONDOWN:
       if (flags.startupPicture) {
         Dismissal();
         return 0;
       }
-      return pending::InputLeftDown(x, y);
+      return InputLeftDown(x, y);
     case WM_LBUTTONUP:
-      return pending::InputLeftUp(x, y);
+      return InputLeftUp(x, y);
     case WM_RBUTTONDOWN:
       if (flags.startupPicture) {
         Dismissal();
         return 0;
       }
-      return pending::InputRightDown(x, y);
+      return InputRightDown(x, y);
     case WM_RBUTTONUP:
-      return pending::InputRightUp(x, y);
+      return InputRightUp(x, y);
     case WM_COMMAND:
       AppOnCommand(window, message, wParam, lParam);
       return 0;
