@@ -121,7 +121,4 @@ LResult InputLeftUp(int32_t x, int32_t y) { return Note(x, y); }
 LResult InputRightDown(int32_t x, int32_t y) { return Note(x, y); }
 LResult InputRightUp(int32_t x, int32_t y) { return Note(x, y); }
 
-int KeyboardInputInit(WindowId) { return 1; }
-void KeyboardInputShutdown() {}
-
 }  // namespace pending

@@ -1,6 +1,6 @@
 // Stand-ins for the operations of modules that are still being written
 // (the flow's pictures, the ball sprite and textures, the game flow's
-// screens and commands, gameplay's input handlers, the keyboard device). Each is
+// screens and commands, gameplay's input handlers). Each is
 // the least that lets the shell run: loaders only look whether their file
 // can be opened, screens record what was asked. Each one is replaced by the
 // real operation of the same name when its module lands.
@@ -43,10 +43,6 @@ LResult InputLeftDown(int32_t x, int32_t y);
 LResult InputLeftUp(int32_t x, int32_t y);
 LResult InputRightDown(int32_t x, int32_t y);
 LResult InputRightUp(int32_t x, int32_t y);
-
-// ---- Keyboard device ----
-int KeyboardInputInit(WindowId window);
-void KeyboardInputShutdown();
 
 // What the stand-ins were asked, for tests.
 struct Record {
