@@ -51,6 +51,9 @@ struct DialogModule {
   void* openHookContext = nullptr;
   int failCreates = 0;
   int savedTextEntry = -1;  // text entry before an edit field took it
+  // Shift as the dialogs' own key messages report it: the key state runs
+  // ahead of the messages still waiting in the queue.
+  bool shiftDown = false;
 };
 DialogModule m;
 
@@ -341,7 +344,7 @@ void EditChar(OpenDialog& d, ControlState& c, uint32_t ch) {
 }
 
 void KeyDown(OpenDialog& d, uint32_t vk, bool alt) {
-  const bool shift = KeyIsDown(VK_SHIFT) != 0;
+  const bool shift = m.shiftDown;
   ControlState* focused = d.focus >= 0 ? &d.controls[size_t(d.focus)] : nullptr;
   if (alt) {
     if (vk == VK_F4) Notify(d, IDCANCEL, BN_CLICKED);
@@ -485,8 +488,17 @@ LResult DialogWindowProc(WindowId window, uint32_t message, WParam wParam, LPara
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+      if (wParam == VK_SHIFT) {
+        m.shiftDown = true;
+        return 1;
+      }
+      if (wParam == VK_MENU || wParam == VK_CONTROL) return 1;
       KeyDown(*d, uint32_t(wParam), message == WM_SYSKEYDOWN);
       break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (wParam == VK_SHIFT) m.shiftDown = false;
+      return 1;
     case WM_CHAR:
       if (d->focus >= 0 && d->controls[size_t(d->focus)].layout->kind == ControlKind::Edit)
         EditChar(*d, d->controls[size_t(d->focus)], uint32_t(wParam));
