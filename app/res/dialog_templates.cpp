@@ -74,8 +74,8 @@ constexpr ControlLayout kAbout[] = {
     {K::Static, IdcAboutTitle, "Kestro", 10, 10, 300, 20, CtlCentre},
     {K::Static, IdcAboutVersion, "", 10, 32, 300, 20, CtlCentre},
     {K::Static, IdcAboutLink, "https://www.kestro-arcade.example/", 10, 58, 300, 20, CtlCentre | CtlNotify | CtlLink},
-    {K::Static, -1, "Copyright (c) the Kestro developers. All rights reserved.", 10, 88, 300, 18, CtlCentre},
-    {K::Static, -1, "This program is protected by copyright law.", 10, 106, 300, 18, CtlCentre},
+    {K::Static, -1, "Copyright (c) the Kestro developers.", 10, 88, 300, 18, CtlCentre},
+    {K::Static, -1, "All rights reserved.", 10, 106, 300, 18, CtlCentre},
     {K::Button, IDOK, "OK", 120, 134, 80, 26, Def},
 };
 

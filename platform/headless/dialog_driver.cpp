@@ -12,8 +12,10 @@ void DialogDriver::Hook(WindowId dialog, const DialogLayout& layout, void* conte
   DialogDriver* self = static_cast<DialogDriver*>(context);
   const std::string name = layout.name ? layout.name : "";
   self->opened_.push_back(name);
-  Picture& p = self->shown_[name];
-  DialogsRender(&p.rgb, &p.width, &p.height);
+  if (!self->shown_.count(name)) {
+    Picture& p = self->shown_[name];
+    DialogsRender(&p.rgb, &p.width, &p.height);
+  }
   auto it = self->scripts_.find(name);
   if (it != self->scripts_.end()) it->second(dialog);
 }

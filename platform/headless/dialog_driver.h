@@ -1,8 +1,8 @@
 // The dialogs under test: a script per template runs when a dialog of that
 // template opens, and feeds clicks, keys, typed text and trackbar moves
 // through the platform's input paths, so the dialog procedures run as they
-// do for a player. Records which dialogs opened and the picture each showed
-// when it opened.
+// do for a player. Records which dialogs opened and the picture each
+// template showed the first time it opened.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -355,10 +355,10 @@ TEST_F(TopDialogTest, ResetClearsTheTableAfterConfirming) {
     DialogDriver::AltKey('R');  // the mnemonic of "&Reset High Scores"
   });
   // Input queued while RESETSCORE is up goes to it; what follows its end
-  // reaches TOPDIALOG again.
+  // reaches TOPDIALOG again (where Enter would press the focused Reset).
   driver->On("RESETSCORE", [&](WindowId d) {
     DialogDriver::Click(d, IDOK);
-    DialogDriver::Key(VK_RETURN);
+    DialogDriver::Click(DialogOwner(d), IDOK);
   });
   EXPECT_EQ(TopDialogShow(kMainWindow, -1, 0), int32_t(IDOK));
   EXPECT_EQ(driver->Count("RESETSCORE"), 1);
