@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/input.h"
+#include "platform/message_queue.h"
 
 DialogDriver::DialogDriver() { DialogSetOpenHook(&DialogDriver::Hook, this); }
 
@@ -66,3 +67,7 @@ void DialogDriver::TrackbarTo(WindowId dialog, int32_t id, int32_t pos) {
 }
 
 void DialogDriver::Close() { InputPostClose(); }
+
+void DialogDriver::Probe(WindowId dialog, uint32_t tag) {
+  QueueInput(QueuedInputKind::Plain, dialog, DialogProbeMessage, tag, 0);
+}

@@ -12,6 +12,8 @@
 
 #include "platform/dialogs/dialog_manager.h"
 
+inline constexpr uint32_t DialogProbeMessage = WM_USER + 0x3F00;
+
 class DialogDriver {
  public:
   using Script = std::function<void(WindowId dialog)>;
@@ -34,6 +36,9 @@ class DialogDriver {
   // Drags the trackbar's thumb to pos.
   static void TrackbarTo(WindowId dialog, int32_t id, int32_t pos);
   static void Close();
+  // Queues DialogProbeMessage (wParam = tag) for the dialog's procedure in
+  // line with the input above, so a test sees the state between two keys.
+  static void Probe(WindowId dialog, uint32_t tag);
 
   // The templates opened, in order, and what was on the screen then.
   const std::vector<std::string>& Opened() const { return opened_; }
