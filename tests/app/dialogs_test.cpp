@@ -475,6 +475,12 @@ TEST_F(DialogTest, KeyboardDialogDescribesBindingsAndPutsThemBackOnCancel) {
   EXPECT_EQ(KeyBindings().players[0][0].code, 57u);  // restored by the opener
 }
 
+TEST_F(DialogTest, LosingTheFocusCancelsTheKeysDialog) {
+  driver->On("KEYSDIALOG", [&](WindowId) { InputPostActivate(0); });
+  EXPECT_EQ(KeysDialogShow(kMainWindow, 0, 2), 0);
+  EXPECT_EQ(DialogWindow(DialogKeys), kNoWindow);
+}
+
 TEST(KeyNames, ScanCodesAndJoypadCodes) {
   struct Case {
     uint32_t device, code;
