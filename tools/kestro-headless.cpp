@@ -1,0 +1,481 @@
+// kestro-headless DATA_DIR: the whole program on the headless backends,
+// deterministic. AppMain runs as the game does, with one virtual clock behind
+// every time source (frame clock, tick count, sleeps, the 50 ms timer), a
+// fixed start time and so a fixed random seed, in a temporary copy of the
+// data folder (DATA_DIR itself is never written).
+//
+// The default run: start-up, a key on the start-up picture, 15 s idle in the
+// main menu, the attract demo until it ends by itself, back in the main
+// menu, quit. One digest line per second of game time and a final one.
+//
+//   --shot MS:FILE.png   the visible page at game time MS (repeatable)
+//   --script FILE        the input of the run from a scripted-input file
+//                        (see tools/headless/input_script.h) instead of the
+//                        demo's
+//   --play SKILL         a new game on skill 0..4, the mouse following the
+//                        ball, until a life is lost and a mission ended
+//   --start MS           the virtual clock's start (the random seed)
+//   --limit S            give up after S seconds of game time (default 600)
+//   --keep               leave the temporary folder and name it
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app_main.h"
+#include "app/app_state.h"
+#include "app/score_file.h"
+#include "core/random.h"
+#include "game/frame_driver.h"
+#include "game/game_flow.h"
+#include "game/state.h"
+#include "game/units/unit_table.h"
+#include "display/screen.h"
+#include "platform/clock.h"
+#include "platform/headless/headless_display.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/headless/headless_sound.h"
+#include "platform/headless/png_file.h"
+#include "platform/messages.h"
+#include "tools/headless/input_script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The virtual clock with the pace of a display: a frame's short sleep (the
+// game sleeps 1 ms after each present, the flip waits for the display)
+// ends at the next 60 Hz refresh, so game time moves as on a real screen.
+// Every other sleep lasts exactly as asked.
+class FrameClock final : public PlatformClock {
+ public:
+  explicit FrameClock(VirtualClock* inner) : inner_(inner) {}
+  uint32_t TickCount() override { return inner_->TickCount(); }
+  uint64_t PerfCounter() override { return inner_->PerfCounter(); }
+  uint64_t PerfFrequency() override { return inner_->PerfFrequency(); }
+  void Sleep(uint32_t milliseconds) override {
+    uint64_t until = inner_->NowMicroseconds() + uint64_t(milliseconds) * 1000;
+    if (milliseconds == kFrameSleepMs) {
+      // The first refresh at or after the sleep's end.
+      uint64_t k = (until * kRefreshHz + 999999) / 1000000;
+      while (Refresh(k) < until) ++k;
+      until = Refresh(k);
+    }
+    inner_->AdvanceMicroseconds(until - inner_->NowMicroseconds());
+  }
+
+ private:
+  static constexpr uint64_t kRefreshHz = 60;
+  static constexpr uint32_t kFrameSleepMs = 1;
+  static uint64_t Refresh(uint64_t k) { return k * 1000000 / kRefreshHz; }
+  VirtualClock* inner_;
+};
+
+struct Shot {
+  uint64_t atMs;
+  std::string path;
+  int taken;
+};
+
+struct Run {
+  VirtualClock* clock = nullptr;
+  HeadlessPlatform* platform = nullptr;
+  HeadlessDisplay* display = nullptr;
+  uint64_t startUs = 0;
+  uint64_t nextDigestMs = 1000;
+  uint64_t limitMs = 600000;
+  std::vector<Shot> shots;
+  AppServices real{};
+  // The demo run's checkpoints.
+  int demoSeen = 0, demoOver = 0, menuAfterDemo = 0;
+  std::string scoreAtDemo;
+  // The play run.
+  int play = 0, playSkill = 0, playStarted = 0, livesAtStart = 0, lifeLost = 0;
+  int32_t missionsAtStart = 0, lastMouseX = -1;
+  uint32_t nextClickMs = 0;
+  int maxWave = 0, maxMission = 0;
+  int quitAsked = 0, overLimit = 0;
+  uint64_t frames = 0;
+  // The pace of the run once the start-up is done (the first idle frame).
+  std::chrono::steady_clock::time_point firstFrameWall;
+  uint64_t firstFrameMs = 0;
+};
+Run r;
+
+uint64_t GameMs() { return (r.clock->NowMicroseconds() - r.startUs) / 1000; }
+
+uint64_t Fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+uint64_t PageHash() {
+  const uint8_t* page = r.display->VisiblePage();
+  if (!page || !r.display->ModeSet()) return 0;
+  const DisplayModeDesc& mode = r.display->Mode();
+  const size_t rowBytes = size_t(mode.width) * size_t((mode.bitCount + 7) / 8);
+  uint64_t h = Fnv(nullptr, 0);
+  for (int y = 0; y < mode.height; ++y) h = Fnv(page + size_t(y) * size_t(r.display->Pitch()), rowBytes, h);
+  return h;
+}
+
+std::string FileHash(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return "none";
+  std::ostringstream s;
+  s << in.rdbuf();
+  const std::string bytes = s.str();
+  char text[32];
+  std::snprintf(text, sizeof(text), "%016" PRIx64, Fnv(bytes.data(), bytes.size()));
+  return text;
+}
+
+void Digest(const char* label) {
+  const GameStateBlock& g = GameState();
+  std::printf("%s t=%" PRIu64 " screen=%d score=%d lives=%d wave=%d/%d", label, GameMs(), int(g.screen), g.score,
+              g.lives, g.wave, g.missionInWave);
+  std::printf(" paddle=%.1f balls=[", double(g.paddleX));
+  int first = 1;
+  for (int i = 0; i < BallCount; ++i) {
+    const BallRecord& b = g.BallTable[i];
+    if (!b.active) continue;
+    std::printf("%s%d:%.1f,%.1f", first ? "" : " ", i, double(b.x), double(b.y));
+    first = 0;
+  }
+  int units = 0;
+  uint64_t unitHash = Fnv(nullptr, 0);
+  for (int i = 0; i < UnitCount; ++i) {
+    const UnitRecord& u = UnitTable()[i];
+    if (!UnitIsLive(u)) continue;
+    ++units;
+    const int32_t at[3] = {i, int32_t(std::lround(u.x * 10)), int32_t(std::lround(u.y * 10))};
+    unitHash = Fnv(at, sizeof(at), unitHash);
+  }
+  std::printf("] units=%d@%08" PRIx32 " random=%08" PRIx32 " page=%016" PRIx64 "\n", units,
+              uint32_t(unitHash ^ (unitHash >> 32)), RandomGetState(), PageHash());
+}
+
+void TakeShot(const Shot& s) {
+  const std::vector<uint32_t> px = r.display->VisibleXrgb();
+  const DisplayModeDesc& mode = r.display->Mode();
+  if (px.empty() || !PngWriteXrgb(s.path.c_str(), px.data(), mode.width, mode.height))
+    std::fprintf(stderr, "kestro-headless: the screenshot %s could not be written\n", s.path.c_str());
+}
+
+void Quit() {
+  if (r.quitAsked) return;
+  r.quitAsked = 1;
+  r.platform->ScriptClose(uint32_t(r.clock->NowMicroseconds() / 1000));
+}
+
+// The demo run: the checkpoints on the way, and the quit once the main
+// menu is back after the demo.
+void WatchDemo() {
+  const GameStateBlock& g = GameState();
+  if (g.screen == GameScreenDemo && !r.demoSeen) {
+    r.demoSeen = 1;
+    // The demo saved the score file as it started.
+    r.scoreAtDemo = FileHash("Kestro.SCO");
+    std::printf("demo starts t=%" PRIu64 " wave=%d/%d score-file=%s\n", GameMs(), g.wave, g.missionInWave,
+                r.scoreAtDemo.c_str());
+  }
+  if (r.demoSeen && !r.demoOver && !GameFlow().demoUnderWay && g.screen != GameScreenDemo) {
+    r.demoOver = 1;
+    std::printf("demo ends t=%" PRIu64 "\n", GameMs());
+  }
+  if (r.demoOver && g.screen == GameScreenMainMenu && !r.menuAfterDemo) {
+    r.menuAfterDemo = 1;
+    std::printf("main menu t=%" PRIu64 "\n", GameMs());
+    Quit();
+  }
+}
+
+// The play run: a new game once the main menu is up; the mouse keeps the
+// paddle under the main ball and clicks to launch it; the run ends when a
+// life was lost and a mission ended.
+void Play() {
+  GameStateBlock& g = GameState();
+  const uint32_t now = uint32_t(r.clock->NowMicroseconds() / 1000);
+  if (!r.playStarted) {
+    if (g.screen != GameScreenMainMenu || GameMs() < 2000) return;
+    Options().skill = r.playSkill;
+    SetCurrentSkill(SkillLevel(r.playSkill));
+    GameNew();
+    r.playStarted = 1;
+    r.livesAtStart = g.lives;
+    r.missionsAtStart = g.missionCounter;
+    std::printf("new game t=%" PRIu64 " skill=%d lives=%d wave=%d/%d\n", GameMs(), r.playSkill, g.lives, g.wave,
+                g.missionInWave);
+    return;
+  }
+  if (GameFlow().briefingUp && now >= r.nextClickMs) {
+    r.platform->ScriptKeyPress(now, VK_SPACE);
+    r.nextClickMs = now + 500;
+  }
+  if (g.wave > r.maxWave || (g.wave == r.maxWave && g.missionInWave > r.maxMission)) {
+    r.maxWave = g.wave;
+    r.maxMission = g.missionInWave;
+    std::printf("mission t=%" PRIu64 " wave=%d/%d score=%d lives=%d\n", GameMs(), g.wave, g.missionInWave, g.score,
+                g.lives);
+  }
+  if (g.lives < r.livesAtStart && !r.lifeLost) {
+    r.lifeLost = 1;
+    std::printf("life lost t=%" PRIu64 " wave=%d/%d\n", GameMs(), g.wave, g.missionInWave);
+  }
+  if (g.screen != GameScreenPlaying) {
+    if (r.lifeLost && r.maxMission >= 2) Quit();
+    if (g.screen == GameScreenMainMenu || g.screen == GameScreenGameOver) Quit();
+    return;
+  }
+  if (r.lifeLost && r.maxMission >= 2) {
+    Quit();
+    return;
+  }
+  // Follow the main ball, or the lowest ball in play.
+  const BallRecord* follow = nullptr;
+  for (const BallRecord& b : g.BallTable)
+    if (b.active && (!follow || b.y > follow->y)) follow = &b;
+  if (!follow) return;
+  const ScreenDescriptor& screen = Screen();
+  const float designWidth = float(ScreenStateGet().designWidth);
+  const PlayPlaneRect& plane = PlayPlane();
+  const float planeWidth = float(plane.Plane2Dx2 - plane.Plane2Dx1);
+  if (planeWidth <= 0 || designWidth <= 0) return;
+  const float fraction = std::clamp((follow->x - float(plane.Plane2Dx1)) / planeWidth, 0.0f, 1.0f);
+  const int32_t x = int32_t(std::lround(fraction * float(screen.width - 1)));
+  const int32_t y = screen.height / 2;
+  if (x != r.lastMouseX) {
+    r.platform->ScriptMouseMove(now, x, y);
+    r.lastMouseX = x;
+  }
+  if (follow->lockTime > 0 && now >= r.nextClickMs) {
+    r.platform->ScriptButton(now, MouseButton::Left, 1, x, y);
+    r.platform->ScriptButton(now, MouseButton::Left, 0, x, y);
+    r.nextClickMs = now + 300;
+  }
+}
+
+int32_t OnIdle() {
+  if (!r.frames) {
+    r.firstFrameWall = std::chrono::steady_clock::now();
+    r.firstFrameMs = GameMs();
+  }
+  const int32_t result = r.real.frameOnIdle();
+  ++r.frames;
+  const uint64_t ms = GameMs();
+  for (Shot& s : r.shots)
+    if (!s.taken && ms >= s.atMs) {
+      TakeShot(s);
+      s.taken = 1;
+    }
+  while (ms >= r.nextDigestMs) {
+    Digest("second");
+    r.nextDigestMs += 1000;
+  }
+  if (r.play)
+    Play();
+  else if (!r.quitAsked)
+    WatchDemo();
+  if (ms > r.limitMs && !r.overLimit) {
+    r.overLimit = 1;
+    std::fprintf(stderr, "kestro-headless: still running after %" PRIu64 " s of game time\n", r.limitMs / 1000);
+    Quit();
+  }
+  return result;
+}
+
+// The mode of the figures: 800 x 600, 32 bits, whatever the score file says.
+void ModeValidate(int32_t* resolution, int32_t* depth) {
+  *resolution = 1;
+  *depth = 4;
+  r.real.displayModeValidate(resolution, depth);
+}
+
+void ScriptEvents(const std::vector<ScriptEvent>& events, uint32_t baseMs) {
+  HeadlessPlatform& p = *r.platform;
+  int32_t x = 0, y = 0;
+  for (const ScriptEvent& e : events) {
+    const uint32_t at = baseMs + e.atMs;
+    switch (e.kind) {
+      case ScriptEventKind::Key: p.ScriptKeyPress(at, e.code); break;
+      case ScriptEventKind::KeyDown: p.ScriptKey(at, e.code, 1); break;
+      case ScriptEventKind::KeyUp: p.ScriptKey(at, e.code, 0); break;
+      case ScriptEventKind::Char: p.ScriptChar(at, e.code); break;
+      case ScriptEventKind::Move: p.ScriptMouseMove(at, e.x, e.y); break;
+      case ScriptEventKind::Down: p.ScriptButton(at, MouseButton::Left, 1, e.x, e.y); break;
+      case ScriptEventKind::Up: p.ScriptButton(at, MouseButton::Left, 0, e.x, e.y); break;
+      case ScriptEventKind::RightDown: p.ScriptButton(at, MouseButton::Right, 1, e.x, e.y); break;
+      case ScriptEventKind::RightUp: p.ScriptButton(at, MouseButton::Right, 0, e.x, e.y); break;
+      case ScriptEventKind::Close: p.ScriptClose(at); break;
+    }
+    (void)x;
+    (void)y;
+  }
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kestro-headless [--shot MS:FILE.png]... [--script FILE] [--play SKILL] [--start MS]\n"
+               "                       [--limit SECONDS] [--keep] DATA_DIR\n");
+  return 2;
+}
+
+bool ReadWhole(const char* text, uint64_t limit, uint64_t* out) {
+  return input_script_detail::ReadNumber(text, limit, out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dataDir, scriptFile;
+  uint64_t startMs = 1000, limitS = 600;
+  int keep = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    uint64_t v = 0;
+    if (a == "--shot" && hasValue) {
+      const std::string s = argv[++i];
+      const size_t colon = s.find(':');
+      if (colon == std::string::npos || colon + 1 == s.size() ||
+          !ReadWhole(s.substr(0, colon).c_str(), UINT32_MAX, &v))
+        return Usage();
+      r.shots.push_back({v, fs::absolute(s.substr(colon + 1)).string(), 0});
+    } else if (a == "--script" && hasValue) {
+      scriptFile = argv[++i];
+    } else if (a == "--play" && hasValue && ReadWhole(argv[i + 1], SkillCount - 1, &v)) {
+      r.play = 1;
+      r.playSkill = int(v);
+      ++i;
+    } else if (a == "--start" && hasValue && ReadWhole(argv[i + 1], UINT32_MAX / 2, &v)) {
+      startMs = v;
+      ++i;
+    } else if (a == "--limit" && hasValue && ReadWhole(argv[i + 1], 100000, &v)) {
+      limitS = v;
+      ++i;
+    } else if (a == "--keep") {
+      keep = 1;
+    } else if (!a.empty() && a[0] != '-' && dataDir.empty()) {
+      dataDir = a;
+    } else {
+      return Usage();
+    }
+  }
+  if (dataDir.empty()) return Usage();
+  std::vector<ScriptEvent> events;
+  if (!scriptFile.empty()) {
+    std::ifstream in(scriptFile, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    int line = 0;
+    if (!in || !InputScriptParse(text.str(), &events, &line)) {
+      std::fprintf(stderr, "kestro-headless: the script %s does not read (line %d)\n", scriptFile.c_str(), line);
+      return 2;
+    }
+  }
+  std::error_code ec;
+  const fs::path source = fs::absolute(dataDir, ec);
+  if (ec || !fs::is_directory(source)) {
+    std::fprintf(stderr, "kestro-headless: no data folder %s\n", dataDir.c_str());
+    return 2;
+  }
+
+  // The run's own folder: a copy of the data, so the game may write its
+  // score file and nothing in DATA_DIR changes.
+  std::string pattern = (fs::temp_directory_path() / "kestro-headless-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "kestro-headless: no temporary folder\n");
+    return 2;
+  }
+  const fs::path work = pattern;
+  fs::copy(source, work, fs::copy_options::recursive, ec);
+  const fs::path previous = fs::current_path();
+  if (ec || chdir(work.c_str()) != 0) {
+    std::fprintf(stderr, "kestro-headless: the data could not be copied: %s\n", ec.message().c_str());
+    fs::remove_all(work, ec);
+    return 2;
+  }
+  const std::string scoreBefore = FileHash("Kestro.SCO");
+
+  VirtualClock clock{startMs * 1000};
+  FrameClock frameClock{&clock};
+  HeadlessPlatform headless{&clock};
+  HeadlessDisplay display;
+  HeadlessSound sound;
+  r.clock = &clock;
+  r.platform = &headless;
+  r.display = &display;
+  r.startUs = clock.NowMicroseconds();
+  r.limitMs = limitS * 1000;
+  ClockInstall(&frameClock);
+  PlatformBackendInstall(&headless);
+
+  AppReset();
+  r.real = AppCalls();
+  AppCalls().frameOnIdle = OnIdle;
+  AppCalls().displayModeValidate = ModeValidate;
+  // One run at a time is not this tool's concern: parallel test runs must
+  // not find each other.
+  AppCalls().findRunningInstance = [] { return 0; };
+  AppCalls().mutexCreate = [] { return 1; };
+  AppCalls().mutexRelease = [] {};
+  AppCalls().restartSelf = [] { return 0; };
+
+  const uint32_t base = uint32_t(startMs);
+  if (!scriptFile.empty()) {
+    ScriptEvents(events, base);
+  } else {
+    // A key on the start-up picture; the rest of the demo run follows what
+    // the game shows (OnIdle).
+    headless.ScriptKeyPress(base + 500, VK_SPACE);
+    if (r.play) r.nextClickMs = 0;
+  }
+
+  const char* args[] = {"kestro"};
+  const AppPlatform platform{&headless, &display, nullptr, &sound};
+  const auto wallStart = std::chrono::steady_clock::now();
+  const int status = AppMain(1, args, platform);
+  const auto wallEnd = std::chrono::steady_clock::now();
+  const double wall = std::chrono::duration<double>(wallEnd - wallStart).count();
+  const double startupWall =
+      r.frames ? std::chrono::duration<double>(r.firstFrameWall - wallStart).count() : wall;
+
+  const std::string scoreAfter = FileHash("Kestro.SCO");
+  Digest("final");
+  std::printf("status=%d score-file before=%s at-demo=%s after=%s\n", status, scoreBefore.c_str(),
+              r.scoreAtDemo.empty() ? "none" : r.scoreAtDemo.c_str(), scoreAfter.c_str());
+  const double gameSeconds = double(GameMs()) / 1000.0;
+  const double runSeconds = double(GameMs() - r.firstFrameMs) / 1000.0, runWall = wall - startupWall;
+  std::fprintf(stderr,
+               "kestro-headless: %.1f s of game time in %.2f s (%.1fx); start-up %.2f s, then %.1f s of game "
+               "time in %.2f s (%.1fx), %" PRIu64 " idle frames\n",
+               gameSeconds, wall, wall > 0 ? gameSeconds / wall : 0.0, startupWall, runSeconds, runWall,
+               runWall > 0 ? runSeconds / runWall : 0.0, r.frames);
+
+  PlatformBackendInstall(nullptr);
+  DisplayDeviceInstall(nullptr);
+  SoundDeviceInstall(nullptr);
+  ClockInstall(nullptr);
+  if (chdir(previous.c_str()) != 0) {
+  }
+  if (keep)
+    std::fprintf(stderr, "kestro-headless: the run's folder is %s\n", work.c_str());
+  else
+    fs::remove_all(work, ec);
+
+  int failed = status != 0 || r.overLimit;
+  if (!r.play && scriptFile.empty()) failed |= !r.menuAfterDemo;
+  if (r.play) failed |= !(r.lifeLost && r.maxMission >= 2);
+  return failed ? 1 : 0;
+}
