@@ -7,7 +7,9 @@
 #include "app/score_report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
+  // The reader takes a C string: what follows a zero byte is not its input.
+  const char* chars = reinterpret_cast<const char*>(data);
+  const std::string text(chars, strnlen(chars, size));
   uint8_t report[ScoreReportSize];
   if (!ScoreReportDecode(text.c_str(), report)) return 0;
   uint32_t key = 0;
