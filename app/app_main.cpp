@@ -6,8 +6,8 @@
 
 #include "app/app_state.h"
 #include "app/menus.h"
-#include "app/pending.h"
 #include "app/res/accelerators.h"
+#include "app/score_report.h"
 #include "app/res/strings.h"
 #include "app/score_file.h"
 #include "app/window_proc.h"
@@ -26,7 +26,9 @@
 #include "display/renderer.h"
 #include "display/screen.h"
 #include "display/sprite_set.h"
-#include "app/dialogs_pending.h"
+#include "app/dialogs.h"
+#include "app/input_devices.h"
+#include "platform/dialogs/dialog_manager.h"
 #include "game/frame_driver.h"
 #include "game/shell.h"
 #include "game/game_flow.h"
@@ -56,7 +58,7 @@ void ColourCubeBuildReal() {
 }
 void GameResetShell() { GameReset(); }
 int TunablesLoadReal() { return TunablesLoad(); }
-int KeyboardInit() { return pending::KeyboardInputInit(kMainWindow); }
+int KeyboardInit() { return KeyboardInputInit(kMainWindow); }
 void TimerStartMain() { TimerStart(kMainWindow, AppTimerId, AppTimerPeriodMs); }
 int32_t FrameOnIdleReal() { return FrameOnIdle(); }
 void SleepReal(uint32_t ms) { PlatformSleep(ms); }
@@ -119,7 +121,7 @@ void ShellNameRemember() { std::memcpy(Names().remembered[0], Names().current, P
 const char* ShellNameCurrent() { return Names().current; }
 int32_t ShellTopDialog(int32_t row, int32_t score) { return TopDialogShow(kMainWindow, row, score); }
 int32_t ShellSendScoreDialog() { return SendScoreDialogShow(kMainWindow, 0); }
-void ShellScoreReport(int32_t, const char*) {}  // the score report is not built yet
+void ShellScoreReport(int32_t score, const char* name) { ScoreReportSend(score, name); }
 void ShellSave() { ScoreFileSave(); }
 void ShellLoad() { ScoreFileLoad(); }
 int32_t ShellHighestWave() { return Options().highestWave; }
@@ -150,6 +152,7 @@ void ConnectShell() {
   g.optionDisplayNudge = ShellDisplayNudge;
   g.modalDialogOpen = ShellModalDialog;
   SoundSetOptionsReader(SoundOptionsFromScoreFile);
+  DialogsConnect();
 }
 
 // The shell's entries of the loader's table and the display's hooks.
@@ -322,6 +325,9 @@ void AppReset() {
   ScoreFileReset();
   StartupLoaderReset();
   GamePicturesFree();
+  DialogsReset();
+  DialogsStateReset();
+  InputDevicesReset();
   ConnectNeighbours();
   m.connected = 1;
 }

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/dialogs_pending.h"
+#include "app/dialogs.h"
 #include "app/menus.h"
 #include "app/score_file.h"
+#include "app/score_report.h"
 #include "app/window_proc.h"
 #include "game/game_flow.h"
 #include "game/state.h"
@@ -21,8 +22,7 @@ void NewScore(WindowId window, int32_t score) {
   std::memcpy(names.remembered[0], names.current, PlayerNameSize);
   ScoreTableInsert(score, "", 0, 0);
   ScoreFileSave();
-  // The report of a new first place would go out here once the dialog asks.
-  if (row == 0 && score >= 1) SendScoreDialogShow(window, score);
+  if (row == 0 && score >= 1 && SendScoreDialogShow(window, score) == 1) ScoreReportSend(score, names.current);
 }
 
 void OptionsCommand(WindowId window) {

@@ -4,9 +4,10 @@
 
 #include "app/app_state.h"
 #include "app/commands.h"
-#include "app/dialogs_pending.h"
+#include "app/dialogs.h"
+#include "app/input_devices.h"
+#include "platform/dialogs/dialog_manager.h"
 #include "app/menus.h"
-#include "app/pending.h"
 #include "app/score_file.h"
 #include "audio/sound_system.h"
 #include "display/display.h"
@@ -28,6 +29,11 @@ int HandedOver() { return DisplayStateGet().gdiHandoverDepth > 0; }
 
 // While a dialog holds the screen the window shows the last frame.
 LResult PaintCapture() {
+  if (DialogInnermost() != kNoWindow) {
+    // The dialogs draw themselves over the capture.
+    DialogsPaint();
+    return 0;
+  }
   GdiDc* dc = WindowDcAcquire(1);
   if (dc) {
     dc->palette = static_cast<const GdiPalette*>(Screen().gdiPalette);
@@ -117,7 +123,7 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
       AppImeDisable(window);
       return 0;
     case WM_DESTROY:
-      pending::KeyboardInputShutdown();
+      KeyboardInputShutdown();
       DisplayShutdown();
       GdiSurfaceDestroy();
       AppImeRestore(window);
@@ -134,6 +140,9 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
     case WM_PAINT:
       return HandedOver() ? PaintCapture() : DefaultWindowProc(window, message, wParam, lParam);
     case WM_CLOSE:
+      // While a dialog is up the close request cancels the top one; the
+      // game underneath is not asked.
+      if (WindowId top = DialogInnermost()) return PostMessage(top, WM_COMMAND, IDCANCEL, 0), 0;
       return AppOnClose(window, message, wParam, lParam);
     case WM_ACTIVATEAPP:
       AppOnActivate(window, message, wParam, lParam);

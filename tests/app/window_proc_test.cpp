@@ -237,7 +237,7 @@ TEST_F(ShellTest, GameReachesTheShellThroughItsTable) {
   EXPECT_EQ(g.optionHighestWave(), 4);
   EXPECT_EQ(Scores().rows[0].score, 10);
   EXPECT_STREQ(Scores().rows[0].name, "Kim");
-  EXPECT_EQ(g.topDialogShow(0, 10), -1);  // no dialog yet: Cancel
+  EXPECT_EQ(g.topDialogShow(0, 10), -1);  // nothing answers the dialog: its loop runs dry, -1 (Cancel)
   g.pauseMenuOpen(1);
   EXPECT_EQ(AppFlags().pauseMenu, 1);
   g.pauseMenuClose();

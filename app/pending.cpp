@@ -1,8 +1,0 @@
-#include "app/pending.h"
-
-namespace pending {
-
-int KeyboardInputInit(WindowId) { return 1; }
-void KeyboardInputShutdown() {}
-
-}  // namespace pending
