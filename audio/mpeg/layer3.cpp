@@ -869,7 +869,7 @@ namespace {
 typedef float V8 __attribute__((vector_size(32)));
 // Always inlined into Hybrid, so no call passes eight-lane vectors by value
 // outside its AVX clone: the calling-convention note does not apply.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 

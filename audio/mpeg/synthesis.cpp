@@ -131,7 +131,7 @@ KESTRO_INLINE V4 Pairs13(V4 a, V4 b) { return __builtin_shufflevector(a, b, 2, 3
 typedef float V8 __attribute__((vector_size(32)));
 // Always inlined, so no call ever passes these by value: the note on the
 // eight-lane calling convention outside the AVX clone does not apply.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 KESTRO_INLINE V8 Rev(V8 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0, 7, 6, 5, 4); }
