@@ -134,7 +134,7 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
     case WM_DISPLAYCHANGE:
       // The backend keeps the full-screen window in place; only the picture
       // has to be drawn whole again.
-      Renderer().fullRedrawCount = 3;
+      RendererRequestFullRedraw();
       if (WindowIsMinimized(window)) WindowInvalidate(window);
       return DefaultWindowProc(window, message, wParam, lParam);
     case WM_PAINT:
@@ -225,10 +225,10 @@ LResult AppOnClose(WindowId, uint32_t, WParam, LParam) {
 void AppOnActivate(WindowId, uint32_t, WParam wParam, LParam) {
   AppState& app = App();
   if (WindowId keys = DialogWindow(DialogKeys)) PostMessage(keys, WM_COMMAND, IDCANCEL, 0);
-  Renderer().fullRedrawCount = 3;
+  RendererRequestFullRedraw();
   GameState().shakeAmplitude = 0.0f;
   GameState().shakePhase = 0.0f;
-  RendererStateGet().shakeX = RendererStateGet().shakeY = 0;
+  RendererSetShake(0, 0);
   if (wParam != 0) {
     if (!app.firstActivation) ImageMemoryWarmUp();
     if (DisplayIsPalette8() && !HandedOver()) DisplayUploadPalette(0);
