@@ -23,18 +23,22 @@
 namespace {
 
 char g_folder[] = "/tmp/kestro-fuzz-font-XXXXXX";
+std::string g_strip;
 
 void RemoveFolder() {
-  std::remove("F.IMG");
-  if (chdir("/") == 0) rmdir(g_folder);
+  std::remove(g_strip.c_str());
+  rmdir(g_folder);
 }
 
 void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  // The strip is written as a loose file in a folder of the run's own.
-  if (!mkdtemp(g_folder) || chdir(g_folder) != 0) std::abort();
+  // The strip is written as a loose file in a folder of the run's own, named
+  // by its full path: the fuzzer's own corpus paths are relative to the
+  // working folder, which must stay where it is.
+  if (!mkdtemp(g_folder)) std::abort();
+  g_strip = std::string(g_folder) + "/F.IMG";
   std::atexit(RemoveFolder);
   SpriteObjectsInit();
 }
@@ -59,13 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UseScreen(data[0] >> 4);
   const size_t stripSize = size_t(data[1]) | size_t(data[2]) << 8;
   if (stripSize > size - 11) return 0;
-  FILE* f = std::fopen("F.IMG", "wb");
+  FILE* f = std::fopen(g_strip.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data + 11, 1, stripSize, f);
   std::fclose(f);
 
   Font* font = FontAt((data[0] & 15) % FontCount);
-  std::strcpy(font->path, "F.IMG");
+  std::snprintf(font->path, sizeof font->path, "%s", g_strip.c_str());
   const std::string text(reinterpret_cast<const char*>(data + 11 + stripSize), size - 11 - stripSize);
   if (FontLoad(font)) {
     TextLayer t{};
