@@ -34,6 +34,7 @@
 
 #include "app/app_main.h"
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "app/score_file.h"
 #include "core/random.h"
 #include "game/frame_driver.h"
@@ -101,8 +102,8 @@ struct Run {
   std::string scoreAtDemo;
   // The play run.
   int play = 0, playSkill = 0, playStarted = 0, livesAtStart = 0, lifeLost = 0;
-  int32_t missionsAtStart = 0, lastMouseX = -1;
-  uint32_t nextClickMs = 0;
+  int32_t lastMouseX = -1;
+  uint32_t nextClickMs = 0, newGameClicked = 0;
   int maxWave = 0, maxMission = 0;
   int quitAsked = 0, overLimit = 0;
   uint64_t frames = 0;
@@ -173,10 +174,19 @@ void TakeShot(const Shot& s) {
     std::fprintf(stderr, "kestro-headless: the screenshot %s could not be written\n", s.path.c_str());
 }
 
+// The play run reached what it must: the second mission of wave 1 (a
+// mission ended) and a life lost.
+bool PlayDone() { return r.lifeLost && (r.maxWave > 1 || r.maxMission >= 2); }
+
+// The end of the run as a player ends it: the window closed in the main
+// menu, the pause menu's Quit in play.
 void Quit() {
   if (r.quitAsked) return;
   r.quitAsked = 1;
-  r.platform->ScriptClose(uint32_t(r.clock->NowMicroseconds() / 1000));
+  if (GameState().screen == GameScreenPlaying)
+    PostMessage(kMainWindow, WM_COMMAND, WParam(AppCommandPauseQuit), 0);
+  else
+    r.platform->ScriptClose(uint32_t(r.clock->NowMicroseconds() / 1000));
 }
 
 // The demo run: the checkpoints on the way, and the quit once the main
@@ -201,23 +211,39 @@ void WatchDemo() {
   }
 }
 
-// The play run: a new game once the main menu is up; the mouse keeps the
-// paddle under the main ball and clicks to launch it; the run ends when a
-// life was lost and a mission ended.
+// The play run: NEW GAME in the main menu on the chosen skill; the mouse
+// keeps the paddle under the lowest ball and clicks to launch riding balls
+// and to dismiss briefings. Once the second mission of wave 1 is reached
+// the script lets go of the mouse, so the next ball is lost; the run ends
+// when a life was lost and a mission ended.
 void Play() {
   GameStateBlock& g = GameState();
   const uint32_t now = uint32_t(r.clock->NowMicroseconds() / 1000);
+  const ScreenDescriptor& screen = Screen();
   if (!r.playStarted) {
     if (g.screen != GameScreenMainMenu || GameMs() < 2000) return;
-    Options().skill = r.playSkill;
-    SetCurrentSkill(SkillLevel(r.playSkill));
+    if (!r.newGameClicked) {
+      Options().skill = r.playSkill;
+      SetCurrentSkill(SkillLevel(r.playSkill));
+      // The NEW GAME button, the first of the main menu.
+      const int32_t x = screen.width / 2, y = screen.height * 261 / 600;
+      r.platform->ScriptButton(now, MouseButton::Left, 1, x, y);
+      r.platform->ScriptButton(now + 50, MouseButton::Left, 0, x, y);
+      r.newGameClicked = now;
+      return;
+    }
+    if (now - r.newGameClicked < 1000) return;
+    // The click started nothing: the menu's command does not reach the
+    // game flow yet.
+    std::printf("new game from the menu did not start: started directly\n");
     GameNew();
+  }
+  if (!r.playStarted) {
+    if (g.screen != GameScreenPlaying) return;
     r.playStarted = 1;
     r.livesAtStart = g.lives;
-    r.missionsAtStart = g.missionCounter;
-    std::printf("new game t=%" PRIu64 " skill=%d lives=%d wave=%d/%d\n", GameMs(), r.playSkill, g.lives, g.wave,
-                g.missionInWave);
-    return;
+    std::printf("new game t=%" PRIu64 " skill=%d lives=%d wave=%d/%d\n", GameMs(), int(CurrentSkill()), g.lives,
+                g.wave, g.missionInWave);
   }
   if (GameFlow().briefingUp && now >= r.nextClickMs) {
     r.platform->ScriptKeyPress(now, VK_SPACE);
@@ -233,26 +259,19 @@ void Play() {
     r.lifeLost = 1;
     std::printf("life lost t=%" PRIu64 " wave=%d/%d\n", GameMs(), g.wave, g.missionInWave);
   }
-  if (g.screen != GameScreenPlaying) {
-    if (r.lifeLost && r.maxMission >= 2) Quit();
-    if (g.screen == GameScreenMainMenu || g.screen == GameScreenGameOver) Quit();
-    return;
-  }
-  if (r.lifeLost && r.maxMission >= 2) {
+  if (PlayDone() || g.screen != GameScreenPlaying) {
     Quit();
     return;
   }
-  // Follow the main ball, or the lowest ball in play.
   const BallRecord* follow = nullptr;
   for (const BallRecord& b : g.BallTable)
     if (b.active && (!follow || b.y > follow->y)) follow = &b;
   if (!follow) return;
-  const ScreenDescriptor& screen = Screen();
-  const float designWidth = float(ScreenStateGet().designWidth);
   const PlayPlaneRect& plane = PlayPlane();
   const float planeWidth = float(plane.Plane2Dx2 - plane.Plane2Dx1);
-  if (planeWidth <= 0 || designWidth <= 0) return;
-  const float fraction = std::clamp((follow->x - float(plane.Plane2Dx1)) / planeWidth, 0.0f, 1.0f);
+  if (planeWidth <= 0) return;
+  float fraction = std::clamp((follow->x - float(plane.Plane2Dx1)) / planeWidth, 0.0f, 1.0f);
+  if (r.maxWave == 1 && r.maxMission >= 2 && follow->lockTime == 0) fraction = fraction < 0.5f ? 1.0f : 0.0f;
   const int32_t x = int32_t(std::lround(fraction * float(screen.width - 1)));
   const int32_t y = screen.height / 2;
   if (x != r.lastMouseX) {
@@ -290,7 +309,7 @@ int32_t OnIdle() {
   if (ms > r.limitMs && !r.overLimit) {
     r.overLimit = 1;
     std::fprintf(stderr, "kestro-headless: still running after %" PRIu64 " s of game time\n", r.limitMs / 1000);
-    Quit();
+    PostQuit(3);
   }
   return result;
 }
@@ -476,6 +495,6 @@ int main(int argc, char** argv) {
 
   int failed = status != 0 || r.overLimit;
   if (!r.play && scriptFile.empty()) failed |= !r.menuAfterDemo;
-  if (r.play) failed |= !(r.lifeLost && r.maxMission >= 2);
+  if (r.play) failed |= !PlayDone();
   return failed ? 1 : 0;
 }
