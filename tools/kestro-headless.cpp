@@ -37,6 +37,7 @@
 #include "app/commands.h"
 #include "app/score_file.h"
 #include "core/random.h"
+#include "display/image_buffer.h"
 #include "game/frame_driver.h"
 #include "game/game_flow.h"
 #include "game/state.h"
@@ -92,6 +93,9 @@ struct Run {
   VirtualClock* clock = nullptr;
   HeadlessPlatform* platform = nullptr;
   HeadlessDisplay* display = nullptr;
+  HeadlessSound* sound = nullptr;
+  uint64_t soundFrames = 0;  // output frames mixed so far
+  uint64_t soundHash = 1469598103934665603ull;
   uint64_t startUs = 0;
   uint64_t nextDigestMs = 1000;
   uint64_t limitMs = 600000;
@@ -119,6 +123,19 @@ uint64_t Fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull)
   const uint8_t* p = static_cast<const uint8_t*>(data);
   for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
+}
+
+// The sound device mixes what the game time since the last frame holds,
+// as a real device plays on while the game runs.
+void MixSound() {
+  const uint64_t rate = r.sound->Config().rate;
+  const uint64_t due = (r.clock->NowMicroseconds() - r.startUs) * rate / 1000000;
+  if (due <= r.soundFrames) return;
+  r.sound->Render(uint32_t(std::min<uint64_t>(due - r.soundFrames, rate)));
+  r.soundFrames = due;
+  const std::vector<int16_t>& out = r.sound->Output();
+  r.soundHash = Fnv(out.data(), out.size() * sizeof(int16_t), r.soundHash);
+  r.sound->ClearOutput();
 }
 
 uint64_t PageHash() {
@@ -163,8 +180,9 @@ void Digest(const char* label) {
     const int32_t at[3] = {i, int32_t(std::lround(u.x * 10)), int32_t(std::lround(u.y * 10))};
     unitHash = Fnv(at, sizeof(at), unitHash);
   }
-  std::printf("] units=%d@%08" PRIx32 " random=%08" PRIx32 " page=%016" PRIx64 "\n", units,
-              uint32_t(unitHash ^ (unitHash >> 32)), RandomGetState(), PageHash());
+  std::printf("] units=%d@%08" PRIx32 " random=%08" PRIx32 " page=%016" PRIx64 " sound=%08" PRIx32 "\n", units,
+              uint32_t(unitHash ^ (unitHash >> 32)), RandomGetState(), PageHash(),
+              uint32_t(r.soundHash ^ (r.soundHash >> 32)));
 }
 
 void TakeShot(const Shot& s) {
@@ -292,6 +310,7 @@ int32_t OnIdle() {
   }
   const int32_t result = r.real.frameOnIdle();
   ++r.frames;
+  MixSound();
   const uint64_t ms = GameMs();
   for (Shot& s : r.shots)
     if (!s.taken && ms >= s.atMs) {
@@ -323,7 +342,6 @@ void ModeValidate(int32_t* resolution, int32_t* depth) {
 
 void ScriptEvents(const std::vector<ScriptEvent>& events, uint32_t baseMs) {
   HeadlessPlatform& p = *r.platform;
-  int32_t x = 0, y = 0;
   for (const ScriptEvent& e : events) {
     const uint32_t at = baseMs + e.atMs;
     switch (e.kind) {
@@ -338,8 +356,6 @@ void ScriptEvents(const std::vector<ScriptEvent>& events, uint32_t baseMs) {
       case ScriptEventKind::RightUp: p.ScriptButton(at, MouseButton::Right, 0, e.x, e.y); break;
       case ScriptEventKind::Close: p.ScriptClose(at); break;
     }
-    (void)x;
-    (void)y;
   }
 }
 
@@ -435,6 +451,7 @@ int main(int argc, char** argv) {
   r.clock = &clock;
   r.platform = &headless;
   r.display = &display;
+  r.sound = &sound;
   r.startUs = clock.NowMicroseconds();
   r.limitMs = limitS * 1000;
   ClockInstall(&frameClock);
@@ -458,7 +475,6 @@ int main(int argc, char** argv) {
     // A key on the start-up picture; the rest of the demo run follows what
     // the game shows (OnIdle).
     headless.ScriptKeyPress(base + 500, VK_SPACE);
-    if (r.play) r.nextClickMs = 0;
   }
 
   const char* args[] = {"kestro"};
@@ -482,12 +498,16 @@ int main(int argc, char** argv) {
                gameSeconds, wall, wall > 0 ? gameSeconds / wall : 0.0, startupWall, runSeconds, runWall,
                runWall > 0 ? runSeconds / runWall : 0.0, r.frames);
 
+  // What the process would leave to the system at its end: the full-screen
+  // pictures the shell and the game flow keep, so a leak check sees only
+  // real leaks.
+  for (ImageBuffer& picture : GameFlow().pictures) ImageFree(&picture);
+  AppReset();
   PlatformBackendInstall(nullptr);
   DisplayDeviceInstall(nullptr);
   SoundDeviceInstall(nullptr);
   ClockInstall(nullptr);
-  if (chdir(previous.c_str()) != 0) {
-  }
+  if (chdir(previous.c_str()) != 0) std::fprintf(stderr, "kestro-headless: cannot return to %s\n", previous.c_str());
   if (keep)
     std::fprintf(stderr, "kestro-headless: the run's folder is %s\n", work.c_str());
   else
