@@ -15,6 +15,7 @@
 #include "core/random.h"
 #include "core/resfile.h"
 #include "core/tunables.h"
+#include "display/ball_sprite.h"
 #include "display/composer.h"
 #include "display/display.h"
 #include "display/gdi_surface.h"
@@ -111,7 +112,7 @@ int ImageSlotLoadPlain(uint32_t slot, const char* file) { return ImageSlotLoad(i
 int BallLoad(const char* file) {
   const uint32_t remap = Renderer().remapToCommonOnLoad;
   Renderer().remapToCommonOnLoad = 1;
-  const int ok = pending::SpriteSetLoadComposite(0, file);
+  const int ok = SpriteSetLoadComposite(&SpriteSetTable()[0], file, nullptr, nullptr, nullptr);
   Renderer().remapToCommonOnLoad = remap;
   return ok;
 }
@@ -173,7 +174,7 @@ void ConnectNeighbours() {
   loader.pictureLoad = PictureLoadShell;
   loader.imageSlotLoad = ImageSlotLoadPlain;
   loader.ballLoad = BallLoad;
-  loader.ballTextureLoad = pending::BallTextureLoad;
+  loader.ballTextureLoad = BallTextureLoad;
   loader.textLayersInit = TextLayersInit;
   loader.soundInit = SoundInit;
   loader.soundLoadAll = SoundLoadAll;

@@ -22,13 +22,6 @@ struct PendingModule {
 };
 PendingModule m;
 
-int FileOpens(const char* file) {
-  ResFile f;
-  if (!file || !ResFileOpen(file, "rb", &f)) return 0;
-  ResFileClose(&f);
-  return 1;
-}
-
 // What the flow's ScreenShowImage does: the picture becomes the clean
 // background, and the next frames copy it whole.
 void ShowAsBackground(const ImageBuffer& picture) {
@@ -74,10 +67,6 @@ void PicturesFree() {
   m.pictures.clear();
 }
 
-int SpriteSetLoadComposite(uint32_t set, const char* file) {
-  return set < uint32_t(SpriteSetSlotCount) && SpriteSetLoad(&SpriteSetTable()[set], file);
-}
-int BallTextureLoad(uint32_t, const char* file) { return FileOpens(file); }
 
 void GameConfigure() {
   ScreenStateGet().designWidth = DesignWidthDefault;

@@ -1,9 +1,9 @@
 // Stand-ins for the operations of modules that are still being written
-// (the flow's pictures, the ball sprite and textures, the game flow's
-// screens and commands, gameplay's input handlers, the keyboard device). Each is
-// the least that lets the shell run: loaders only look whether their file
-// can be opened, screens record what was asked. Each one is replaced by the
-// real operation of the same name when its module lands.
+// (the flow's pictures and screens, its commands and configuration,
+// gameplay's input handlers, the object types' set-up, the keyboard device).
+// Each is the least that lets the shell run: pictures are decoded and kept
+// by name, screens and commands record what was asked. Each one is replaced
+// by the real operation of the same name when its module lands.
 #pragma once
 #include <cstdint>
 
@@ -18,10 +18,6 @@ int PictureLoad(const char* file, int show);
 // The start-up picture (FLYER.JPG) as the background.
 void ScreenShowStartupPicture();
 void PicturesFree();
-
-// ---- The ball ----
-int SpriteSetLoadComposite(uint32_t set, const char* file);
-int BallTextureLoad(uint32_t slot, const char* file);
 
 // ---- Game flow, input handlers, object types ----
 void GameConfigure();

@@ -193,19 +193,6 @@ uint8_t* Destination(uint8_t* frame, const BlitClip& c) {
   return frame + size_t(c.y) * size_t(s.pitch) + size_t(c.x) * size_t(s.bytesPerPixel);
 }
 
-template <class L, class Put>
-void DepthRows(const uint8_t* s, uint8_t* d, const int16_t* z, int32_t run, int32_t skip, int32_t rows, uint8_t key,
-               int16_t depth, const L* lut, int32_t bytes, Put put) {
-  const ScreenDescriptor& sc = Screen();
-  for (int32_t y = rows; y > 0; --y) {
-    for (int32_t i = 0; i < run; ++i)
-      if (s[i] != key && depth >= z[i]) put(d + i * bytes, s[i], lut);
-    s += run + skip;
-    d += sc.pitch;
-    z += sc.width;
-  }
-}
-
 // Converted copies of frames: the screen-format pixels and, per row, the
 // opaque runs as (start, length). Found by a hash of the frame's pixels,
 // the lookup's entries and the size; a first sighting only takes note, so
@@ -520,27 +507,18 @@ void BlitSpriteZ(int32_t x, int32_t y, int32_t width, int32_t height, const uint
   const uint8_t* s = pixels + c.sourceOffset;
   uint8_t* d = Destination(frame, c);
   const int16_t* zp = depth + size_t(c.y) * size_t(sc.width) + size_t(c.x);
-  const void* lut = g_blit.currentLut;
+  const bool lut = g_blit.currentLut != nullptr;
   switch (sc.bytesPerPixel) {
     case 4:
-      if (lut)
-        DepthRows(s, d, zp, c.run, c.sourceSkip, c.rows, 0, z, static_cast<const uint32_t*>(lut), 4,
-                  [](uint8_t* p, uint8_t v, const uint32_t* l) { std::memcpy(p, &l[v], 4); });
+      if (lut) BlitLut32Z(s, d, zp, c.run, c.sourceSkip, c.rows, z);
       break;
     case 3:
-      if (lut)
-        DepthRows(s, d, zp, c.run, c.sourceSkip, c.rows, 0, z, static_cast<const uint32_t*>(lut), 3,
-                  [](uint8_t* p, uint8_t v, const uint32_t* l) { Put24::One(p, 0, v, l); });
+      if (lut) BlitLut24Z(s, d, zp, c.run, c.sourceSkip, c.rows, z);
       break;
     case 2:
-      if (lut)
-        DepthRows(s, d, zp, c.run, c.sourceSkip, c.rows, 0, z, static_cast<const uint16_t*>(lut), 2,
-                  [](uint8_t* p, uint8_t v, const uint16_t* l) { std::memcpy(p, &l[v], 2); });
+      if (lut) BlitLut16Z(s, d, zp, c.run, c.sourceSkip, c.rows, z);
       break;
-    case 1:
-      DepthRows(s, d, zp, c.run, c.sourceSkip, c.rows, keyIndex, z, static_cast<const uint8_t*>(nullptr), 1,
-                [](uint8_t* p, uint8_t v, const uint8_t*) { *p = v; });
-      break;
+    case 1: BlitKeyed8Z(s, d, zp, c.run, c.sourceSkip, c.rows, keyIndex, z); break;
     default: break;
   }
 }

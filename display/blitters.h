@@ -73,3 +73,91 @@ void BlitKeyed24(const uint32_t* s, uint8_t* d, int32_t run, int32_t skip, int32
 void BlitLut16(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows);
 void BlitLut32(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows);
 void BlitLut24(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows);
+
+// ---- The variants the game never sets a switch for ----
+// Depth-tested row loops: a pixel is drawn where depth >= the depth buffer's
+// value; the depth pointer moves one pixel with the destination and one
+// screen width per row.
+void BlitKeyed8Z(const uint8_t* s, uint8_t* d, const int16_t* z, int32_t run, int32_t skip, int32_t rows, uint8_t key,
+                 int16_t depth);
+void BlitLut16Z(const uint8_t* s, uint8_t* d, const int16_t* z, int32_t run, int32_t skip, int32_t rows, int16_t depth);
+void BlitLut32Z(const uint8_t* s, uint8_t* d, const int16_t* z, int32_t run, int32_t skip, int32_t rows, int16_t depth);
+void BlitLut24Z(const uint8_t* s, uint8_t* d, const int16_t* z, int32_t run, int32_t skip, int32_t rows, int16_t depth);
+// Into a screen-sized 8-bit buffer (rows of screen width), with and without the test.
+void BlitKeyed8ZBuffer(const uint8_t* s, uint8_t* d, const int16_t* z, int32_t run, int32_t skip, int32_t rows,
+                       uint8_t key, int16_t depth);
+void BlitKeyed8Buffer(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows, uint8_t key);
+// Into a destination laid out as the source (run + skip per row).
+void BlitKeyed8ZSame(const uint8_t* s, uint8_t* d, const int16_t* z, int32_t run, int32_t skip, int32_t rows,
+                     uint8_t key, int16_t depth);
+// Unkeyed 16-bit copies, into the frame or a screen-width buffer.
+void BlitCopy16Z(const uint16_t* s, uint8_t* d, const int16_t* z, int32_t run, int32_t skip, int32_t rows,
+                 int16_t depth);
+void BlitCopy16ZBuffer(const uint16_t* s, uint16_t* d, const int16_t* z, int32_t run, int32_t skip, int32_t rows,
+                       int16_t depth);
+void BlitCopy16(const uint16_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows);
+void BlitCopy16Buffer(const uint16_t* s, uint16_t* d, int32_t run, int32_t skip, int32_t rows);
+
+// Clipped like BlitSprite: every non-key pixel of the work frame (width x
+// height) lying behind the depth buffer (z below it) becomes the key.
+void ZMaskApply(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* work, const int16_t* depth, uint8_t key,
+                int16_t z);
+void ZMaskSpan(uint8_t* work, const int16_t* depth, int32_t run, uint8_t key, int16_t z);
+
+// Clipped shadow: every non-zero mask byte m darkens the frame pixel beneath
+// through the shade table of the screen's format, written to the frame and
+// to the composition buffer (screen-width rows). Nothing without the table.
+void BlitShade(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* mask, uint8_t* frame,
+               uint8_t* composition, uint8_t key);
+// Row loops of BlitShade: d in frame rows, c in composition rows.
+void BlitShade8(const uint8_t* m, uint8_t* d, uint8_t* c, int32_t run, int32_t skip, int32_t rows);
+void BlitShade32(const uint8_t* m, uint8_t* d, uint8_t* c, int32_t run, int32_t skip, int32_t rows);
+void BlitShade24(const uint8_t* m, uint8_t* d, uint8_t* c, int32_t run, int32_t skip, int32_t rows);
+void BlitShade555(const uint8_t* m, uint8_t* d, uint8_t* c, int32_t run, int32_t skip, int32_t rows);
+void BlitShade565(const uint8_t* m, uint8_t* d, uint8_t* c, int32_t run, int32_t skip, int32_t rows);
+
+// A rectangle copied out of the frame (frame rows) or out of a screen-width
+// buffer into a packed work area (run + skip per row).
+void GrabRows8(const uint8_t* s, uint8_t* work, int32_t run, int32_t skip, int32_t rows);
+void GrabRows8Buffer(const uint8_t* s, uint8_t* work, int32_t run, int32_t skip, int32_t rows);
+void GrabRows16(const uint8_t* s, uint16_t* work, int32_t run, int32_t skip, int32_t rows);
+void GrabRows16Buffer(const uint16_t* s, uint16_t* work, int32_t run, int32_t skip, int32_t rows);
+// Frame pixels (frame rows) into the work area wherever it does not hold the key.
+void CopyUnderMask8(const uint8_t* s, uint8_t* work, int32_t run, int32_t skip, int32_t rows, uint8_t key);
+
+// One run each.
+void SpanKeyed8(const uint8_t* s, uint8_t* d, int32_t n, uint8_t key);
+void SpanLut16(const uint8_t* s, uint16_t* d, int32_t n);  // through the current lookup, 0 transparent
+void SpanPunchKey8(const uint8_t* mask, uint8_t* d, int32_t n, uint8_t key);
+// d = table[d x 256 + s] for every s other than the key (the twin: table[s x 256 + d]).
+void SpanBlend8(const uint8_t* s, uint8_t* d, int32_t n, uint8_t key, const uint8_t* table);
+void SpanBlend8Swapped(const uint8_t* s, uint8_t* d, int32_t n, uint8_t key, const uint8_t* table);
+// d = table[d x 256 + s] wherever the mask byte is below 255.
+void SpanBlendMasked8(const uint8_t* mask, const uint8_t* s, uint8_t* d, int32_t n, const uint8_t* table);
+// Lens: every non-key work pixel i takes background[at + i + lens[i]]; an
+// address before the buffer takes its first pixel, one past its end moves
+// back four screen rows at a time. The 16-bit form maps the pixel it fetched
+// through a 65536-entry table into out.
+void SpanLens8(uint8_t* work, const int32_t* lens, int32_t n, uint8_t key, const uint8_t* background, size_t count,
+               size_t at);
+void SpanLens16(const uint8_t* work, uint16_t* out, const int32_t* lens, int32_t n, uint8_t key,
+                const uint16_t* background, size_t count, size_t at, const uint16_t* map);
+
+// Whole-object effect draws of a sprite object whose set has a work buffer
+// (8-bit, the frame's size), built from the loops above. The layers are the
+// frame's layer buffers: 1 the shade levels, 2 the lens (with the set's lens
+// table) and 3 a second blend layer; the coverage mask punches out the rest.
+struct SpriteObject;
+// Builds the object's picture in the work buffer: the frame copied keyed over
+// what the buffer holds, the ball map painted, the lens layer through the
+// first distortion table, the shade levels, the second blend layer through
+// the second distortion table, and the key wherever nothing covers.
+void DrawEffectLayers(SpriteObject* o, uint8_t* work);
+// The shade levels of layer 1 darken the frame and the composition buffer,
+// moved by (dx, dy) but never out of the object's clip.
+void DrawShadowLayer(SpriteObject* o, int32_t dx, int32_t dy);
+// The whole draw: the background under the object grabbed into the work
+// buffer (8-bit screens with the composition copy on), the layers, the
+// shadow, then the work buffer drawn keyed (depth-tested with zTest) into
+// the composition buffer and the frame.
+void DrawEffectComposite(SpriteObject* o, int32_t shadowDx, int32_t shadowDy);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/ball_textures.h"
 #include "display/blitters.h"
 #include "display/frame_packing.h"
 #include "display/frame_present.h"
 #include "display/gdi_surface.h"
 #include "display/image_slots.h"
 #include "display/rects.h"
+#include "display/rotated_sprites.h"
 #include "display/renderer.h"
 #include "display/screen.h"
 #include "display/sprite_set.h"
@@ -152,7 +154,6 @@ void ComposerReset() {
   g_c.paletteClearPending = 1;
   g_c.menuDrawAll = kept.menuDrawAll;
   g_c.startupPictureUp = kept.startupPictureUp;
-  g_c.ballMapShade = kept.ballMapShade;
 }
 
 int DrawOrderCompare(const DrawOrderEntry& a, const DrawOrderEntry& b) {
@@ -182,7 +183,13 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
   const DirtyRect r = ObjectRect(o);
   if (pass == 0 && rs.fullRedrawCount <= rs.pageCount) DirtyRectAdd(r);
   SetClip(o);
-  if (o->rotation) return;  // the rotated rasteriser is not part of this renderer
+  if (o->rotation) {
+    if (o->quad)
+      SpriteObjectDrawQuad(o);
+    else
+      SpriteObjectDrawRotated(o);
+    return;
+  }
   SpriteSet* set = o->sprite;
   const SpriteFrame& f = set->frames[o->frame];
   uint8_t* target = Screen().frameBuffer;
@@ -192,11 +199,20 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
     const uintptr_t source = pass == 1 && f.layer[0] ? reinterpret_cast<uintptr_t>(o->effectSource) : 0;
     rs.currentEffectSource = source;
     if (pass == 1 && !source) return;
-    if (source && CompositionKept()) return;  // the shade layer is not drawn by this renderer
+    auto* work = static_cast<uint8_t*>(set->workBuffer);
+    if (source && CompositionKept()) {
+      // The shadow: layer buffer 1 holds the shade levels, cut where the
+      // depth buffer hides the object, darkening what lies beneath.
+      std::memcpy(work, f.layer[0], size_t(f.width) * size_t(f.height));
+      if (o->zTest)
+        ZMaskApply(r.left, r.top, f.width, f.height, work, o->zBuffer, f.keyIndex,
+                   int16_t(int64_t(o->layer) + rs.effectDepthOffset));
+      BlitShade(r.left, r.top, f.width, f.height, work, target, Screen().composition, f.keyIndex);
+      return;
+    }
     const uint8_t* pixels = f.pixels;
-    if (o->ballMap.radius > 0 && g_c.ballMapShade) {
-      auto* work = static_cast<uint8_t*>(set->workBuffer);
-      g_c.ballMapShade(f.width, f.height, f.pixels, f.keyIndex, work, &o->ballMap);
+    if (o->ballMap.radius > 0) {
+      BallMapShade(f.width, f.height, f.pixels, f.keyIndex, work, &o->ballMap);
       pixels = work;
     }
     Blit(o, r, pixels, target);

@@ -23,12 +23,9 @@ struct ComposerState {
   int32_t repaintCounts[SpriteObjectCount];  // frames a stamped object is still copied to the page
   DrawOrderEntry order[SpriteObjectCount];   // the drawn objects of this frame, sorted
   int32_t orderCount;
-  // Neighbours in the layer above or not always there: the menus, the ball
-  // painter, the start-up picture.
+  // Neighbours in the layer above: the menus, the start-up picture.
   void (*menuDrawAll)();
   int (*startupPictureUp)();
-  void (*ballMapShade)(int32_t width, int32_t height, const uint8_t* pixels, uint8_t key, uint8_t* work,
-                       const BallMapBlock* map);
 };
 ComposerState& Composer();
 // Initial state; the hooks are kept.

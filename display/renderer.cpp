@@ -57,6 +57,13 @@ int64_t DwordOffset(int32_t x, int32_t y) {
 
 RendererState& RendererStateGet() { return g_renderer; }
 
+void RendererRequestFullRedraw() { g_renderer.settings.fullRedrawCount = 3; }
+void RendererSetShake(int32_t x, int32_t y) {
+  g_renderer.shakeX = x;
+  g_renderer.shakeY = y;
+}
+void RendererSetShakeY(int32_t y) { g_renderer.shakeY = y; }
+
 void RendererReset() {
   RendererTables& t = g_renderer.tables;
   MemFree(t.shadeWork);

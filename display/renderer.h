@@ -49,6 +49,12 @@ struct RendererState {
 };
 RendererState& RendererStateGet();
 inline RendererSettings& Renderer() { return RendererStateGet().settings; }
+// How the layers above change the whole picture: a new background, a
+// hand-over or a menu asks for full redraws (the countdown of 3 covers both
+// pages and the composition); the table shake moves the frame by an offset.
+void RendererRequestFullRedraw();
+void RendererSetShake(int32_t x, int32_t y);
+void RendererSetShakeY(int32_t y);
 // Frees every table and buffer (the screen's background and composition
 // among them) and puts the settings back to their initial values.
 void RendererReset();

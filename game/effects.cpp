@@ -111,7 +111,9 @@ void EffectsReset() { gEffects = MakeInitial(); }
 int EffectsInit() {
   for (int t = 0; t < EffectTypeCount; ++t) {
     gEffects.types[t] = EffectTypeDefaults[t];
-    gEffects.types[t].loaded = SpriteListIsLoaded(EffectTypeDefaults[t].spriteSet) ? 1 : 0;
+    // The empty rows name set 0, which is never one of the list's.
+    const bool empty = EffectTypeDefaults[t].framesPerVariant <= 0;
+    gEffects.types[t].loaded = !empty && SpriteListIsLoaded(EffectTypeDefaults[t].spriteSet) ? 1 : 0;
   }
   for (int i = 0; i < EffectPoolSize; ++i) {
     EffectRecord& e = gEffects.pool[i];

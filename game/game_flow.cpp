@@ -17,6 +17,7 @@
 #include "game/balls.h"
 #include "game/capsules.h"
 #include "game/frame_driver.h"
+#include "game/game_state_file.h"
 #include "game/game_step.h"
 #include "game/hud.h"
 #include "game/play_links.h"
@@ -73,7 +74,7 @@ GameFlowState gFlow{};
 void UiSound(uint32_t slot) { SoundPlayAt(slot, UiSoundX, UiSoundY, 0.0f, 1, 0); }
 void MusicOn(uint32_t slot, int32_t restart) { SoundPlayAt(slot, UiSoundX, UiSoundY, 0.0f, restart, 1); }
 
-void FullRedraw() { Renderer().fullRedrawCount = 3; }
+void FullRedraw() { RendererRequestFullRedraw(); }
 
 int32_t LevelOfCounter(int32_t counter) {
   return counter < LevelRepeatFrom ? counter : counter % LevelRepeatFrom + 1;
@@ -92,7 +93,7 @@ void ResetPaddleAndShield(GameStateBlock& g) {
   g.safetyBumper = 0;
   g.shakeAmplitude = 0.0f;
   g.shakePhase = 0.0f;
-  RendererStateGet().shakeY = 0;
+  RendererSetShakeY(0);
 
   g.paddleLevel = LevelFromShield(g.shield);
   g.magnetTime = 0;
@@ -361,6 +362,7 @@ void GameConfigure() {
   LfsrSeed();
   ScreenStateGet().designWidth = DesignWidthDefault;
   ScreenStateGet().designHeight = DesignHeightDefault;
+  GameStateRegisterHooks();
 }
 
 int ScreenShowImage(const ImageBuffer& picture) {
@@ -382,6 +384,44 @@ int ScreenShowPicture(int32_t picture) {
   if (picture < 0 || picture >= GamePictureCount) return 0;
   return ScreenShowImage(gFlow.pictures[picture]);
 }
+
+namespace {
+
+struct PictureFile {
+  const char* file;
+  GamePicture picture;
+};
+constexpr PictureFile PictureFiles[] = {
+    {"RES\\TGA\\TITLE.JPG", GamePictureTitle},      {"RES\\TGA\\FLYER.JPG", GamePictureStartup},
+    {"RES\\TGA\\MENU.JPG", GamePictureMenu},        {"RES\\TGA\\MISSIONC.JPG", GamePictureMissionComplete},
+    {"RES\\TGA\\MISSIONB.JPG", GamePictureBriefing}, {"RES\\TGA\\GAMEOVER.JPG", GamePictureGameOver},
+};
+
+}  // namespace
+
+int GamePictureLoad(const char* file, int show) {
+  if (file == nullptr) return 0;
+  for (const PictureFile& f : PictureFiles) {
+    if (std::strcmp(f.file, file) != 0) continue;
+    ImageBuffer& kept = gFlow.pictures[f.picture];
+    ImageFree(&kept);
+    if (!ImageLoadJpeg(&kept, file) || !ImageConvertToScreen(&kept, &Screen())) {
+      ImageFree(&kept);
+      return 0;
+    }
+    if (show != 0 && ScreenShowImage(kept)) PresentFramesThenSleep(2, 0);
+    return 1;
+  }
+  return 0;
+}
+
+void ScreenShowStartupPicture() { ScreenShowPicture(GamePictureStartup); }
+
+void GamePicturesFree() {
+  for (ImageBuffer& p : gFlow.pictures) ImageFree(&p);
+}
+
+int MissionBriefingUp() { return gFlow.briefingUp != 0 ? 1 : 0; }
 
 int BackgroundLoad(int32_t n) {
   ImageBuffer& bg = gFlow.pictures[GamePictureBackground];
@@ -437,8 +477,7 @@ void GameClearField() {
   g.sidePanelStep = 0;
   g.shakeAmplitude = 0.0f;
   g.shakePhase = 0.0f;
-  RendererStateGet().shakeX = 0;
-  RendererStateGet().shakeY = 0;
+  RendererSetShake(0, 0);
   HudRefresh();
 }
 
@@ -555,16 +594,18 @@ void WaveMenuShow() {
   slots[WavePanelSlot].x = ScaledDesign(217.0);
   slots[WavePanelSlot].y = ScaledDesign(10.0);
   ImageSlotStamp(WavePanelSlot);
+  const WaveButton* waves = WaveButtonTable();
   for (int32_t i = 0; i < WaveButtonCount; ++i) {
-    const WaveButton& b = gWaveButtons[i];
+    const WaveButton& b = waves[i];
     if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
     slots[b.slot].x = b.x;
     slots[b.slot].y = b.y;
     ImageSlotSetFrame(b.slot, WaveIsUnlocked(i) ? 0 : 1);
     ImageSlotStamp(b.slot);
   }
+  const WaveButton* skills = SkillButtonTable();
   for (int32_t i = 0; i < SkillButtonCount; ++i) {
-    const WaveButton& b = SkillButtons[i];
+    const WaveButton& b = skills[i];
     if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
     ImageSlotSetFrame(b.slot, i == CurrentSkill() ? 2 : 0);
     ImageSlotStamp(b.slot);

@@ -88,6 +88,15 @@ void GameConfigure();
 // 1 when the picture was copied into the background.
 int ScreenShowImage(const ImageBuffer& picture);
 int ScreenShowPicture(int32_t picture);
+// Loads one of the full-screen pictures by its file name (TITLE, FLYER,
+// MENU, MISSIONC, MISSIONB, GAMEOVER under RES\TGA) and converts it to the
+// screen; with show it is put on the screen at once (presented twice, so
+// that both pages carry it). 1 when loaded.
+int GamePictureLoad(const char* file, int show);
+// The start-up picture as the background.
+void ScreenShowStartupPicture();
+// Frees every full-screen picture.
+void GamePicturesFree();
 // 1 when the background picture of row n was decoded and converted.
 int BackgroundLoad(int32_t n);
 
@@ -103,6 +112,8 @@ int GameStartAtWave(uint32_t firstMission, int32_t wave, int32_t mission);
 void GameContinue();
 int WaveIsUnlocked(int32_t wave);
 void MissionBriefingDismiss();
+// 1 while a mission briefing waits for a click or key.
+int MissionBriefingUp();
 int ScreenGoMainMenu();
 void WaveMenuShow();
 // Command ids the flow answers.

@@ -54,13 +54,13 @@ void TableShake(GameStateBlock& g) {
   if (g.shakeAmplitude < 0.0f) {
     g.shakeAmplitude = 0.0f;
     g.shakePhase = 0.0f;
-    RendererStateGet().shakeY = 0;
+    RendererSetShakeY(0);
     return;
   }
   g.shakePhase += g.NudgePhaseSpeed * s;
   AngleWrap(&g.shakePhase);
   float y = MathSinF(g.shakePhase + g.NudgePhaseAdd) * g.shakeAmplitude * g.NudgeAmplK + 0.5f;
-  RendererStateGet().shakeY = SaturateToInt32(y);
+  RendererSetShakeY(SaturateToInt32(y));
 }
 
 void ShakeStart(GameStateBlock& g) {

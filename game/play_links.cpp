@@ -1,31 +1,41 @@
 #include "game/play_links.h"
 
 #include "game/capsules.h"
+#include "game/effects.h"
+#include "game/projectiles.h"
 
 namespace {
 
-void Nothing() {}
-int NoCatch(float, float, float, float, int32_t*, float*) { return 0; }
-void ClearFreezeStandIn(int32_t pop) { CapsulesClear(pop); }
-int NoShot(int32_t, float*, float*, float*) { return 0; }
-void NoDestroy(int32_t, int32_t) {}
+int HostileShotAt(int32_t slot, float* x, float* y, float* energy) {
+  if (slot < 0 || slot >= ProjectilePoolSize) return 0;
+  const ProjectileRecord& p = ProjectilePool()[slot];
+  if (p.active == 0 || p.hostile == 0) return 0;
+  *x = p.x;
+  *y = p.y;
+  *energy = p.energy;
+  return 1;
+}
 
-PlayLinks MakeStandIns() {
+void DestroySlot(int32_t slot, int32_t explode) {
+  if (slot >= 0 && slot < ProjectilePoolSize) ProjectileDestroy(&ProjectilePool()[slot], explode);
+}
+
+PlayLinks MakeDefaults() {
   PlayLinks l{};
-  l.capsuleCatch = NoCatch;
-  l.capsulesClearFreeze = ClearFreezeStandIn;
-  l.effectsClear = Nothing;
-  l.projectilesClear = Nothing;
-  l.projectilesDestroyAll = Nothing;
-  l.hostileShotAt = NoShot;
-  l.projectileDestroy = NoDestroy;
+  l.capsuleCatch = CapsuleCatch;
+  l.capsulesClearFreeze = CapsulesClearFreeze;
+  l.effectsClear = EffectsClear;
+  l.projectilesClear = ProjectilesClear;
+  l.projectilesDestroyAll = ProjectilesDestroyAll;
+  l.hostileShotAt = HostileShotAt;
+  l.projectileDestroy = DestroySlot;
   return l;
 }
 
-PlayLinks gLinks = MakeStandIns();
+PlayLinks gLinks = MakeDefaults();
 
 }  // namespace
 
 PlayLinks& Links() { return gLinks; }
 
-void PlayLinksReset() { gLinks = MakeStandIns(); }
+void PlayLinksReset() { gLinks = MakeDefaults(); }

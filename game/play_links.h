@@ -1,8 +1,6 @@
-// Calls that the game flow and the paddle make into the capsule, effect and
-// projectile modules while those are still stand-ins. Each entry starts as
-// a stand-in that does the least it can (nothing caught, nothing cleared)
-// and is pointed at the real operation when its module lands; tests point
-// entries at fakes.
+// The calls that the game flow and the paddle make into the capsule, effect
+// and projectile modules. They default to the real operations; tests point
+// entries at fakes to hand the paddle chosen catches and shots.
 #pragma once
 #include <cstdint>
 
@@ -23,5 +21,5 @@ struct PlayLinks {
 };
 
 PlayLinks& Links();
-// Every entry back to its stand-in.
+// Every entry back to the real operation.
 void PlayLinksReset();

@@ -6,6 +6,7 @@
 
 #include "core/resfile.h"
 #include "core/tunables.h"
+#include "display/ball_sprite.h"
 #include "display/camera.h"
 #include "display/palette.h"
 #include "display/renderer.h"
@@ -13,6 +14,7 @@
 #include "display/sprite_load_passes.h"
 #include "display/sprite_objects.h"
 #include "display/sprite_set.h"
+#include "game/balls.h"
 #include "game/game_flow.h"
 #include "game/projection.h"
 #include "game/state.h"
@@ -56,10 +58,10 @@ int SpriteListLoadReal(const char** missing) {
   }
   return ok;
 }
-int BallLoadStandIn(const char* file) {
+int BallLoadReal(const char* file) {
   const uint32_t remap = Renderer().remapToCommonOnLoad;
   Renderer().remapToCommonOnLoad = 1;
-  const int ok = SpriteSetLoad(&SpriteSetTable()[0], file);
+  const int ok = SpriteSetLoadComposite(&SpriteSetTable()[0], file, nullptr, nullptr, nullptr);
   Renderer().remapToCommonOnLoad = remap;
   return ok;
 }
@@ -71,7 +73,7 @@ int TunablesRegisterAllReal() { return TunablesRegisterAll(); }
 constexpr StartupLoaderCalls kDefaults = {
     Succeeds,           Nothing,          Nothing,         PictureLoadStandIn,      SlotLoadStandIn,
     Succeeds,           Succeeds,         BackgroundLoadReal, TunablesRegisterAllReal, ColourMapLoadReal,
-    CameraLoadReal,     SpriteSetLoadReal, SpriteListLoadReal, BallLoadStandIn,       SlotLoadStandIn,
+    CameraLoadReal,     SpriteSetLoadReal, SpriteListLoadReal, BallLoadReal,          BallTextureLoad,
     Succeeds,           Succeeds,         Succeeds,        UnitsInitReal,           Succeeds,
     SequenceBufferAllocReal, LevelScriptLoadReal, Nothing,
 };
@@ -145,6 +147,8 @@ int GameStartupLoad() {
   c.loadingPictureTick();
   const int32_t centre = int32_t(std::trunc(47.0 * Screen().artScale)) - 1;
   SpriteSetMeasureRadii(&SpriteSetTable()[0], centre, centre);
+  // The balls roll their textures by the texture's size.
+  BallTextureSetExtentReporter(BallTextureSetExtent);
   c.ballTextureLoad(0, "RES\\TGA\\BALLMAP.LSC");
   c.ballTextureLoad(1, "RES\\TGA\\BALLMAPR.LSC");
   for (int32_t i = 0; i < 16; ++i) {

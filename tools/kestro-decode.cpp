@@ -1,17 +1,19 @@
 // kestro-decode IN OUT [--wac] [--f32]: decodes an MPEG audio stream (or a
 // scrambled ".WAC" sound with --wac) to raw interleaved little-endian PCM:
 // signed 16-bit without dither, or 32-bit float with --f32.
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "audio/mpeg/decoder.h"
+#include "core/keys.h"
+#include "core/resfile.h"
 #include "platform/files.h"
 #include "tools/tool_common.h"
 
-// The conversion loop is written for the vectoriser, which -O2 keeps weak.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("O3")
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -25,32 +27,72 @@ const char kUsage[] =
     "  Exit status: 0 done, 1 failed (a line on standard error says why),\n"
     "  2 usage error.\n";
 
-// Frames decoded from the first few of a stream read one way or the other.
-uint32_t ProbeFrames(const char* in, bool wac) {
+// Frames decoded from the first few of a stream read one way or the other,
+// from its first bytes: the whole file need not be read (and searched for
+// headers the wrong way) twice before the real pass.
+constexpr size_t kProbeBytes = 128 * 1024;  // 32 of the longest frames and more
+uint32_t ProbeFrames(const uint8_t* head, size_t n, bool scrambled) {
   constexpr uint32_t kProbe = 32;
   static float frame[MpegMaxFrameFloats];
+  static uint8_t bytes[kProbeBytes];
+  for (size_t i = 0; i < n; ++i) bytes[i] = scrambled ? uint8_t(head[i] ^ keys::SoundXorKey) : head[i];
   MpegDecoder& dec = MpegDecoderInstance();
-  tool::QuietLibrary quiet;
-  if (!(wac ? dec.Open(in) : dec.OpenPlain(in))) return 0;
+  tool::QuietLibrary quiet(true);  // reading the wrong way is meant to find junk
+  if (!dec.OpenMemory(bytes, n)) return 0;
   while (dec.FramesDecoded() < kProbe && dec.DecodeFrame(frame) > 0) {
   }
-  const uint32_t n = dec.FramesDecoded();
+  const uint32_t frames = dec.FramesDecoded();
   dec.Close();
-  return n;
+  return frames;
 }
 
-// floor(v x 32768 + 0.5) clamped to 16 bits, without branches.
+// The first bytes of the input as the resource layer reads it.
+size_t ReadHead(const char* path, uint8_t* head) {
+  ResFile f;
+  if (!ResFileOpen(path, "rb", &f)) return 0;
+  size_t used = 0, got;
+  while (used < kProbeBytes && (got = ResFileRead(head + used, 1, kProbeBytes - used, &f)) > 0) used += got;
+  ResFileClose(&f);
+  return used;
+}
+
+// floor(v x 32768 + 0.5) clamped to 16 bits, without branches. Single
+// precision gives the same result as double: the scaling by a power of two
+// is exact, and so is adding 0.5 to anything below 2^16, while anything
+// larger is clamped either way.
 void ToPcm16(const float* in, uint8_t* out, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    double x = double(in[i]) * 32768.0 + 0.5;
-    const bool nan = !(x == x);
-    x = x < -32768.0 ? -32768.0 : x;
-    x = x > 32767.0 ? 32767.0 : x;
-    x = nan ? 0.0 : x;
+  int16_t pcm[MpegMaxFrameFloats];
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight samples a step; the same rules as the loop below, which finishes.
+  const __m128 scale = _mm_set1_ps(32768.0f), half = _mm_set1_ps(0.5f);
+  const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+  auto four = [&](const float* p) {
+    __m128 x = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(p), scale), half);
+    x = _mm_and_ps(x, _mm_cmpord_ps(x, x));  // NaN becomes 0
+    x = _mm_min_ps(_mm_max_ps(x, lo), hi);
+    const __m128i k = _mm_cvttps_epi32(x);
+    // Truncation went up for negative fractions: one lower there (the mask is -1).
+    return _mm_add_epi32(k, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(k), x)));
+  };
+  for (; i + 8 <= n; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + i), _mm_packs_epi32(four(in + i), four(in + i + 4)));
+#endif
+  for (; i < n; ++i) {
+    float x = in[i] * 32768.0f + 0.5f;
+    x = x < -32768.0f ? -32768.0f : x;
+    x = x > 32767.0f ? 32767.0f : x;
+    x = x == x ? x : 0.0f;
     const int32_t k = int32_t(x);
-    const uint16_t u = uint16_t(int16_t(k - (double(k) > x ? 1 : 0)));
-    out[2 * i] = uint8_t(u);
-    out[2 * i + 1] = uint8_t(u >> 8);
+    pcm[i] = int16_t(k - (float(k) > x ? 1 : 0));
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, pcm, 2 * n);
+  } else {
+    for (size_t j = 0; j < n; ++j) {
+      out[2 * j] = uint8_t(uint16_t(pcm[j]));
+      out[2 * j + 1] = uint8_t(uint16_t(pcm[j]) >> 8);
+    }
   }
 }
 
@@ -88,8 +130,10 @@ int main(int argc, char** argv) {
   // A stream read the wrong way (a game sound without --wac, or a plain
   // stream with it) still turns up a frame or two by chance: noise. Read
   // both ways, the one that finds many more frames is the real one.
-  const uint32_t asAsked = ProbeFrames(inPath.c_str(), wac);
-  const uint32_t otherWay = ProbeFrames(inPath.c_str(), !wac);
+  static uint8_t head[kProbeBytes];
+  const size_t headBytes = ReadHead(inPath.c_str(), head);
+  const uint32_t asAsked = ProbeFrames(head, headBytes, wac);
+  const uint32_t otherWay = ProbeFrames(head, headBytes, !wac);
   if (otherWay >= 3 && otherWay > 4 * asAsked) {
     return tool::Fail(in, wac ? "a plain MPEG audio stream, not a game sound (leave out --wac)"
                               : "a scrambled game sound, not a plain MPEG audio stream (add --wac)");

@@ -223,11 +223,12 @@ class OutputFile {
 };
 
 // Keeps what a library layer prints (on either stream) off the terminal
-// while it lives, unless -v was given.
+// while it lives, unless -v was given (or always, for work whose messages
+// would only mislead).
 class QuietLibrary {
  public:
-  QuietLibrary() {
-    if (Current().verbose) return;
+  explicit QuietLibrary(bool always = false) {
+    if (Current().verbose && !always) return;
     std::fflush(stdout);
     std::fflush(stderr);
     int null = open("/dev/null", O_WRONLY);

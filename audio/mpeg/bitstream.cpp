@@ -70,17 +70,18 @@ const CrcByteTable kCrcTable;
 
 void MpegCrc16::AddBits(uint32_t value, unsigned n) {
   uint32_t r = reg_;
-  // Whole bytes through the table, the rest of the bits one by one.
+  // Whole bytes through the table.
   while (n >= 8) {
     n -= 8;
     uint32_t byte = (value >> n) & 0xFFu;
     r = ((r << 8) & 0xFFFFu) ^ kCrcTable.t[((r >> 8) ^ byte) & 0xFFu];
   }
-  for (unsigned i = n; i-- > 0;) {
-    uint32_t bit = (value >> i) & 1u;
-    uint32_t top = (r >> 15) & 1u;
-    r = (r << 1) & 0xFFFFu;
-    if (bit != top) r ^= 0x8005u;
+  // Fewer than eight left: the same table, since entry y (below 2^n) is
+  // also the register those n bits leave behind (a four-bit allocation
+  // field costs one look-up, not four shifts).
+  if (n > 0) {
+    uint32_t top = ((r >> (16 - n)) ^ value) & ((1u << n) - 1u);
+    r = ((r << n) & 0xFFFFu) ^ kCrcTable.t[top];
   }
   reg_ = uint16_t(r);
 }

@@ -174,10 +174,10 @@ int MpegDecoder::DecodeLayer12() {
     alignas(16) SubbandGranule g;
     std::memset(&g, 0, sizeof g);
     for (uint32_t granule = 0; granule < 12 && n > 0; ++granule) {
-      for (uint32_t sb = 0; sb < n; ++sb) SubbandReadGranule(bands[sb], bitstream_, granule, &g);
+      SubbandReadGranules(bands, n, bitstream_, granule, &g);
       for (uint32_t step = 0; step < steps; ++step) {
-        filter0_->StepInto(g.s[first][step], output_);
-        if (two) filter1_->StepInto(g.s[1][step], output_);
+        if (two) PolyphaseSynthesis::StepPairInto(filter0_, g.s[0][step], filter1_, g.s[1][step], output_);
+        else filter0_->StepInto(g.s[first][step], output_);
       }
     }
     output_->FrameDone(1);

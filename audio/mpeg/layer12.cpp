@@ -433,6 +433,35 @@ void SubbandReadGranule(SubbandBand* band, MpegBitstream* bs, uint32_t granule, 
   WithKind(band, [&](auto& b) { b.ReadGranule(bs, granule, g); });
 }
 
+namespace {
+template <class T>
+void ReadRun(SubbandBand* const* bands, uint32_t count, MpegBitstream* bs, uint32_t granule, SubbandGranule* g) {
+  for (uint32_t i = 0; i < count; ++i) static_cast<const T*>(bands[i])->ReadGranule(bs, granule, g);
+}
+}  // namespace
+
+void SubbandReadGranules(SubbandBand* const* bands, uint32_t count, MpegBitstream* bs, uint32_t granule,
+                         SubbandGranule* g) {
+  // A frame holds at most two runs: the full bands below the intensity
+  // bound, then the intensity bands.
+  for (uint32_t i = 0; i < count;) {
+    SubbandKind kind = bands[i]->Kind();
+    uint32_t end = i + 1;
+    while (end < count && bands[end]->Kind() == kind) ++end;
+    SubbandBand* const* run = bands + i;
+    uint32_t n = end - i;
+    switch (kind) {
+      case SubbandKind::Layer1Mono: ReadRun<Layer1MonoBand>(run, n, bs, granule, g); break;
+      case SubbandKind::Layer1Stereo: ReadRun<Layer1StereoBand>(run, n, bs, granule, g); break;
+      case SubbandKind::Layer1Intensity: ReadRun<Layer1IntensityBand>(run, n, bs, granule, g); break;
+      case SubbandKind::Layer2Mono: ReadRun<Layer2MonoBand>(run, n, bs, granule, g); break;
+      case SubbandKind::Layer2Stereo: ReadRun<Layer2StereoBand>(run, n, bs, granule, g); break;
+      case SubbandKind::Layer2Intensity: ReadRun<Layer2IntensityBand>(run, n, bs, granule, g); break;
+    }
+    i = end;
+  }
+}
+
 void SubbandDestroy(SubbandBand*) {
   // Every kind is trivially destructible; the frame's block is freed whole.
 }

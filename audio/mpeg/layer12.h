@@ -51,6 +51,10 @@ void SubbandReadScalefactors(SubbandBand* band, MpegBitstream* bs, const MpegFra
 // requantised, into its subband's column of g (zeros where nothing is
 // sent).
 void SubbandReadGranule(SubbandBand* band, MpegBitstream* bs, uint32_t granule, SubbandGranule* g);
+// The same for count bands in stream order, one kind test per run of bands
+// of one kind rather than per band.
+void SubbandReadGranules(SubbandBand* const* bands, uint32_t count, MpegBitstream* bs, uint32_t granule,
+                         SubbandGranule* g);
 
 // Room one object of any kind needs; a frame's objects share one MemAlloc
 // block of 32 such slots.

@@ -495,10 +495,22 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
       }
       uint32_t sym = DecodeSymbol(r, h);
       int32_t x = int32_t(sym >> 4), y = int32_t(sym & 15u);
-      if (x == 15 && linbits) x += int32_t(r->GetBits(linbits));
-      if (x && r->Get1Bit()) x = -x;
-      if (y == 15 && linbits) y += int32_t(r->GetBits(linbits));
-      if (y && r->Get1Bit()) y = -y;
+      if (linbits && (x == 15 || y == 15)) {
+        if (x == 15) x += int32_t(r->GetBits(linbits));
+        if (x && r->Get1Bit()) x = -x;
+        if (y == 15) y += int32_t(r->GetBits(linbits));
+        if (y && r->Get1Bit()) y = -y;
+      } else {
+        // The sign bits follow the pair, one per non-zero value: taken
+        // from one peek without a branch, as they are random.
+        uint32_t w = r->Peek32();
+        uint32_t nx = x != 0, ny = y != 0;
+        uint32_t sx = (w >> 31) & nx;
+        uint32_t sy = ((w << nx) >> 31) & ny;
+        r->Skip(nx + ny);
+        x = (x ^ -int32_t(sx)) + int32_t(sx);
+        y = (y ^ -int32_t(sy)) + int32_t(sy);
+      }
       out[i] = x;
       out[i + 1] = y;
     }
@@ -507,10 +519,15 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
   bool quads = false;
   while (i + 4 <= 576 && r->BitCount() < end) {
     uint32_t sym = DecodeSymbol(r, q);
-    int32_t v[4] = {int32_t((sym >> 3) & 1u), int32_t((sym >> 2) & 1u), int32_t((sym >> 1) & 1u), int32_t(sym & 1u)};
-    for (int k = 0; k < 4; ++k)
-      if (v[k] && r->Get1Bit()) v[k] = -1;
-    for (int k = 0; k < 4; ++k) out[i + k] = v[k];
+    // One sign bit per non-zero value, in order, from one peek.
+    uint32_t w = r->Peek32(), used = 0;
+    for (int k = 0; k < 4; ++k) {
+      uint32_t nz = (sym >> (3 - k)) & 1u;
+      uint32_t sign = ((w << used) >> 31) & nz;
+      used += nz;
+      out[i + k] = int32_t(nz) - 2 * int32_t(sign);
+    }
+    r->Skip(used);
     i += 4;
     quads = true;
   }
@@ -533,7 +550,11 @@ void DequantizeRange(const int32_t* v, float* xr, uint32_t from, uint32_t to, fl
     uint32_t m = uint32_t(q < 0 ? -q : q);
     if (m > 8206) m = 8206;
     float a = kT.pow43[m] * f;
-    xr[i] = q < 0 ? -a : a;
+    // The sign copied from the code without a branch (signs are random).
+    uint32_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    bits ^= uint32_t(q) & 0x80000000u;
+    std::memcpy(&xr[i], &bits, sizeof bits);
   }
 }
 inline float Pow2(uint32_t k) { return kT.pow2[k > 63 ? 63 : k]; }
@@ -760,7 +781,7 @@ void Layer3Decoder::Antialias(uint32_t gr, uint32_t ch) {
 void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
   const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
   float (*ov)[32] = overlap_[ch];
-  float (*out)[32] = subbandRows_;
+  float (*out)[32] = subbandRows_[ch & 1u];
   uint32_t bt = g.windowSwitching ? g.blockType : 0;
   bool mixed = g.mixedBlock && g.windowSwitching;
   // Every other line of every other subband enters the synthesis negated
@@ -818,7 +839,7 @@ void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
 void Layer3Decoder::Synthesize(uint32_t ch) {
   PolyphaseSynthesis* f = filter_[(ch == 1 && channelSelect_ != 2) ? 1 : 0];
   if (!f) f = filter_[0];
-  for (uint32_t ss = 0; ss < 18; ++ss) f->StepInto(subbandRows_[ss], output_);
+  for (uint32_t ss = 0; ss < 18; ++ss) f->StepInto(subbandRows_[ch & 1u][ss], output_);
 }
 
 bool Layer3Decoder::DecodeFrame() {
@@ -868,7 +889,12 @@ bool Layer3Decoder::DecodeFrame() {
       Reorder(ch, gr);
       Antialias(gr, ch);
       Hybrid(ch, gr);
-      Synthesize(ch);
+    }
+    if (firstChannel_ == 0 && lastChannel_ == 1 && filter_[0] && filter_[1] && channelSelect_ != 2) {
+      for (uint32_t ss = 0; ss < 18; ++ss)
+        PolyphaseSynthesis::StepPairInto(filter_[0], subbandRows_[0][ss], filter_[1], subbandRows_[1][ss], output_);
+    } else {
+      for (uint32_t ch = firstChannel_; ch <= lastChannel_; ++ch) Synthesize(ch);
     }
   }
   output_->FrameDone(1);

@@ -106,7 +106,7 @@ class Layer3Decoder {
   // are transformed side by side, and a row of the output is one synthesis
   // step's input as it stands.
   alignas(16) float overlap_[2][18][32];
-  alignas(16) float subbandRows_[18][32];
+  alignas(16) float subbandRows_[2][18][32];  // per channel, so both can be synthesised together
   int32_t nonzeroCount_[2];
   MpegBitstream* bitstream_;
   MpegFrameHeader* header_;

@@ -122,6 +122,27 @@ KESTRO_INLINE V4 Rev(V4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
 KESTRO_INLINE V4 NextOf(V4 a, V4 b) { return __builtin_shufflevector(a, b, 1, 2, 3, 4); }
 KESTRO_INLINE V4 Lo(V4 g, V4 h) { return __builtin_shufflevector(g, h, 0, 4, 1, 5); }
 KESTRO_INLINE V4 Hi(V4 g, V4 h) { return __builtin_shufflevector(g, h, 2, 6, 3, 7); }
+KESTRO_INLINE V4 Pairs02(V4 a, V4 b) { return __builtin_shufflevector(a, b, 0, 1, 4, 5); }
+KESTRO_INLINE V4 Pairs13(V4 a, V4 b) { return __builtin_shufflevector(a, b, 2, 3, 6, 7); }
+
+// The same steps on two transforms at once, one per 128-bit half (the two
+// channels of a step): every shuffle stays within its half, so each half
+// computes exactly what the four-lane form does.
+typedef float V8 __attribute__((vector_size(32)));
+// Always inlined, so no call ever passes these by value: the note on the
+// eight-lane calling convention outside the AVX clone does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+KESTRO_INLINE V8 Rev(V8 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0, 7, 6, 5, 4); }
+KESTRO_INLINE V8 NextOf(V8 a, V8 b) { return __builtin_shufflevector(a, b, 1, 2, 3, 8, 5, 6, 7, 12); }
+KESTRO_INLINE V8 Lo(V8 g, V8 h) { return __builtin_shufflevector(g, h, 0, 8, 1, 9, 4, 12, 5, 13); }
+KESTRO_INLINE V8 Hi(V8 g, V8 h) { return __builtin_shufflevector(g, h, 2, 10, 3, 11, 6, 14, 7, 15); }
+KESTRO_INLINE V8 Pairs02(V8 a, V8 b) { return __builtin_shufflevector(a, b, 0, 1, 8, 9, 4, 5, 12, 13); }
+KESTRO_INLINE V8 Pairs13(V8 a, V8 b) { return __builtin_shufflevector(a, b, 2, 3, 10, 11, 6, 7, 14, 15); }
+KESTRO_INLINE V8 Both(V4 a, V4 b) { return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7); }
+KESTRO_INLINE V4 LowHalf(V8 v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3); }
+KESTRO_INLINE V4 HighHalf(V8 v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
 
 struct DctConstants {
   V4 s1[4], s2[2], s3;
@@ -139,12 +160,29 @@ struct DctConstants {
 
 const DctConstants kDct;
 
+// The constants repeated in both halves, for the two-channel form.
+struct DctConstants2 {
+  V8 s1[4], s2[2], s3;
+  float c8, c24, c16;
+  DctConstants2() {
+    for (int j = 0; j < 4; ++j) s1[j] = Both(kDct.s1[j], kDct.s1[j]);
+    for (int j = 0; j < 2; ++j) s2[j] = Both(kDct.s2[j], kDct.s2[j]);
+    s3 = Both(kDct.s3, kDct.s3);
+    c8 = kDct.c8;
+    c24 = kDct.c24;
+    c16 = kDct.c16;
+  }
+};
+
+const DctConstants2 kDct2;
+
 // Recombines a block from the transforms G and H of its halves (n vectors
 // each): X(2k) = G(k), X(2k + 1) = H(k) + H(k + 1), H past the end 0.
-KESTRO_INLINE void Recombine(const V4* G, const V4* H, int n, V4* X) {
-  const V4 zero = {0, 0, 0, 0};
+template <class V>
+KESTRO_INLINE void Recombine(const V* G, const V* H, int n, V* X) {
+  const V zero = {};
   KESTRO_UNROLL for (int j = 0; j < n; ++j) {
-    V4 h = H[j] + NextOf(H[j], j + 1 < n ? H[j + 1] : zero);
+    V h = H[j] + NextOf(H[j], j + 1 < n ? H[j + 1] : zero);
     X[2 * j] = Lo(G[j], h);
     X[2 * j + 1] = Hi(G[j], h);
   }
@@ -153,51 +191,55 @@ KESTRO_INLINE void Recombine(const V4* G, const V4* H, int n, V4* X) {
 // The 32-point transform, four lanes wide: three splitting stages on the
 // vectors, the blocks of four lane-wise after a transpose, then the
 // recombinations back up to 32.
-KESTRO_INLINE void Dct32Vec(const float* in, V4* out) {
-  const DctConstants& k = kDct;
-  V4 x[8];
-  KESTRO_UNROLL for (int j = 0; j < 8; ++j) x[j] = *reinterpret_cast<const V4u*>(in + 4 * j);
-  V4 g[4], h[4];
+template <class V, class K>
+KESTRO_INLINE void Dct32On(const V* x, V* out, const K& k) {
+  V g[4], h[4];
   KESTRO_UNROLL for (int j = 0; j < 4; ++j) {
-    V4 r = Rev(x[7 - j]);
+    V r = Rev(x[7 - j]);
     g[j] = x[j] + r;
     h[j] = (x[j] - r) * k.s1[j];
   }
-  V4 q[8];
+  V q[8];
   KESTRO_UNROLL for (int j = 0; j < 2; ++j) {
-    V4 rg = Rev(g[3 - j]), rh = Rev(h[3 - j]);
+    V rg = Rev(g[3 - j]), rh = Rev(h[3 - j]);
     q[j] = g[j] + rg;
     q[2 + j] = (g[j] - rg) * k.s2[j];
     q[4 + j] = h[j] + rh;
     q[6 + j] = (h[j] - rh) * k.s2[j];
   }
-  V4 b[8];
+  V b[8];
   KESTRO_UNROLL for (int m = 0; m < 4; ++m) {
-    V4 r = Rev(q[2 * m + 1]);
+    V r = Rev(q[2 * m + 1]);
     b[2 * m] = q[2 * m] + r;
     b[2 * m + 1] = (q[2 * m] - r) * k.s3;
   }
-  V4 d4[8];
+  V d4[8];
   KESTRO_UNROLL for (int half = 0; half < 2; ++half) {
-    V4 b0 = b[4 * half], b1 = b[4 * half + 1], b2 = b[4 * half + 2], b3 = b[4 * half + 3];
-    V4 t01l = Lo(b0, b1), t01h = Hi(b0, b1), t23l = Lo(b2, b3), t23h = Hi(b2, b3);
-    V4 e0 = __builtin_shufflevector(t01l, t23l, 0, 1, 4, 5), e1 = __builtin_shufflevector(t01l, t23l, 2, 3, 6, 7);
-    V4 e2 = __builtin_shufflevector(t01h, t23h, 0, 1, 4, 5), e3 = __builtin_shufflevector(t01h, t23h, 2, 3, 6, 7);
-    V4 a0 = e0 + e3, a1 = e1 + e2;
-    V4 c0 = (e0 - e3) * k.c8, c1 = (e1 - e2) * k.c24;
-    V4 o0 = a0 + a1, o2 = (a0 - a1) * k.c16;
-    V4 h0 = c0 + c1, o3 = (c0 - c1) * k.c16;
-    V4 o1 = h0 + o3;
-    V4 u01l = Lo(o0, o1), u01h = Hi(o0, o1), u23l = Lo(o2, o3), u23h = Hi(o2, o3);
-    d4[4 * half] = __builtin_shufflevector(u01l, u23l, 0, 1, 4, 5);
-    d4[4 * half + 1] = __builtin_shufflevector(u01l, u23l, 2, 3, 6, 7);
-    d4[4 * half + 2] = __builtin_shufflevector(u01h, u23h, 0, 1, 4, 5);
-    d4[4 * half + 3] = __builtin_shufflevector(u01h, u23h, 2, 3, 6, 7);
+    V b0 = b[4 * half], b1 = b[4 * half + 1], b2 = b[4 * half + 2], b3 = b[4 * half + 3];
+    V t01l = Lo(b0, b1), t01h = Hi(b0, b1), t23l = Lo(b2, b3), t23h = Hi(b2, b3);
+    V e0 = Pairs02(t01l, t23l), e1 = Pairs13(t01l, t23l);
+    V e2 = Pairs02(t01h, t23h), e3 = Pairs13(t01h, t23h);
+    V a0 = e0 + e3, a1 = e1 + e2;
+    V c0 = (e0 - e3) * k.c8, c1 = (e1 - e2) * k.c24;
+    V o0 = a0 + a1, o2 = (a0 - a1) * k.c16;
+    V h0 = c0 + c1, o3 = (c0 - c1) * k.c16;
+    V o1 = h0 + o3;
+    V u01l = Lo(o0, o1), u01h = Hi(o0, o1), u23l = Lo(o2, o3), u23h = Hi(o2, o3);
+    d4[4 * half] = Pairs02(u01l, u23l);
+    d4[4 * half + 1] = Pairs13(u01l, u23l);
+    d4[4 * half + 2] = Pairs02(u01h, u23h);
+    d4[4 * half + 3] = Pairs13(u01h, u23h);
   }
-  V4 d8[8], d16[8];
+  V d8[8], d16[8];
   KESTRO_UNROLL for (int m = 0; m < 4; ++m) Recombine(&d4[2 * m], &d4[2 * m + 1], 1, &d8[2 * m]);
   KESTRO_UNROLL for (int m = 0; m < 2; ++m) Recombine(&d8[4 * m], &d8[4 * m + 2], 2, &d16[4 * m]);
   Recombine(&d16[0], &d16[4], 4, out);
+}
+
+KESTRO_INLINE void Dct32Vec(const float* in, V4* out) {
+  V4 x[8];
+  KESTRO_UNROLL for (int j = 0; j < 8; ++j) x[j] = *reinterpret_cast<const V4u*>(in + 4 * j);
+  Dct32On(x, out, kDct);
 }
 
 }  // namespace
@@ -209,38 +251,46 @@ void SynthesisDct32(const float* in, float* out) {
 }
 
 namespace {
-// The transform with its outputs placed into the two V columns of a step.
-KESTRO_INLINE void DctToColumns(const float* in, float* a, float* b) {
-  V4 X[8];
-  Dct32Vec(in, X);
-  // a = X(16..31), 0, -X(31..17); b = -X(16..1), -X(0..15).
+// The transform's outputs placed into the two V columns of a step.
+KESTRO_INLINE void ToColumns(const V4* X, float* a, float* b) {
+  // a = X(16..31), 0, -X(31..17); b = -X(16..1), -X(0..15). The shifted
+  // runs are put together in registers: stored to the stack and read back
+  // at an offset they would stall on every step (no store forwarding).
   std::memcpy(a, &X[4], 16);
   std::memcpy(a + 4, &X[5], 16);
   std::memcpy(a + 8, &X[6], 16);
   std::memcpy(a + 12, &X[7], 16);
+  const V4 zero = {0, 0, 0, 0};
   V4 n7 = -Rev(X[7]), n6 = -Rev(X[6]), n5 = -Rev(X[5]), n4 = -Rev(X[4]);
-  // a[16 + m] = -X[32 - m], m = 1..15: a[17..31] = -X[31..17].
-  float t[16];
-  std::memcpy(t, &n7, 16);       // -X31 -X30 -X29 -X28
-  std::memcpy(t + 4, &n6, 16);   // -X27 .. -X24
-  std::memcpy(t + 8, &n5, 16);   // -X23 .. -X20
-  std::memcpy(t + 12, &n4, 16);  // -X19 .. -X16
-  a[16] = 0.0f;
-  std::memcpy(a + 17, t, 15 * sizeof(float));
-  // b[m] = -X[16 - m], m = 0..15: b[0..15] = -X[16..1].
   V4 n3 = -Rev(X[3]), n2 = -Rev(X[2]), n1 = -Rev(X[1]), n0 = -Rev(X[0]);
-  float u[17];
-  u[0] = -X[4][0];
-  std::memcpy(u + 1, &n3, 16);   // -X15 .. -X12
-  std::memcpy(u + 5, &n2, 16);   // -X11 .. -X8
-  std::memcpy(u + 9, &n1, 16);   // -X7 .. -X4
-  std::memcpy(u + 13, &n0, 16);  // -X3 .. -X0
-  std::memcpy(b, u, 16 * sizeof(float));
+  // Each run of four from the last lane of one vector and the first three
+  // of the next.
+  V4 a4 = __builtin_shufflevector(zero, n7, 0, 4, 5, 6);  // 0 -X31 -X30 -X29
+  V4 a5 = __builtin_shufflevector(n7, n6, 3, 4, 5, 6);    // -X28 .. -X25
+  V4 a6 = __builtin_shufflevector(n6, n5, 3, 4, 5, 6);    // -X24 .. -X21
+  V4 a7 = __builtin_shufflevector(n5, n4, 3, 4, 5, 6);    // -X20 .. -X17
+  std::memcpy(a + 16, &a4, 16);
+  std::memcpy(a + 20, &a5, 16);
+  std::memcpy(a + 24, &a6, 16);
+  std::memcpy(a + 28, &a7, 16);
+  V4 b0 = __builtin_shufflevector(n4, n3, 3, 4, 5, 6);  // -X16 .. -X13
+  V4 b1 = __builtin_shufflevector(n3, n2, 3, 4, 5, 6);  // -X12 .. -X9
+  V4 b2 = __builtin_shufflevector(n2, n1, 3, 4, 5, 6);  // -X8 .. -X5
+  V4 b3 = __builtin_shufflevector(n1, n0, 3, 4, 5, 6);  // -X4 .. -X1
+  std::memcpy(b, &b0, 16);
+  std::memcpy(b + 4, &b1, 16);
+  std::memcpy(b + 8, &b2, 16);
+  std::memcpy(b + 12, &b3, 16);
   V4 m0 = -X[0], m1 = -X[1], m2 = -X[2], m3 = -X[3];
   std::memcpy(b + 16, &m0, 16);
   std::memcpy(b + 20, &m1, 16);
   std::memcpy(b + 24, &m2, 16);
   std::memcpy(b + 28, &m3, 16);
+}
+KESTRO_INLINE void DctToColumns(const float* in, float* a, float* b) {
+  V4 X[8];
+  Dct32Vec(in, X);
+  ToColumns(X, a, b);
 }
 // One whole step, transform and window, as one function so that both are
 // compiled for each target: the three-operand AVX forms drop most of the
@@ -285,6 +335,36 @@ void SynthStep(float (*v)[16][32], unsigned current, unsigned position, const fl
 #endif
   Window(v[current][0], position, kWindow.d, pcm, 1);
 }
+
+// The steps of two filters at the same place, the two transforms side by
+// side in the halves of eight-lane vectors (one shuffle sequence for both).
+#ifdef KESTRO_WINDOW_FMA
+__attribute__((target_clones("avx2", "default")))
+#endif
+void SynthStepPair(float (*va)[16][32], float (*vb)[16][32], unsigned current, unsigned position, const float* sa,
+                   const float* sb, float* pa, float* pb) {
+  V8 x[8], X[8];
+  KESTRO_UNROLL for (int j = 0; j < 8; ++j) {
+    x[j] = Both(*reinterpret_cast<const V4u*>(sa + 4 * j), *reinterpret_cast<const V4u*>(sb + 4 * j));
+  }
+  Dct32On(x, X, kDct2);
+  V4 XA[8], XB[8];
+  KESTRO_UNROLL for (int j = 0; j < 8; ++j) {
+    XA[j] = LowHalf(X[j]);
+    XB[j] = HighHalf(X[j]);
+  }
+  ToColumns(XA, va[current][position], va[current ^ 1u][position]);
+  ToColumns(XB, vb[current][position], vb[current ^ 1u][position]);
+#ifdef KESTRO_WINDOW_FMA
+  if (kHaveFma) {
+    WindowFma(va[current][0], position, kWindow.d, pa);
+    WindowFma(vb[current][0], position, kWindow.d, pb);
+    return;
+  }
+#endif
+  Window(va[current][0], position, kWindow.d, pa, 1);
+  Window(vb[current][0], position, kWindow.d, pb, 1);
+}
 }  // namespace
 
 void PolyphaseSynthesis::Init(unsigned channel, float /*scale*/) {
@@ -315,6 +395,21 @@ void PolyphaseSynthesis::StepInto(const float* s, PcmFrameBuffer* out) {
   SynthStep(v_, current_, position_, s, dest);
   position_ = (position_ + 1) & 15u;
   current_ ^= 1u;
+}
+
+void PolyphaseSynthesis::StepPairInto(PolyphaseSynthesis* a, const float* sa, PolyphaseSynthesis* b, const float* sb,
+                                      PcmFrameBuffer* out) {
+  if (a->current_ != b->current_ || a->position_ != b->position_ || a->channel_ == b->channel_) {
+    a->StepInto(sa, out);
+    b->StepInto(sb, out);
+    return;
+  }
+  float* da = out->Reserve(a->channel_, 32);
+  float* db = out->Reserve(b->channel_, 32);
+  alignas(16) float spare[2][32];  // a full frame's further steps go nowhere, as StepInto's do
+  SynthStepPair(a->v_, b->v_, a->current_, a->position_, sa, sb, da ? da : spare[0], db ? db : spare[1]);
+  a->position_ = b->position_ = (a->position_ + 1) & 15u;
+  a->current_ = b->current_ = a->current_ ^ 1u;
 }
 
 void PolyphaseSynthesis::CalculatePcm(PcmFrameBuffer* out) {

@@ -24,6 +24,11 @@ class PolyphaseSynthesis {
   void Step(const float* subbands, float* pcm);
   // One step straight into the channel of the frame buffer.
   void StepInto(const float* subbands, PcmFrameBuffer* out);
+  // One step of each of two filters (the two channels of a stream), as
+  // StepInto on each; when they are at the same place in their histories,
+  // as two filters started together are, both transforms run side by side.
+  static void StepPairInto(PolyphaseSynthesis* a, const float* sa, PolyphaseSynthesis* b, const float* sb,
+                           PcmFrameBuffer* out);
 
  private:
   alignas(16) float v_[2][16][32];  // [buffer][column][row]

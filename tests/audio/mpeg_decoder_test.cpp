@@ -34,6 +34,31 @@ TEST(MpegCrc16, KnownValuesAndReset) {
   EXPECT_EQ(a.Value(), b.Value());
 }
 
+// Fields of every width the decoder feeds (1..24 bits) leave the register
+// a bit-serial shift register would: the short fields take the table path.
+TEST(MpegCrc16, FieldsOfEveryWidthMatchTheBitSerialRegister) {
+  auto serial = [](uint32_t r, uint32_t value, unsigned n) {
+    for (unsigned i = n; i-- > 0;) {
+      uint32_t top = (r >> 15) & 1u;
+      r = (r << 1) & 0xFFFFu;
+      if (((value >> i) & 1u) != top) r ^= 0x8005u;
+    }
+    return r;
+  };
+  MpegCrc16 c;
+  c.Init();
+  uint32_t ref = 0xFFFF, seed = 12345;
+  for (int round = 0; round < 200; ++round) {
+    for (unsigned n = 1; n <= 24; ++n) {
+      seed = seed * 1103515245u + 12345u;
+      uint32_t value = (seed >> 4) & ((1u << n) - 1u);
+      c.AddBits(value, n);
+      ref = serial(ref, value, n);
+      ASSERT_EQ(c.Value(), ref) << "width " << n << " round " << round;
+    }
+  }
+}
+
 TEST(MpegFrameHeader, FrameLengthsAndMainData) {
   struct Case {
     uint32_t version, layer, bri, rate, mode, pad;

@@ -150,8 +150,7 @@ TEST_F(SampleData, EveryStartupFileLoadsInEveryModeFromTheArchive) {
 
 TEST_F(SampleData, LooseFilesLoadWithAnEmptyArchive) {
   TempDir dir;
-  std::string out;
-  ASSERT_EQ(RunProgram({kTool, "--loose", kSources, dir.path() + "/game"}, &out), 0) << out;
+  fs::copy(KESTRO_DATA_LOOSE, dir.path() + "/game", fs::copy_options::recursive);
   fs::current_path(dir.path() + "/game");
   ASSERT_EQ(ArchiveOpen("KESTRO.DAT"), 1);
   SetUpScreen({800, 600, Rgb565});
@@ -242,10 +241,8 @@ TEST_F(SampleData, CameraShowsThePlayPlane) {
 }
 
 TEST_F(SampleData, LevelToolAcceptsTheList) {
-  TempDir dir;
+  fs::current_path(KESTRO_DATA_LOOSE);
   std::string out;
-  ASSERT_EQ(RunProgram({kTool, "--loose", kSources, dir.path() + "/game"}, &out), 0) << out;
-  fs::current_path(dir.path() + "/game");
   ASSERT_EQ(RunProgram({std::string(KESTRO_TOOLS_DIR) + "/kestro-levels", "RES\\Kestro_L.SCC"}, &out), 0) << out;
   EXPECT_NE(out.find("total: 37 levels"), std::string::npos) << out;
 }
@@ -257,14 +254,17 @@ std::map<std::string, std::vector<uint8_t>> Tree(const std::string& root) {
   return files;
 }
 
+// A fresh build matches the build folder's, byte for byte, in both layouts.
 TEST_F(SampleData, TwoBuildsGiveTheSameBytes) {
   TempDir dir;
   std::string out;
   ASSERT_EQ(RunProgram({kTool, kSources, dir.path() + "/a"}, &out), 0) << out;
-  ASSERT_EQ(RunProgram({kTool, kSources, dir.path() + "/b"}, &out), 0) << out;
+  ASSERT_EQ(RunProgram({kTool, "--loose", kSources, dir.path() + "/b"}, &out), 0) << out;
   auto a = Tree(dir.path() + "/a"), b = Tree(dir.path() + "/b");
   ASSERT_EQ(a.size(), 2u);
-  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(a == Tree(kBuilt));
+  EXPECT_GT(b.size(), 190u);
+  EXPECT_TRUE(b == Tree(KESTRO_DATA_LOOSE));
 }
 
 // A copy of the sources with one file changed (or removed when the text is

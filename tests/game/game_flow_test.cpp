@@ -11,6 +11,7 @@
 #include "display/jpeg_image.h"
 #include "display/screen.h"
 #include "flow_table.h"
+#include "game/game_state_file.h"
 
 namespace {
 
@@ -289,6 +290,19 @@ TEST_F(GameFlowTest, TheDemoLeavesTheScoreFileAsItFoundIt) {
   }
 }
 
+TEST_F(GameFlowTest, ConfigureSetsTheDesignSizeCompositionAndGameStateHooks) {
+  GameStateFileHookSlots() = GameStateFileHooks{};
+  Renderer().compositionOn = 0;
+  ScreenStateGet().designWidth = 0;
+  GameConfigure();
+  EXPECT_EQ(Renderer().compositionOn, 1u);
+  EXPECT_EQ(ScreenStateGet().designWidth, 800);
+  EXPECT_EQ(ScreenStateGet().designHeight, 600);
+  EXPECT_EQ(GameStateFileHookSlots().load, &GameStateLoad);
+  EXPECT_EQ(GameStateFileHookSlots().save, &GameStateSave);
+  GameStateFileHookSlots() = GameStateFileHooks{};
+}
+
 TEST_F(GameFlowTest, APictureIsShownOnlyInTheScreensSizeAndFormat) {
   ScreenDescriptor& s = Screen();
   s.width = 4;
@@ -343,7 +357,21 @@ TEST_F(GameFlowTest, BackgroundRowsAndTheirPictures) {
   }
   // An empty row is replaced by a filled one, drawn at random.
   for (int i = 0; i < 8; ++i) BackgroundLoad(12);
-  ImageFree(&GameFlow().pictures[GamePictureBackground]);
+
+  // The named pictures land in their places; shown at once, both pages get it.
+  std::vector<uint8_t> background(8 * 6 * 4, 0);
+  s.background = background.data();
+  ASSERT_EQ(JpegEncodeFile("RES/TGA/MENU.JPG", green.data(), 8, 6, 95), 1);
+  gPresents = 0;
+  EXPECT_EQ(GamePictureLoad("RES\\TGA\\MENU.JPG", 1), 1);
+  EXPECT_NE(GameFlow().pictures[GamePictureMenu].pixels, nullptr);
+  EXPECT_GT(background[1], 0x80);  // green, as B, G, R, 0
+  EXPECT_EQ(gPresents, 2u);
+  EXPECT_EQ(GamePictureLoad("RES\\TGA\\GAMEOVER.JPG", 0), 0);  // missing
+  EXPECT_EQ(GamePictureLoad("RES\\TGA\\OTHER.JPG", 0), 0);
+  s.background = nullptr;
+  GamePicturesFree();
+  EXPECT_EQ(GameFlow().pictures[GamePictureMenu].pixels, nullptr);
 }
 
 }  // namespace

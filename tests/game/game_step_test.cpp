@@ -7,7 +7,10 @@
 #include <cmath>
 
 #include "balls_play_table.h"
+#include "display/ball_sprite.h"
+#include "display/ball_texture_writer.h"
 #include "display/renderer.h"
+#include "display/sprite_load_passes.h"
 #include "game/game_step.h"
 
 namespace {
@@ -308,6 +311,46 @@ TEST_F(GameStep, MovingUnitsCarryTheBallsRestingAgainstThem) {
   EXPECT_FLOAT_EQ(b.y, 215.0f);
   EXPECT_FLOAT_EQ(b.previousX, 430.0f);
   EXPECT_FLOAT_EQ(riding.x, 420.0f);
+}
+
+// The texture loader tells the balls its size, as the start-up loader
+// connects them: a spinning ball in play then rolls the texture its sprite
+// object is painted with, frame after frame, at the measured radius.
+TEST_F(GameStep, SpinningBallsRollTheirTextureOnScreen) {
+  const std::string path = ::testing::TempDir() + "/roll_texture.lsc";
+  const std::vector<uint8_t> texels(64 * 32, 120);
+  ASSERT_EQ(ScreenPictureWriteFile(path.c_str(), 64, 32, texels.data(), nullptr), 1);
+  SpriteSet* set = SpriteSetTable();
+  ASSERT_EQ(SpriteSetAllocFrames(set, 28), 1);
+  set->frameCount = 28;
+  SpriteObjectSetSprite(set, SpriteObjectAt(0));
+  for (int32_t& r : SpritePassStateGet().ballFrameRadii) r = 20;
+  GameState().BallRotSpeedDecay = 0.0f;
+
+  std::vector<float> seen[2];
+  for (int connected = 0; connected < 2; ++connected) {
+    BallsReset();
+    BallTexturesReset();
+    BallTextureSetExtentReporter(connected ? BallTextureSetExtent : nullptr);
+    ASSERT_EQ(BallTextureLoad(0, path.c_str()), 1);
+    BallRecord& b = AddBall(0, 400.0f, 300.0f, 400.0f, 300.0f, 0.0f, -50.0f);
+    b.ballMap.textureSlot = 0;
+    b.spinX = 0.5f;
+    for (int frame = 0; frame < 3; ++frame) {
+      Frame();
+      const BallMapBlock& m = SpriteObjectAt(0)->ballMap;
+      seen[connected].push_back(m.v);
+      EXPECT_EQ(m.radius, 20 + 8);
+      EXPECT_EQ(m.textureSlot, 0);
+    }
+  }
+  EXPECT_EQ(seen[0], (std::vector<float>{0.0f, 0.0f, 0.0f})) << "without the size nothing rolls";
+  EXPECT_NE(seen[1][0], seen[1][1]);
+  EXPECT_NE(seen[1][1], seen[1][2]);
+  BallTextureSetExtentReporter(nullptr);
+  BallTexturesReset();
+  SpritePassStateReset();
+  SpriteSetDestroy(set);
 }
 
 }  // namespace

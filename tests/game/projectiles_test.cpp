@@ -3,9 +3,11 @@
 // first, a rocket's blast radius), and the full pool.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "effects_table.h"
+#include "game/units/unit_motion.h"
 
 namespace {
 
@@ -79,6 +81,29 @@ TEST_F(Projectiles, AShotEndsWithASparkWherePassingItsTargetBegins) {
   ASSERT_EQ(Sparks(), 1);
   EXPECT_FLOAT_EQ(EffectLogGet().entries[0].y, 140.0f);
   EXPECT_EQ(EffectLogGet().entries[0].sound, 1);
+  EXPECT_EQ(SpriteObjectAt(p.spriteObject)->layer, -1);
+}
+
+TEST_F(Projectiles, AUnitsShotAtThePaddleReachesItsHitZone) {
+  // The paddle at (400, 500) tests the shots within y 500..560 and x within
+  // its half width + 20; a hit ends the shot there without a spark.
+  GameStateBlock& g = GameState();
+  CurrentLevel().enemyAttack = 2.0f;
+  UnitFireShot(1, 2, 250, 100);
+  const ProjectileRecord& p = ProjectilePool()[0];
+  ASSERT_EQ(p.active, 1);
+  EXPECT_FLOAT_EQ(p.energy, 60.0f);
+  int inZone = 0;
+  while (p.active && inZone == 0) {
+    Run(1, 20);
+    inZone = p.active && p.hostile && g.paddleY <= p.y && p.y <= g.paddleY + 60.0f &&
+             std::fabs(p.x - g.paddleX) <= float(g.halfWidth) + 20.0f;
+  }
+  ASSERT_EQ(inZone, 1);
+  EffectLogReset();
+  ProjectileDestroy(ProjectilePool(), 0);
+  EXPECT_EQ(p.active, 0);
+  EXPECT_EQ(EffectLogGet().count, 0u);
   EXPECT_EQ(SpriteObjectAt(p.spriteObject)->layer, -1);
 }
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "tools/tool_cases.h"
@@ -43,6 +45,29 @@ TEST(KestroDecode, DecodesPlainAndScrambledStreams) {
   // Decoding again over an existing output replaces it.
   ASSERT_EQ(RunProgram({ToolPath("kestro-decode"), "in.mp2", "o32"}, &out, &err), 0) << err;
   EXPECT_EQ(ReadFile("o32").size(), 40u * 2304u * 2u);
+}
+
+// The 16-bit output is the float output rounded to nearest, halves up, and
+// clamped: checked on a real stream, whose samples take every kind of value.
+TEST(KestroDecode, SixteenBitOutputIsTheRoundedFloatOutput) {
+  const std::string stream = std::string(KESTRO_TESTDATA_DIR) + "/mpeg/l3-he_44khz.bit";
+  if (!std::filesystem::exists(stream))
+    GTEST_SKIP() << "no conformance streams in " KESTRO_TESTDATA_DIR "/mpeg (the reference data, kept beside the checkout)";
+  TempDir dir;
+  std::string out, err;
+  ASSERT_EQ(RunProgram({ToolPath("kestro-decode"), stream, "o16"}, &out, &err), 0) << err;
+  ASSERT_EQ(RunProgram({ToolPath("kestro-decode"), stream, "o32", "--f32"}, &out, &err), 0) << err;
+  const std::vector<uint8_t> a = ReadFile("o16"), b = ReadFile("o32");
+  ASSERT_EQ(a.size() * 2, b.size());
+  ASSERT_GT(a.size(), 100000u);
+  for (size_t i = 0; i < a.size() / 2; ++i) {
+    float f;
+    std::memcpy(&f, &b[4 * i], 4);  // little-endian, like the host
+    double x = std::floor(double(f) * 32768.0 + 0.5);
+    x = x > 32767.0 ? 32767.0 : x < -32768.0 ? -32768.0 : x;
+    const int16_t got = int16_t(uint16_t(a[2 * i] | a[2 * i + 1] << 8));
+    ASSERT_EQ(got, int16_t(x)) << "sample " << i << " float " << f;
+  }
 }
 
 TEST(KestroDecode, RefusesBadInputsAndOutputsAndLeavesNoOutput) {

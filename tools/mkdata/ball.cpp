@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/ball_texture_writer.h"
 #include "display/sprite_set.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/paint.h"
@@ -35,16 +36,8 @@ BallParams ReadParams(const std::string& src) {
 }
 
 std::vector<uint8_t> ScreenFile(int w, int h, const std::vector<uint8_t>& pixels) {
-  std::vector<uint8_t> out(68, 0);
-  std::memcpy(out.data() + 1, "SCREEN", 6);
-  out[16] = uint8_t(w), out[17] = uint8_t(w >> 8);
-  out[18] = uint8_t(h), out[19] = uint8_t(h >> 8);
-  PutU32At(out, 20, 68);
-  PutU32At(out, 28, 68 + 768);
-  PutU32At(out, 32, uint32_t(w * h));
-  const auto& pal = CommonPalette();
-  out.insert(out.end(), pal.begin(), pal.end());
-  out.insert(out.end(), pixels.begin(), pixels.end());
+  std::vector<uint8_t> out;
+  if (!ScreenPictureWrite(w, h, pixels.data(), CommonPalette().data(), &out)) Fail("ball", "texture not written");
   return out;
 }
 

@@ -240,10 +240,14 @@ void BuildPictures(const std::string& src, Output& out) {
     Picture p(W, H);
     float hue = float(l.Number(1));
     Backdrop(p, hue, seed++);
-    float bigY = std::string(f.key) == "menu" ? 95 : 250;
-    CentredText(p, Face::SerifBold, std::string(f.key) == "title" ? 120 : 84, l.words[2], bigY, Hue(hue + 180, 0.25f, 255),
+    // The menu draws its buttons over the menu and start-up pictures from
+    // y 190 down: their titles stay above, their small line below.
+    const std::string key = f.key;
+    const bool underMenu = key == "menu" || key == "flyer";
+    float bigY = underMenu ? 95 : 250;
+    CentredText(p, Face::SerifBold, key == "title" ? 120 : 84, l.words[2], bigY, Hue(hue + 180, 0.25f, 255),
                 Hue(hue + 200, 0.7f, 210));
-    CentredText(p, Face::Sans, 26, l.words[3], bigY + 100, {220, 225, 240}, {180, 185, 210});
+    CentredText(p, Face::Sans, 22, l.words[3], underMenu ? 585 : bigY + 100, {220, 225, 240}, {180, 185, 210});
     std::vector<uint8_t> rgb = ToRgb(p);
     SheetRgb(f.file, W, H, rgb);
     out.Add(f.file, JpegBytes(W, H, rgb, 90));
