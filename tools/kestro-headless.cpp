@@ -138,13 +138,25 @@ void MixSound() {
   r.sound->ClearOutput();
 }
 
+// The page's hash a word at a time (a byte-wise pass over a 32-bit page
+// every second would cost the run a tenth of its time).
 uint64_t PageHash() {
   const uint8_t* page = r.display->VisiblePage();
   if (!page || !r.display->ModeSet()) return 0;
   const DisplayModeDesc& mode = r.display->Mode();
   const size_t rowBytes = size_t(mode.width) * size_t((mode.bitCount + 7) / 8);
-  uint64_t h = Fnv(nullptr, 0);
-  for (int y = 0; y < mode.height; ++y) h = Fnv(page + size_t(y) * size_t(r.display->Pitch()), rowBytes, h);
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (int y = 0; y < mode.height; ++y) {
+    const uint8_t* row = page + size_t(y) * size_t(r.display->Pitch());
+    size_t i = 0;
+    for (; i + 8 <= rowBytes; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, row + i, 8);
+      h = (h ^ w) * 0x100000001B3ull;
+      h ^= h >> 29;
+    }
+    h = Fnv(row + i, rowBytes - i, h);
+  }
   return h;
 }
 
