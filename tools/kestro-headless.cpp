@@ -109,7 +109,7 @@ struct Run {
   int32_t lastMouseX = -1;
   uint32_t nextClickMs = 0, newGameClicked = 0;
   int maxWave = 0, maxMission = 0;
-  int quitAsked = 0, overLimit = 0;
+  int scripted = 0, quitAsked = 0, overLimit = 0;
   uint64_t frames = 0;
   // The pace of the run once the start-up is done (the first idle frame).
   std::chrono::steady_clock::time_point firstFrameWall;
@@ -237,7 +237,8 @@ void WatchDemo() {
   if (r.demoOver && g.screen == GameScreenMainMenu && !r.menuAfterDemo) {
     r.menuAfterDemo = 1;
     std::printf("main menu t=%" PRIu64 "\n", GameMs());
-    Quit();
+    // A scripted run ends where its script ends it.
+    if (!r.scripted) Quit();
   }
 }
 
@@ -482,6 +483,7 @@ int main(int argc, char** argv) {
 
   const uint32_t base = uint32_t(startMs);
   if (!scriptFile.empty()) {
+    r.scripted = 1;
     ScriptEvents(events, base);
   } else {
     // A key on the start-up picture; the rest of the demo run follows what

@@ -110,6 +110,13 @@ TEST(HeadlessRun, ScriptedInputDrivesTheRun) {
   EXPECT_NE(r.out.find("second t=21000 screen=1"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("second t=22000"), std::string::npos) << "the close ends the run";
 
+  // A script that never ends the run meets the limit: a failed run, not a
+  // hang.
+  WriteFile("open.txt", "500 key 0x20\n");
+  const Result open = RunTool({"--script", dir.path() + "/open.txt", "--limit", "3"});
+  EXPECT_EQ(open.status, 1);
+  EXPECT_NE(open.err.find("still running after 3 s"), std::string::npos) << open.err;
+
   WriteFile("bad.txt", "500 key 0x20\n600 jump 3 4\n");
   const Result bad = RunTool({"--script", dir.path() + "/bad.txt"});
   EXPECT_EQ(bad.status, 2);
