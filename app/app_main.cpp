@@ -6,8 +6,8 @@
 
 #include "app/app_state.h"
 #include "app/menus.h"
-#include "app/pending.h"
 #include "app/res/accelerators.h"
+#include "app/score_report.h"
 #include "app/res/strings.h"
 #include "app/score_file.h"
 #include "app/window_proc.h"
@@ -26,7 +26,9 @@
 #include "display/renderer.h"
 #include "display/screen.h"
 #include "display/sprite_set.h"
-#include "app/dialogs_pending.h"
+#include "app/dialogs.h"
+#include "app/input_devices.h"
+#include "platform/dialogs/dialog_manager.h"
 #include "game/frame_driver.h"
 #include "game/shell.h"
 #include "game/game_flow.h"
@@ -54,8 +56,9 @@ void ColourCubeBuildReal() {
   ColourCubeBuild(PaletteStateGet().gamePalette, PaletteStateGet().colourCubeSaved);
   ColourCubeRestore();
 }
+void GameResetShell() { GameReset(); }
 int TunablesLoadReal() { return TunablesLoad(); }
-int KeyboardInit() { return pending::KeyboardInputInit(kMainWindow); }
+int KeyboardInit() { return KeyboardInputInit(kMainWindow); }
 void TimerStartMain() { TimerStart(kMainWindow, AppTimerId, AppTimerPeriodMs); }
 int32_t FrameOnIdleReal() { return FrameOnIdle(); }
 void SleepReal(uint32_t ms) { PlatformSleep(ms); }
@@ -70,7 +73,7 @@ AppServices Defaults() {
   s.installPathRead = InstallFolderRead;
   s.workingFolderSet = WorkingFolderSet;
   s.displayModesEnumerate = ModesEnumerate;
-  s.gameConfigure = pending::GameConfigure;
+  s.gameConfigure = GameConfigure;
   s.scoreFileLoad = ScoreFileLoad;
   s.displayModeValidate = ModeValidate;
   s.findRunningInstance = FindRunning;
@@ -87,12 +90,12 @@ AppServices Defaults() {
   s.colourCubeBuild = ColourCubeBuildReal;
   s.gameStartupLoad = GameStartupLoad;
   s.tunablesLoad = TunablesLoadReal;
-  s.gameReset = pending::GameReset;
+  s.gameReset = GameResetShell;
   s.loadingPictureTick = LoadingPictureTick;
   s.keyboardInputInit = KeyboardInit;
   s.imageMemoryWarmUp = ImageMemoryWarmUp;
   s.loadingPictureShow = LoadingPictureShow;
-  s.showStartupPicture = pending::ScreenShowStartupPicture;
+  s.showStartupPicture = ScreenShowStartupPicture;
   s.framePresent = FramePresent;
   s.timerStart = TimerStartMain;
   s.frameOnIdle = FrameOnIdleReal;
@@ -103,19 +106,6 @@ AppServices Defaults() {
   return s;
 }
 
-int PictureLoadShell(const char* file, int show) {
-  const int ok = pending::PictureLoad(file, show);
-  if (ok && show) FramePresent();
-  return ok;
-}
-int ImageSlotLoadPlain(uint32_t slot, const char* file) { return ImageSlotLoad(int32_t(slot), file, nullptr, 0, 0); }
-int BallLoad(const char* file) {
-  const uint32_t remap = Renderer().remapToCommonOnLoad;
-  Renderer().remapToCommonOnLoad = 1;
-  const int ok = SpriteSetLoadComposite(&SpriteSetTable()[0], file, nullptr, nullptr, nullptr);
-  Renderer().remapToCommonOnLoad = remap;
-  return ok;
-}
 
 int StartupPictureUp() { return AppFlags().startupPicture; }
 
@@ -131,7 +121,7 @@ void ShellNameRemember() { std::memcpy(Names().remembered[0], Names().current, P
 const char* ShellNameCurrent() { return Names().current; }
 int32_t ShellTopDialog(int32_t row, int32_t score) { return TopDialogShow(kMainWindow, row, score); }
 int32_t ShellSendScoreDialog() { return SendScoreDialogShow(kMainWindow, 0); }
-void ShellScoreReport(int32_t, const char*) {}  // the score report is not built yet
+void ShellScoreReport(int32_t score, const char* name) { ScoreReportSend(score, name); }
 void ShellSave() { ScoreFileSave(); }
 void ShellLoad() { ScoreFileLoad(); }
 int32_t ShellHighestWave() { return Options().highestWave; }
@@ -162,6 +152,7 @@ void ConnectShell() {
   g.optionDisplayNudge = ShellDisplayNudge;
   g.modalDialogOpen = ShellModalDialog;
   SoundSetOptionsReader(SoundOptionsFromScoreFile);
+  DialogsConnect();
 }
 
 // The shell's entries of the loader's table and the display's hooks.
@@ -171,17 +162,9 @@ void ConnectNeighbours() {
   loader.menuInit = MenuInit;
   loader.loadingPictureLoad = LoadingPictureLoad;
   loader.loadingPictureTick = LoadingPictureTick;
-  loader.pictureLoad = PictureLoadShell;
-  loader.imageSlotLoad = ImageSlotLoadPlain;
-  loader.ballLoad = BallLoad;
-  loader.ballTextureLoad = BallTextureLoad;
   loader.textLayersInit = TextLayersInit;
   loader.soundInit = SoundInit;
   loader.soundLoadAll = SoundLoadAll;
-  loader.projectilesInit = pending::ProjectilesInit;
-  loader.effectsInit = pending::EffectsInit;
-  loader.capsulesInit = pending::CapsulesInit;
-  loader.gameReset = pending::GameReset;
   Composer().menuDrawAll = MenuDrawAll;
   Composer().startupPictureUp = StartupPictureUp;
   SpriteSetSetLoadingTickHook(LoadingPictureTick);
@@ -341,7 +324,10 @@ void AppReset() {
   MenusReset();
   ScoreFileReset();
   StartupLoaderReset();
-  pending::Reset();
+  GamePicturesFree();
+  DialogsReset();
+  DialogsStateReset();
+  InputDevicesReset();
   ConnectNeighbours();
   m.connected = 1;
 }
@@ -456,9 +442,14 @@ int AppMain(int argc, const char* const* argv, const AppPlatform& platform) {
   PlatformClock* clock = &Clock();
   ServingClock serving(clock);
   ClockInstall(&serving);
+  // The full-screen pictures are the flow's for the whole run; a run that
+  // ends, however it ends, gives them back (a test may start the next one).
   struct Restore {
     PlatformClock* clock;
-    ~Restore() { ClockInstall(clock); }
+    ~Restore() {
+      GamePicturesFree();
+      ClockInstall(clock);
+    }
   } restore{clock};
   try {
     return Run(argc, argv);

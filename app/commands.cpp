@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/dialogs_pending.h"
+#include "app/dialogs.h"
 #include "app/menus.h"
-#include "app/pending.h"
 #include "app/score_file.h"
+#include "app/score_report.h"
 #include "app/window_proc.h"
 #include "game/game_flow.h"
 #include "game/state.h"
@@ -22,8 +22,7 @@ void NewScore(WindowId window, int32_t score) {
   std::memcpy(names.remembered[0], names.current, PlayerNameSize);
   ScoreTableInsert(score, "", 0, 0);
   ScoreFileSave();
-  // The report of a new first place would go out here once the dialog asks.
-  if (row == 0 && score >= 1) SendScoreDialogShow(window, score);
+  if (row == 0 && score >= 1 && SendScoreDialogShow(window, score) == 1) ScoreReportSend(score, names.current);
 }
 
 void OptionsCommand(WindowId window) {
@@ -39,10 +38,10 @@ void OptionsCommand(WindowId window) {
 
 void AppOnCommand(WindowId window, uint32_t, WParam wParam, LParam lParam) {
   const uint32_t command = LoWord(wParam);
-  if (pending::GameOnCommand(command)) return;
+  if (GameOnCommand(uint16_t(command), uint32_t(uintptr_t(lParam)))) return;
   switch (command) {
     case AppCommandNewGame: {
-      pending::GameNew();
+      GameNew();
       const GameStateBlock& g = GameState();
       ContinueRecord& live = GameFlow().live;
       live.skill = Options().skill;
@@ -74,7 +73,7 @@ void AppOnCommand(WindowId window, uint32_t, WParam wParam, LParam lParam) {
       AboutDialogShow(window);
       break;
     case AppCommandContinue:
-      if (GameFlow().loaded.valid != 0) pending::GameContinue();
+      if (GameFlow().loaded.valid != 0) GameContinue();
       break;
     case AppCommandReturnToGame:
       PauseMenuClose();

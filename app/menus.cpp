@@ -287,17 +287,17 @@ void PauseMenuOpen(int32_t) {
   CursorGetPos(&x, &y);
   app.savedCursorX = x;
   app.savedCursorY = y;
-  Renderer().fullRedrawCount = 3;
+  RendererRequestFullRedraw();
   GameState().shakeAmplitude = 0.0f;
   GameState().shakePhase = 0.0f;
-  RendererStateGet().shakeX = RendererStateGet().shakeY = 0;
+  RendererSetShake(0, 0);
   CursorSetPos(x, y);
   AppFlags().pauseMenu = 1;
   m.pause.focus = 1;
 }
 
 void PauseMenuClose() {
-  Renderer().fullRedrawCount = 3;
+  RendererRequestFullRedraw();
   AppFlags().pauseMenu = 0;
   int x = 0, y = 0;
   CursorGetPos(&x, &y);
@@ -318,7 +318,7 @@ void LoadingPictureTick() {
   m.loadingFrame = m.loadingFrame == 1 ? 2 : 1;
   ImageSlotSetFrame(LoadingPictureSlot, m.loadingFrame);
   ImageSlotStamp(LoadingPictureSlot);
-  Renderer().fullRedrawCount = 3;
+  RendererRequestFullRedraw();
   FramePresent();
   m.lastBlink = now;
 }
@@ -327,6 +327,6 @@ void LoadingPictureShow() {
   m.loadingFrame = 0;
   ImageSlotSetFrame(LoadingPictureSlot, 0);
   ImageSlotStamp(LoadingPictureSlot);
-  Renderer().fullRedrawCount = 3;
+  RendererRequestFullRedraw();
   FramePresent();
 }

@@ -97,6 +97,8 @@ int DefaultCommit(const char* temporary, const char* path) { return std::rename(
 
 }  // namespace
 
+KeyBindingTable ScoreFileDefaultKeyBindings() { return DefaultKeyBindings(); }
+
 OptionsBlock& Options() { return m.options; }
 KeyBindingTable& KeyBindings() { return m.bindings; }
 PlayerNames& Names() { return m.names; }

@@ -109,6 +109,8 @@ int ScoreTableRank(int32_t score, int32_t* row);
 // The tag is stored with at most 3 characters.
 int ScoreTableInsert(int32_t score, const char* tag, int32_t value1, int32_t value2);
 void ScoreTableClear();
+// The bindings a new score file starts with.
+KeyBindingTable ScoreFileDefaultKeyBindings();
 
 // ---- For tests and tools ----
 // The file's path (default "Kestro.SCO" in the working folder).

@@ -4,9 +4,10 @@
 
 #include "app/app_state.h"
 #include "app/commands.h"
-#include "app/dialogs_pending.h"
+#include "app/dialogs.h"
+#include "app/input_devices.h"
+#include "platform/dialogs/dialog_manager.h"
 #include "app/menus.h"
-#include "app/pending.h"
 #include "app/score_file.h"
 #include "audio/sound_system.h"
 #include "display/display.h"
@@ -16,6 +17,7 @@
 #include "display/renderer.h"
 #include "display/screen.h"
 #include "game/game_flow.h"
+#include "game/input_handlers.h"
 #include "game/state.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -27,6 +29,11 @@ int HandedOver() { return DisplayStateGet().gdiHandoverDepth > 0; }
 
 // While a dialog holds the screen the window shows the last frame.
 LResult PaintCapture() {
+  if (DialogInnermost() != kNoWindow) {
+    // The dialogs draw themselves over the capture.
+    DialogsPaint();
+    return 0;
+  }
   GdiDc* dc = WindowDcAcquire(1);
   if (dc) {
     dc->palette = static_cast<const GdiPalette*>(Screen().gdiPalette);
@@ -39,7 +46,7 @@ LResult PaintCapture() {
 void Dismissal() {
   AppState& app = App();
   if (app.dismissAllowed) {
-    pending::ScreenGoMainMenu();
+    ScreenGoMainMenu();
     AppFlags().startupPicture = 0;
   } else {
     app.dismissRequested = 1;
@@ -48,7 +55,7 @@ void Dismissal() {
 
 void TimerTick() {
   AppState& app = App();
-  pending::GameOnTimer();
+  GameOnTimer();
   if (++app.cursorKeepAliveTicks > CursorKeepAliveTicks) {
     int x = 0, y = 0;
     CursorGetPos(&x, &y);
@@ -58,7 +65,7 @@ void TimerTick() {
   if (AppFlags().startupPicture && AppFlags().active) {
     app.dismissAllowed = 1;
     if (app.dismissRequested) {
-      pending::ScreenGoMainMenu();
+      ScreenGoMainMenu();
       AppFlags().startupPicture = 0;
     }
   }
@@ -70,8 +77,8 @@ void EscRule(WindowId window) {
     SendMessage(window, WM_COMMAND, AppCommandAbandonGame, 0);
   } else if (screen == GameScreenDemo) {
     DemoStop();
-  } else if (pending::MissionBriefingUp()) {
-    pending::MissionBriefingDismiss();
+  } else if (MissionBriefingUp()) {
+    MissionBriefingDismiss();
   } else if (AppFlags().pauseMenu || AppFlags().noGameRunning) {
     // the menus have had the key already
   } else {
@@ -116,7 +123,7 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
       AppImeDisable(window);
       return 0;
     case WM_DESTROY:
-      pending::KeyboardInputShutdown();
+      KeyboardInputShutdown();
       DisplayShutdown();
       GdiSurfaceDestroy();
       AppImeRestore(window);
@@ -127,12 +134,15 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
     case WM_DISPLAYCHANGE:
       // The backend keeps the full-screen window in place; only the picture
       // has to be drawn whole again.
-      Renderer().fullRedrawCount = 3;
+      RendererRequestFullRedraw();
       if (WindowIsMinimized(window)) WindowInvalidate(window);
       return DefaultWindowProc(window, message, wParam, lParam);
     case WM_PAINT:
       return HandedOver() ? PaintCapture() : DefaultWindowProc(window, message, wParam, lParam);
     case WM_CLOSE:
+      // While a dialog is up the close request cancels the top one; the
+      // game underneath is not asked.
+      if (WindowId top = DialogInnermost()) return PostMessage(top, WM_COMMAND, IDCANCEL, 0), 0;
       return AppOnClose(window, message, wParam, lParam);
     case WM_ACTIVATEAPP:
       AppOnActivate(window, message, wParam, lParam);
@@ -149,28 +159,28 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
         Dismissal();
         return 0;
       }
-      return pending::InputKeyDown(wParam, lParam);
+      return InputKeyDown(int32_t(wParam), uint32_t(uintptr_t(lParam)));
     case WM_KEYUP:
       if (!flags.startupPicture && wParam == VK_ESCAPE) EscRule(window);
       return 0;
     case WM_MOUSEMOVE:
-      return pending::InputMouseMove(x, y);
+      return InputMouseMove(x, y);
     case WM_LBUTTONDOWN:
       if (flags.startupPicture) {
         Dismissal();
         return 0;
       }
-      return pending::InputLeftDown(x, y);
+      return InputLeftDown(x, y);
     case WM_LBUTTONUP:
-      return pending::InputLeftUp(x, y);
+      return InputLeftUp(x, y);
     case WM_RBUTTONDOWN:
       if (flags.startupPicture) {
         Dismissal();
         return 0;
       }
-      return pending::InputRightDown(x, y);
+      return InputRightDown(x, y);
     case WM_RBUTTONUP:
-      return pending::InputRightUp(x, y);
+      return InputRightUp(x, y);
     case WM_COMMAND:
       AppOnCommand(window, message, wParam, lParam);
       return 0;
@@ -215,10 +225,10 @@ LResult AppOnClose(WindowId, uint32_t, WParam, LParam) {
 void AppOnActivate(WindowId, uint32_t, WParam wParam, LParam) {
   AppState& app = App();
   if (WindowId keys = DialogWindow(DialogKeys)) PostMessage(keys, WM_COMMAND, IDCANCEL, 0);
-  Renderer().fullRedrawCount = 3;
+  RendererRequestFullRedraw();
   GameState().shakeAmplitude = 0.0f;
   GameState().shakePhase = 0.0f;
-  RendererStateGet().shakeX = RendererStateGet().shakeY = 0;
+  RendererSetShake(0, 0);
   if (wParam != 0) {
     if (!app.firstActivation) ImageMemoryWarmUp();
     if (DisplayIsPalette8() && !HandedOver()) DisplayUploadPalette(0);

@@ -63,6 +63,13 @@ void Blit(const SpriteObject* o, const DirtyRect& r, const uint8_t* pixels, uint
     BlitSprite(r.left, r.top, f.width, f.height, pixels, target, f.keyIndex);
 }
 
+void DrawRotatedOrQuad(SpriteObject* o) {
+  if (o->quad)
+    SpriteObjectDrawQuad(o);
+  else
+    SpriteObjectDrawRotated(o);
+}
+
 void Passes() {
   for (int32_t i = 0; i < g_c.orderCount; ++i) SpriteObjectDraw(SpriteObjectAt(g_c.order[i].index), 1);
   for (int32_t i = 0; i < g_c.orderCount; ++i) SpriteObjectDraw(SpriteObjectAt(g_c.order[i].index), 0);
@@ -184,10 +191,7 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
   if (pass == 0 && rs.fullRedrawCount <= rs.pageCount) DirtyRectAdd(r);
   SetClip(o);
   if (o->rotation) {
-    if (o->quad)
-      SpriteObjectDrawQuad(o);
-    else
-      SpriteObjectDrawRotated(o);
+    DrawRotatedOrQuad(o);
     return;
   }
   SpriteSet* set = o->sprite;
@@ -239,7 +243,19 @@ void SpriteObjectStamp(SpriteObject* o) {
   s.pitch = s.width * s.bytesPerPixel;
   SetLut(o);
   SetClip(o);
-  if (!o->rotation) {
+  if (o->rotation) {
+    // Mended: the rasterisers draw into the frame pointer; at the
+    // background's pitch that would smear the page, so a turned object is
+    // stamped where every stamp goes.
+    uint8_t* frame = s.frameBuffer;
+    s.frameBuffer = s.background;
+    DrawRotatedOrQuad(o);
+    if (CompositionKept()) {
+      s.frameBuffer = s.composition;
+      DrawRotatedOrQuad(o);
+    }
+    s.frameBuffer = frame;
+  } else {
     const DirtyRect r = ObjectRect(o);
     if (const uint8_t* pixels = FramePixels(o)) {
       Blit(o, r, pixels, s.background);

@@ -19,6 +19,22 @@ namespace {
 
 PaletteState g_palette;
 
+// The cubes built lately, by the game entries of the palette they came from.
+// Sprite files without a colour table of their own ask for the cube of
+// their palette on every load, and those palettes are nearly always the
+// same few; the search is far dearer than a copy.
+constexpr int kMemoRows = 4;
+constexpr int kMemoKeyFirst = GameColourFirst * 3;
+constexpr int kMemoKeyBytes = (GameColourLast - GameColourFirst + 1) * 3;
+struct CubeMemo {
+  uint8_t key[kMemoRows][kMemoKeyBytes];
+  uint8_t cube[kMemoRows][ColourCubeSize];
+  int32_t filled;  // rows in use
+  int32_t next;    // the row the next new palette takes
+  uint32_t searches;
+};
+CubeMemo g_memo;
+
 int EnsureBlock(uint8_t** block) {
   if (!*block) *block = static_cast<uint8_t*>(MemAlloc(ColourCubeSize));
   return *block ? 1 : 0;
@@ -32,6 +48,8 @@ void PaletteStateReset() {
   MemFree(g_palette.colourCube);
   MemFree(g_palette.colourCubeSaved);
   std::memset(&g_palette, 0, sizeof g_palette);
+  g_memo.filled = g_memo.next = 0;
+  g_memo.searches = 0;
 }
 
 int PaletteLoad(const char* name, uint8_t* destination) {
@@ -51,7 +69,9 @@ int ColourCubeAllocate() {
 
 int ColourCubeEnsure() { return EnsureBlock(&g_palette.colourCube); }
 
-KESTRO_NO_COVERAGE void ColourCubeBuild(const uint8_t* palette, uint8_t* destination) {
+namespace {
+
+KESTRO_NO_COVERAGE void ColourCubeSearch(const uint8_t* palette, uint8_t* destination) {
   // Per-channel distances from each grid corner (6-bit units) to each game
   // entry, so that a candidate costs table reads and additions only.
   constexpr int kCount = GameColourLast - GameColourFirst + 1;
@@ -81,6 +101,27 @@ KESTRO_NO_COVERAGE void ColourCubeBuild(const uint8_t* palette, uint8_t* destina
     }
   }
 }
+
+}  // namespace
+
+void ColourCubeBuild(const uint8_t* palette, uint8_t* destination) {
+  const uint8_t* key = palette + kMemoKeyFirst;
+  for (int32_t row = 0; row < g_memo.filled; ++row) {
+    if (std::memcmp(g_memo.key[row], key, kMemoKeyBytes) == 0) {
+      std::memcpy(destination, g_memo.cube[row], ColourCubeSize);
+      return;
+    }
+  }
+  ColourCubeSearch(palette, destination);
+  ++g_memo.searches;
+  const int32_t row = g_memo.next;
+  std::memcpy(g_memo.key[row], key, kMemoKeyBytes);
+  std::memcpy(g_memo.cube[row], destination, ColourCubeSize);
+  g_memo.next = (row + 1) % kMemoRows;
+  if (g_memo.filled < kMemoRows) ++g_memo.filled;
+}
+
+uint32_t ColourCubeSearches() { return g_memo.searches; }
 
 int ColourCubeRestore() {
   if (!g_palette.colourCube || !g_palette.colourCubeSaved) return 0;

@@ -36,8 +36,11 @@ int ColourCubeAllocate();
 // Allocates only the working cube when missing (the sprite parser's need).
 int ColourCubeEnsure();
 // Fills a 32768-byte table with the nearest entry in 10..245 per cell,
-// compared at 6-bit components against the cell's low corner.
+// compared at 6-bit components against the cell's low corner. The cubes of
+// the last few palettes are kept, so a palette met again costs a copy.
 void ColourCubeBuild(const uint8_t* palette, uint8_t* destination);
+// How many cubes were searched rather than copied since the last reset.
+uint32_t ColourCubeSearches();
 // The saved cube back into the working cube; 0 when either is missing.
 int ColourCubeRestore();
 // The cube's index for a colour; 0 without a cube.

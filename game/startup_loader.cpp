@@ -4,10 +4,10 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/resfile.h"
 #include "core/tunables.h"
 #include "display/ball_sprite.h"
 #include "display/camera.h"
+#include "display/image_slots.h"
 #include "display/palette.h"
 #include "display/renderer.h"
 #include "display/screen.h"
@@ -15,8 +15,11 @@
 #include "display/sprite_objects.h"
 #include "display/sprite_set.h"
 #include "game/balls.h"
+#include "game/capsules.h"
+#include "game/effects.h"
 #include "game/game_flow.h"
 #include "game/projection.h"
+#include "game/projectiles.h"
 #include "game/state.h"
 #include "game/script/level_compiler.h"
 #include "game/tunables_list.h"
@@ -24,17 +27,9 @@
 
 namespace {
 
-// Stand-ins for loaders whose modules are still being written: they only
-// look whether the file is there, so that a missing file still stops (or
-// does not stop) the start-up as it will.
-int FileOpens(const char* file) {
-  ResFile f;
-  if (!file || !ResFileOpen(file, "rb", &f)) return 0;
-  ResFileClose(&f);
-  return 1;
+int ImageSlotLoadPlain(uint32_t slot, const char* file) {
+  return slot < uint32_t(ImageSlotCount) && ImageSlotLoad(int32_t(slot), file, nullptr, 0, 0);
 }
-int PictureLoadStandIn(const char* file, int) { return FileOpens(file); }
-int SlotLoadStandIn(uint32_t, const char* file) { return FileOpens(file); }
 int Succeeds() { return 1; }
 void Nothing() {}
 int BackgroundLoadReal(int32_t index) { return BackgroundLoad(index); }
@@ -66,16 +61,17 @@ int BallLoadReal(const char* file) {
   return ok;
 }
 int UnitsInitReal() { return UnitsInit(); }
+void GameResetReal() { GameReset(); }
 int SequenceBufferAllocReal() { return SequenceBufferAlloc(); }
 int LevelScriptLoadReal() { return LevelScriptLoad(); }
 int TunablesRegisterAllReal() { return TunablesRegisterAll(); }
 
 constexpr StartupLoaderCalls kDefaults = {
-    Succeeds,           Nothing,          Nothing,         PictureLoadStandIn,      SlotLoadStandIn,
+    Succeeds,           Nothing,          Nothing,         GamePictureLoad,         ImageSlotLoadPlain,
     Succeeds,           Succeeds,         BackgroundLoadReal, TunablesRegisterAllReal, ColourMapLoadReal,
     CameraLoadReal,     SpriteSetLoadReal, SpriteListLoadReal, BallLoadReal,          BallTextureLoad,
-    Succeeds,           Succeeds,         Succeeds,        UnitsInitReal,           Succeeds,
-    SequenceBufferAllocReal, LevelScriptLoadReal, Nothing,
+    Succeeds,           ProjectilesInit,  EffectsInit,     UnitsInitReal,           CapsulesInit,
+    SequenceBufferAllocReal, LevelScriptLoadReal, GameResetReal,
 };
 
 struct LoaderModule {

@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/dialogs/dialog_manager.h"
+
 #include "platform/input.h"
 #include "platform/message_queue.h"
 
@@ -93,6 +95,7 @@ void WindowReset() {
 }
 
 void PlatformReset() {
+  DialogsReset();
   WindowReset();
   MessagesReset();
   InputReset();

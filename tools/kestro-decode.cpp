@@ -1,7 +1,6 @@
 // kestro-decode IN OUT [--wac] [--f32]: decodes an MPEG audio stream (or a
 // scrambled ".WAC" sound with --wac) to raw interleaved little-endian PCM:
 // signed 16-bit without dither, or 32-bit float with --f32.
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -61,10 +60,10 @@ size_t ReadHead(const char* path, uint8_t* head) {
 // is exact, and so is adding 0.5 to anything below 2^16, while anything
 // larger is clamped either way.
 void ToPcm16(const float* in, uint8_t* out, size_t n) {
-  int16_t pcm[MpegMaxFrameFloats];
   size_t i = 0;
 #if defined(__SSE2__)
-  // Eight samples a step; the same rules as the loop below, which finishes.
+  // Eight samples a step, stored straight into the output bytes (x86 is
+  // little-endian); the same rules as the loop below, which finishes.
   const __m128 scale = _mm_set1_ps(32768.0f), half = _mm_set1_ps(0.5f);
   const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
   auto four = [&](const float* p) {
@@ -76,7 +75,7 @@ void ToPcm16(const float* in, uint8_t* out, size_t n) {
     return _mm_add_epi32(k, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(k), x)));
   };
   for (; i + 8 <= n; i += 8)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + i), _mm_packs_epi32(four(in + i), four(in + i + 4)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packs_epi32(four(in + i), four(in + i + 4)));
 #endif
   for (; i < n; ++i) {
     float x = in[i] * 32768.0f + 0.5f;
@@ -84,15 +83,9 @@ void ToPcm16(const float* in, uint8_t* out, size_t n) {
     x = x > 32767.0f ? 32767.0f : x;
     x = x == x ? x : 0.0f;
     const int32_t k = int32_t(x);
-    pcm[i] = int16_t(k - (float(k) > x ? 1 : 0));
-  }
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, pcm, 2 * n);
-  } else {
-    for (size_t j = 0; j < n; ++j) {
-      out[2 * j] = uint8_t(uint16_t(pcm[j]));
-      out[2 * j + 1] = uint8_t(uint16_t(pcm[j]) >> 8);
-    }
+    const uint16_t v = uint16_t(int16_t(k - (float(k) > x ? 1 : 0)));
+    out[2 * i] = uint8_t(v);
+    out[2 * i + 1] = uint8_t(v >> 8);
   }
 }
 

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "app/app_main.h"
+#include "platform/joystick.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_joystick.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -30,9 +32,12 @@ int main(int argc, char** argv) {
     return AppExitStartupFailed;
   }
   SdlSound sound;
+  SdlJoystick joystick;
+  JoystickSourceInstall(&joystick);
   const AppPlatform platform{nullptr, nullptr, DisplayOnMainWindow, &sound};
   const int status = AppMain(argc, argv, platform);
   SdlSetEventHook(nullptr, nullptr);
+  JoystickSourceInstall(nullptr);
   gDisplay.reset();
   SdlPlatformShutdown();
   return status;

@@ -175,9 +175,14 @@ int MpegDecoder::DecodeLayer12() {
     std::memset(&g, 0, sizeof g);
     for (uint32_t granule = 0; granule < 12 && n > 0; ++granule) {
       SubbandReadGranules(bands, n, bitstream_, granule, &g);
-      for (uint32_t step = 0; step < steps; ++step) {
-        if (two) PolyphaseSynthesis::StepPairInto(filter0_, g.s[0][step], filter1_, g.s[1][step], output_);
-        else filter0_->StepInto(g.s[first][step], output_);
+      if (two) {
+        for (uint32_t step = 0; step < steps; ++step)
+          PolyphaseSynthesis::StepPairInto(filter0_, g.s[0][step], filter1_, g.s[1][step], output_);
+      } else if (steps == 3) {
+        filter0_->StepTwoInto(g.s[first][0], g.s[first][1], output_);
+        filter0_->StepInto(g.s[first][2], output_);
+      } else {
+        filter0_->StepInto(g.s[first][0], output_);
       }
     }
     output_->FrameDone(1);

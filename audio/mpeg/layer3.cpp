@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "audio/mpeg/frame_buffer.h"
 #include "audio/mpeg/layer3_tables.h"
@@ -158,15 +161,56 @@ struct Layer3Tables {
 };
 const Layer3Tables kT;
 
-inline uint32_t DecodeSymbol(BitReservoir* r, const HuffLookup& h) {
-  uint32_t w = r->Peek32();
-  uint32_t e = h.t[w >> (32 - h.rootBits)];
-  if (!(e & kLeaf)) {
-    r->Skip(h.rootBits);
-    uint32_t sub = e & 31u, off = (e >> 5) & 0x3FFFFFFu;
-    e = h.t[off + ((w << h.rootBits) >> (32 - sub))];
+// The reservoir's reading calls on a local copy of its read position: the
+// Huffman loop's stores of decoded values (32-bit integers, as the position
+// is) would otherwise make the compiler store and reload the position for
+// every symbol, on the loop's critical path. Same bits, same edge rules.
+class BitCursor {
+ public:
+  explicit BitCursor(const BitReservoir& r) : buf_(r.Bytes()), base_(r.BaseBit()), pos_(r.Position()) {}
+  uint32_t Peek32() const {
+    uint32_t byte = pos_ >> 3;
+    if (byte >= BitReservoir::Capacity) return 0;
+    uint64_t w;
+    std::memcpy(&w, buf_ + byte, sizeof w);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
+    return uint32_t((w << (pos_ & 7)) >> 32);
   }
-  r->Skip((e >> 8) & 31u);
+  uint32_t GetBits(unsigned n) {
+    if (n == 0) return 0;
+    uint32_t v = Peek32() >> (32 - n);
+    pos_ += n;
+    return v;
+  }
+  uint32_t Get1Bit() { return GetBits(1); }
+  void Skip(uint32_t n) { pos_ += n; }
+  int64_t BitCount() const { return base_ + pos_; }
+  void SeekBit(int64_t absolute) {
+    int64_t rel = absolute - base_;
+    pos_ = rel < 0 ? 0 : uint32_t(rel);
+  }
+
+ private:
+  const uint8_t* buf_;
+  int64_t base_;
+  uint32_t pos_;
+};
+
+// The symbol the 32 bits at the read position begin with, and its code's
+// length (at most 19 bits: what follows it is still in w).
+// The table and its root width come as values: read through the lookup
+// object they would be reloaded after every store of a decoded value.
+inline uint32_t SymbolOf(uint32_t w, const uint32_t* t, uint32_t rootBits, uint32_t* len) {
+  uint32_t e = t[w >> (32 - rootBits)];
+  uint32_t n = 0;
+  if (!(e & kLeaf)) {
+    n = rootBits;
+    uint32_t sub = e & 31u, off = (e >> 5) & 0x3FFFFFFu;
+    e = t[off + ((w << rootBits) >> (32 - sub))];
+  }
+  *len = n + ((e >> 8) & 31u);
   return e & 255u;
 }
 
@@ -207,7 +251,7 @@ namespace {
 // Three-point DFT of (a, b, c) in place, forward sign. T is float, or a
 // vector of four floats holding four subbands.
 template <class T>
-inline void Dft3(T& ar, T& ai, T& br, T& bi, T& cr, T& ci) {
+inline __attribute__((always_inline)) void Dft3(T& ar, T& ai, T& br, T& bi, T& cr, T& ci) {
   const float h = 0.86602540378f;  // sin(2 pi / 3)
   T tr = br + cr, ti = bi + ci, sr = br - cr, si = bi - ci;
   T mr = ar - 0.5f * tr, mi = ai - 0.5f * ti;
@@ -220,7 +264,7 @@ inline void Dft3(T& ar, T& ai, T& br, T& bi, T& cr, T& ci) {
 }
 
 template <class T>
-inline void CMul(T& r, T& i, float wr, float wi) {
+inline __attribute__((always_inline)) void CMul(T& r, T& i, float wr, float wi) {
   T t = r * wr - i * wi;
   i = r * wi + i * wr;
   r = t;
@@ -229,7 +273,7 @@ inline void CMul(T& r, T& i, float wr, float wi) {
 // y(n) = sum x(k) cos(pi / 18 (n + 1/2)(k + 1/2)) through a 9-point complex
 // transform (3 x 3) between a pre- and a post-rotation.
 template <class T>
-inline void Dct4x18(const T* x, T* y) {
+inline __attribute__((always_inline)) void Dct4x18(const T* x, T* y) {
   T re[9], im[9];
   for (int n = 0; n < 9; ++n) {
     T a = x[2 * n], b = x[17 - 2 * n];
@@ -460,7 +504,8 @@ void Layer3Decoder::ReadLsfScalefactors(uint32_t ch) {
 }
 
 void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
-  BitReservoir* r = reservoir_;
+  BitCursor cursor(*reservoir_);
+  BitCursor* r = &cursor;
   const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
   const uint16_t* lb = kLongBands[rateTable_];
   int64_t end = part2Start_ + g.part23Length;
@@ -487,27 +532,31 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
       continue;
     }
     uint32_t linbits = ct.linbits;
+    const uint32_t* table = h.t.data();
+    const uint32_t root = h.rootBits;
     for (; i < limit; i += 2) {
       if (r->BitCount() > end) {
         // Past the granule's bits: what follows is not this granule's.
         out[i] = out[i + 1] = 0;
         continue;
       }
-      uint32_t sym = DecodeSymbol(r, h);
+      uint32_t w = r->Peek32(), len;
+      uint32_t sym = SymbolOf(w, table, root, &len);
       int32_t x = int32_t(sym >> 4), y = int32_t(sym & 15u);
       if (linbits && (x == 15 || y == 15)) {
+        r->Skip(len);
         if (x == 15) x += int32_t(r->GetBits(linbits));
         if (x && r->Get1Bit()) x = -x;
         if (y == 15) y += int32_t(r->GetBits(linbits));
         if (y && r->Get1Bit()) y = -y;
       } else {
-        // The sign bits follow the pair, one per non-zero value: taken
-        // from one peek without a branch, as they are random.
-        uint32_t w = r->Peek32();
+        // The sign bits follow the code, one per non-zero value: taken
+        // from the same peek without a branch, as they are random.
         uint32_t nx = x != 0, ny = y != 0;
-        uint32_t sx = (w >> 31) & nx;
-        uint32_t sy = ((w << nx) >> 31) & ny;
-        r->Skip(nx + ny);
+        uint32_t ws = w << len;
+        uint32_t sx = (ws >> 31) & nx;
+        uint32_t sy = ((ws << nx) >> 31) & ny;
+        r->Skip(len + nx + ny);
         x = (x ^ -int32_t(sx)) + int32_t(sx);
         y = (y ^ -int32_t(sy)) + int32_t(sy);
       }
@@ -516,11 +565,14 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
     }
   }
   const HuffLookup& q = kT.huff[32 + g.count1Table];
+  const uint32_t* quadTable = q.t.data();
+  const uint32_t quadRoot = q.rootBits;
   bool quads = false;
   while (i + 4 <= 576 && r->BitCount() < end) {
-    uint32_t sym = DecodeSymbol(r, q);
-    // One sign bit per non-zero value, in order, from one peek.
-    uint32_t w = r->Peek32(), used = 0;
+    // One sign bit per non-zero value, in order, after the code (at most
+    // six bits), all from one peek.
+    uint32_t w = r->Peek32(), used;
+    uint32_t sym = SymbolOf(w, quadTable, quadRoot, &used);
     for (int k = 0; k < 4; ++k) {
       uint32_t nz = (sym >> (3 - k)) & 1u;
       uint32_t sign = ((w << used) >> 31) & nz;
@@ -538,24 +590,54 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
   } else if (now < end) {
     r->SeekBit(end);
   }
+  reservoir_->SeekBit(r->BitCount());
   nonzeroCount_[ch] = int32_t(i);
   for (uint32_t k = i; k < 576; ++k) out[k] = 0;
 }
 
 namespace {
-// Lines [from, to) of one band: sign(v) |v|^(4/3) times the band's factor.
-void DequantizeRange(const int32_t* v, float* xr, uint32_t from, uint32_t to, float f) {
-  for (uint32_t i = from; i < to; ++i) {
+// Lines [0, n): sign(v) |v|^(4/3) times each line's band factor.
+void DequantizeLinesPlain(const int32_t* v, const float* fac, float* xr, uint32_t from, uint32_t n) {
+  for (uint32_t i = from; i < n; ++i) {
     int32_t q = v[i];
     uint32_t m = uint32_t(q < 0 ? -q : q);
     if (m > 8206) m = 8206;
-    float a = kT.pow43[m] * f;
+    float a = kT.pow43[m] * fac[i];
     // The sign copied from the code without a branch (signs are random).
     uint32_t bits;
     std::memcpy(&bits, &a, sizeof bits);
     bits ^= uint32_t(q) & 0x80000000u;
     std::memcpy(&xr[i], &bits, sizeof bits);
   }
+}
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// Eight lines at a time, the table read by a gather: the same look-up,
+// product and sign as the plain loop, which finishes the last few.
+__attribute__((target("avx2"))) void DequantizeLinesAvx2(const int32_t* v, const float* fac, float* xr, uint32_t n) {
+  const __m256i top = _mm256_set1_epi32(8206), sign = _mm256_set1_epi32(int32_t(0x80000000u));
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i));
+    __m256i m = _mm256_min_epu32(_mm256_abs_epi32(q), top);
+    __m256 a = _mm256_mul_ps(_mm256_i32gather_ps(kT.pow43, m, 4), _mm256_loadu_ps(fac + i));
+    a = _mm256_xor_ps(a, _mm256_castsi256_ps(_mm256_and_si256(q, sign)));
+    _mm256_storeu_ps(xr + i, a);
+  }
+  DequantizeLinesPlain(v, fac, xr, i, n);
+}
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+void DequantizeLines(const int32_t* v, const float* fac, float* xr, uint32_t n) {
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+  if (kHaveAvx2) {
+    DequantizeLinesAvx2(v, fac, xr, n);
+    return;
+  }
+#endif
+  DequantizeLinesPlain(v, fac, xr, 0, n);
+}
+void FillFactor(float* fac, uint32_t from, uint32_t to, float f) {
+  for (uint32_t i = from; i < to; ++i) fac[i] = f;
 }
 inline float Pow2(uint32_t k) { return kT.pow2[k > 63 ? 63 : k]; }
 }  // namespace
@@ -573,13 +655,17 @@ void Layer3Decoder::Dequantize(uint32_t ch, uint32_t gr) {
   const uint16_t* sbnd = kShortBands[rateTable_];
   bool shortBlock = g.windowSwitching && g.blockType == 2;
   uint32_t longEnd = shortBlock ? (g.mixedBlock ? 36u : 0u) : 576u;
+  // Each line's factor first (a line no band covers stays zero), then
+  // all the lines in one pass.
+  alignas(32) float fac[576];
+  std::memset(fac, 0, nz * sizeof(float));
   if (longEnd > nz) longEnd = nz;
   for (uint32_t b = 0; b < 22; ++b) {
     uint32_t from = lb[b], to = lb[b + 1];
     if (from >= longEnd) break;
     if (to > longEnd) to = longEnd;
     uint32_t k = uint32_t(sf.l[b] + (g.preflag ? kPretab[b] : 0)) * (shift + 1u);
-    DequantizeRange(v, xr, from, to, gain * Pow2(k));
+    FillFactor(fac, from, to, gain * Pow2(k));
   }
   if (shortBlock) {
     for (uint32_t b = g.mixedBlock ? 3u : 0u; b < 13; ++b) {
@@ -589,10 +675,11 @@ void Layer3Decoder::Dequantize(uint32_t ch, uint32_t gr) {
         if (from >= nz) break;
         if (to > nz) to = nz;
         uint32_t k = uint32_t(sf.s[w][b]) * (shift + 1u) + 4 * (g.subblockGain[w] & 7u);
-        DequantizeRange(v, xr, from, to, gain * Pow2(k));
+        FillFactor(fac, from, to, gain * Pow2(k));
       }
     }
   }
+  DequantizeLines(v, fac, xr, nz);
   for (uint32_t k = nz; k < 576; ++k) xr[k] = 0.0f;
 }
 
@@ -778,6 +865,45 @@ void Layer3Decoder::Antialias(uint32_t gr, uint32_t ch) {
   }
 }
 
+namespace {
+typedef float V8 __attribute__((vector_size(32)));
+// Always inlined into Hybrid, so no call passes eight-lane vectors by value
+// outside its AVX clone: the calling-convention note does not apply.
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// L long transforms side by side (V holds L floats), lane j holding subband
+// sb + j, with the overlap-add folded in. Lines of subbands past the active
+// ones are zero, so their lanes pass the overlap on as the copy does.
+template <class V, int L>
+inline __attribute__((always_inline)) void LongBlocks(const float* re, uint32_t sb, const float* w, float (*ov)[32],
+                                                      float (*out)[32]) {
+  V odd;
+  for (int j = 0; j < L; ++j) odd[j] = (j & 1) ? -1.0f : 1.0f;
+  V x[18], y[18];
+  for (int i = 0; i < 18; ++i)
+    for (int j = 0; j < L; ++j) x[i][j] = re[18 * (sb + j) + i];
+  Dct4x18(x, y);
+  for (int i = 0; i < 18; ++i) {
+    V o, r;
+    std::memcpy(&o, &ov[i][sb], sizeof o);
+    V a = i < 9 ? y[i + 9] * w[i] : -(y[26 - i] * w[i]);
+    r = a + o;
+    if (i & 1) r *= odd;
+    std::memcpy(&out[i][sb], &r, sizeof r);
+    V n = i < 9 ? -(y[8 - i] * w[i + 18]) : -(y[i - 9] * w[i + 18]);
+    std::memcpy(&ov[i][sb], &n, sizeof n);
+  }
+}
+}  // namespace
+
+// Compiled once more for AVX2 (picked at load time, so the binary still runs
+// on any x86-64): eight long transforms at once where eight subbands are
+// active.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
   const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
   float (*ov)[32] = overlap_[ch];
@@ -801,23 +927,12 @@ void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
       continue;
     }
     if (bt != 2 && !(mixed && sb == 0)) {
-      // Four long transforms side by side, lane j holding subband sb + j,
-      // with the overlap-add folded in. Lines of subbands past the active
-      // ones are zero, so their lanes pass the overlap on as the copy above.
-      V4 x[18], y[18];
-      for (int i = 0; i < 18; ++i)
-        x[i] = V4{re_[18 * sb + i], re_[18 * sb + 18 + i], re_[18 * sb + 36 + i], re_[18 * sb + 54 + i]};
-      Dct4x18(x, y);
       const float* w = kT.win[bt & 3u];
-      for (int i = 0; i < 18; ++i) {
-        V4 o, r;
-        std::memcpy(&o, &ov[i][sb], sizeof o);
-        V4 a = i < 9 ? y[i + 9] * w[i] : -(y[26 - i] * w[i]);
-        r = a + o;
-        if (i & 1) r *= odd;
-        std::memcpy(&out[i][sb], &r, sizeof r);
-        V4 n = i < 9 ? -(y[8 - i] * w[i + 18]) : -(y[i - 9] * w[i + 18]);
-        std::memcpy(&ov[i][sb], &n, sizeof n);
+      if ((sb & 7u) == 0 && sb + 4 < active) {
+        LongBlocks<V8, 8>(re_, sb, w, ov, out);
+        sb += 4;
+      } else {
+        LongBlocks<V4, 4>(re_, sb, w, ov, out);
       }
       continue;
     }
@@ -839,7 +954,8 @@ void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
 void Layer3Decoder::Synthesize(uint32_t ch) {
   PolyphaseSynthesis* f = filter_[(ch == 1 && channelSelect_ != 2) ? 1 : 0];
   if (!f) f = filter_[0];
-  for (uint32_t ss = 0; ss < 18; ++ss) f->StepInto(subbandRows_[ch & 1u][ss], output_);
+  const float (*rows)[32] = subbandRows_[ch & 1u];
+  for (uint32_t ss = 0; ss < 18; ss += 2) f->StepTwoInto(rows[ss], rows[ss + 1], output_);
 }
 
 bool Layer3Decoder::DecodeFrame() {

@@ -44,6 +44,12 @@ class BitReservoir {
     int64_t rel = absolute - base_ * 8;
     pos_ = rel < 0 ? 0 : uint32_t(rel);
   }
+  // For a reader that works on a copy of the read position (see
+  // BitCursor in layer3.cpp): the bytes (Capacity + 8 of them), the
+  // stream bit of bytes()[0] and the position.
+  const uint8_t* Bytes() const { return buf_; }
+  int64_t BaseBit() const { return base_ * 8; }
+  uint32_t Position() const { return pos_; }
 
  private:
   uint8_t buf_[Capacity + 8];

@@ -131,7 +131,7 @@ KESTRO_INLINE V4 Pairs13(V4 a, V4 b) { return __builtin_shufflevector(a, b, 2, 3
 typedef float V8 __attribute__((vector_size(32)));
 // Always inlined, so no call ever passes these by value: the note on the
 // eight-lane calling convention outside the AVX clone does not apply.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 KESTRO_INLINE V8 Rev(V8 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0, 7, 6, 5, 4); }
@@ -365,7 +365,51 @@ void SynthStepPair(float (*va)[16][32], float (*vb)[16][32], unsigned current, u
   Window(va[current][0], position, kWindow.d, pa, 1);
   Window(vb[current][0], position, kWindow.d, pb, 1);
 }
+
+// Two successive steps of one filter: their transforms depend only on their
+// inputs, so they run side by side; the columns of the second go in only
+// after the first step's window has read the history they replace.
+#ifdef KESTRO_WINDOW_FMA
+__attribute__((target_clones("avx2", "default")))
+#endif
+void SynthStepTwo(float (*v)[16][32], unsigned current, unsigned position, const float* s0, const float* s1,
+                  float* p0, float* p1) {
+  V8 x[8], X[8];
+  KESTRO_UNROLL for (int j = 0; j < 8; ++j) {
+    x[j] = Both(*reinterpret_cast<const V4u*>(s0 + 4 * j), *reinterpret_cast<const V4u*>(s1 + 4 * j));
+  }
+  Dct32On(x, X, kDct2);
+  V4 XA[8], XB[8];
+  KESTRO_UNROLL for (int j = 0; j < 8; ++j) {
+    XA[j] = LowHalf(X[j]);
+    XB[j] = HighHalf(X[j]);
+  }
+  unsigned next = (position + 1) & 15u;
+  ToColumns(XA, v[current][position], v[current ^ 1u][position]);
+#ifdef KESTRO_WINDOW_FMA
+  if (kHaveFma) {
+    WindowFma(v[current][0], position, kWindow.d, p0);
+    ToColumns(XB, v[current ^ 1u][next], v[current][next]);
+    WindowFma(v[current ^ 1u][0], next, kWindow.d, p1);
+    return;
+  }
+#endif
+  Window(v[current][0], position, kWindow.d, p0, 1);
+  ToColumns(XB, v[current ^ 1u][next], v[current][next]);
+  Window(v[current ^ 1u][0], next, kWindow.d, p1, 1);
+}
 }  // namespace
+
+void PolyphaseSynthesis::StepTwoInto(const float* s0, const float* s1, PcmFrameBuffer* out) {
+  float* dest = out->Reserve(channel_, 64);
+  if (!dest) {
+    StepInto(s0, out);
+    StepInto(s1, out);
+    return;
+  }
+  SynthStepTwo(v_, current_, position_, s0, s1, dest, dest + 32);
+  position_ = (position_ + 2) & 15u;
+}
 
 void PolyphaseSynthesis::Init(unsigned channel, float /*scale*/) {
   channel_ = channel;

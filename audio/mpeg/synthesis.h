@@ -27,6 +27,9 @@ class PolyphaseSynthesis {
   // One step of each of two filters (the two channels of a stream), as
   // StepInto on each; when they are at the same place in their histories,
   // as two filters started together are, both transforms run side by side.
+  // Two successive steps of this filter, as two StepInto calls give them,
+  // their transforms computed side by side.
+  void StepTwoInto(const float* s0, const float* s1, PcmFrameBuffer* out);
   static void StepPairInto(PolyphaseSynthesis* a, const float* sa, PolyphaseSynthesis* b, const float* sb,
                            PcmFrameBuffer* out);
 

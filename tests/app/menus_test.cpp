@@ -60,19 +60,19 @@ TEST_F(MenuTest, EnterChoosesTheFocusedItem) {
   Send(WM_KEYDOWN, VK_DOWN);  // from the first offered item (new game) to options
   Send(WM_KEYDOWN, VK_UP);    // and back
   Key(VK_RETURN);
-  ASSERT_EQ(pending::Recorded().commandCount, 1);
-  EXPECT_EQ(pending::Recorded().commands[0], AppCommandSelectWave);
+  ASSERT_EQ(Commands().size(), 1u);
+  EXPECT_EQ(Commands()[0], uint32_t(AppCommandSelectWave));
 
   // Pressed on one item, released after the mouse moved the focus: nothing.
   Send(WM_KEYDOWN, VK_SPACE);
   Send(WM_LBUTTONDOWN, 0, At(3));
   Send(WM_KEYUP, VK_SPACE);
-  EXPECT_EQ(pending::Recorded().commandCount, 1);
+  EXPECT_EQ(Commands().size(), 1u);
   // A release of another key than the one pressed: nothing.
   Send(WM_KEYDOWN, VK_RETURN);
   Send(WM_KEYUP, VK_SPACE);
   Send(WM_KEYUP, VK_RETURN);
-  EXPECT_EQ(pending::Recorded().commandCount, 1);
+  EXPECT_EQ(Commands().size(), 1u);
 }
 
 TEST_F(MenuTest, MouseChoosesOnlyWhereItWasPressed) {
@@ -88,7 +88,7 @@ TEST_F(MenuTest, MouseChoosesOnlyWhereItWasPressed) {
   Send(WM_MOUSEMOVE, 0, At(5));
   Send(WM_LBUTTONUP, 0, At(5));
   EXPECT_TRUE(Drain().empty());
-  EXPECT_EQ(pending::Recorded().commandCount, 0);
+  EXPECT_EQ(Commands().size(), 0u);
   EXPECT_EQ(MenuItemFrame(MainMenu(), 5), MenuFrameNormal);  // hover cleared with the release
 
   // A click: the posted Enter chooses the focused item.
@@ -96,8 +96,8 @@ TEST_F(MenuTest, MouseChoosesOnlyWhereItWasPressed) {
   Send(WM_LBUTTONUP, 0, At(3));
   const std::vector<uint32_t> taken = Drain();
   EXPECT_TRUE(Has(taken, WM_KEYDOWN) && Has(taken, WM_KEYUP));
-  ASSERT_EQ(pending::Recorded().commandCount, 1);
-  EXPECT_EQ(pending::Recorded().commands[0], AppCommandHighScores);
+  ASSERT_EQ(Commands().size(), 1u);
+  EXPECT_EQ(Commands()[0], uint32_t(AppCommandHighScores));
 
   // The hidden Continue item is neither hit nor chosen.
   Send(WM_LBUTTONDOWN, 0, At(0));
@@ -144,9 +144,9 @@ TEST_F(MenuTest, PauseMenu) {
   Send(WM_KEYDOWN, VK_DOWN);
   Send(WM_KEYDOWN, VK_DOWN);
   Key(VK_RETURN);
-  ASSERT_EQ(pending::Recorded().commandCount, 2);
-  EXPECT_EQ(pending::Recorded().commands[0], AppCommandReturnToGame);  // the Esc above
-  EXPECT_EQ(pending::Recorded().commands[1], AppCommandAbandonGame);
+  ASSERT_EQ(Commands().size(), 2u);
+  EXPECT_EQ(Commands()[0], uint32_t(AppCommandReturnToGame));  // the Esc above
+  EXPECT_EQ(Commands()[1], uint32_t(AppCommandAbandonGame));
 }
 
 TEST_F(MenuTest, MenusSeeNothingBeforeTheyAreLiveOrOnGameOver) {

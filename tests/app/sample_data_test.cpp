@@ -12,7 +12,6 @@
 
 #include "app/app_main.h"
 #include "app/app_state.h"
-#include "app/pending.h"
 #include "display/composer.h"
 #include "display/display.h"
 #include "display/image_slots.h"
@@ -130,7 +129,7 @@ TEST(SampleData, StartsShowsTheMenuAndQuits) {
 
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(err.empty()) << err;
-  EXPECT_EQ(pending::Recorded().mainMenuShown, 1);
+  EXPECT_EQ(GameState().screen, GameScreenMainMenu);
   EXPECT_GE(gShotMenu, 50);
   EXPECT_TRUE(std::filesystem::exists("Kestro.SCO"));
   double phases = 0;

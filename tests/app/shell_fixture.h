@@ -8,7 +8,6 @@
 
 #include "app/app_main.h"
 #include "app/app_state.h"
-#include "app/pending.h"
 #include "app/score_file.h"
 #include "app/window_proc.h"
 #include "app_fixture.h"
@@ -36,7 +35,8 @@ class ShellTest : public ::testing::Test {
     AppReset();
     ScoreFilePathSet(dir.File("Kestro.SCO").c_str());
     SetScreen(800, 600);
-    ASSERT_EQ(WindowCreate("Test", 800, 600, AppWindowProc), 1);
+    Commands().clear();
+    ASSERT_EQ(WindowCreate("Test", 800, 600, RecordingProc), 1);
     Drain();  // the first activation
   }
   void TearDown() override {
@@ -45,6 +45,17 @@ class ShellTest : public ::testing::Test {
     PlatformReset();
     PlatformBackendInstall(nullptr);
     ClockInstall(nullptr);
+  }
+
+  // The command ids the main window received, in order, before the shell
+  // handled them.
+  static std::vector<uint32_t>& Commands() {
+    static std::vector<uint32_t> commands;
+    return commands;
+  }
+  static LResult RecordingProc(WindowId window, uint32_t message, WParam w, LParam l) {
+    if (message == WM_COMMAND) Commands().push_back(LoWord(w));
+    return AppWindowProc(window, message, w, l);
   }
 
   // Where a slot's picture is drawn (what its strip would give).

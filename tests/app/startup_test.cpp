@@ -8,7 +8,6 @@
 
 #include "app/app_main.h"
 #include "app/app_state.h"
-#include "app/pending.h"
 #include "app/score_file.h"
 #include "audio/sound_system.h"
 #include "display/composer.h"

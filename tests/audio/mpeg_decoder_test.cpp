@@ -295,6 +295,45 @@ TEST(Synthesis, MatchesTheStandardProcedure) {
   for (float v : pcm) EXPECT_EQ(v, 0.0f);
 }
 
+// The two channels' steps side by side, and two steps of one filter side
+// by side, give what single steps give, also past a full frame (whose
+// further steps are dropped while the history goes on).
+TEST(Synthesis, PairedStepsMatchSingleSteps) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  enum { kSingle, kPair, kTwo, kForms };
+  PolyphaseSynthesis f[kForms][2];
+  PcmFrameBuffer out[kForms];
+  for (int m = 0; m < kForms; ++m) {
+    ASSERT_TRUE(out[m].Init(2, nullptr));
+    for (unsigned c = 0; c < 2; ++c) f[m][c].Init(c, 32768.0f);
+  }
+  static float taken[kForms][MpegMaxFrameFloats];
+  for (int round = 0; round < 2; ++round) {
+    const int steps = round == 0 ? 40 : 10;  // the first round overfills the frame (36 steps)
+    for (int step = 0; step < steps; step += 2) {
+      float s[2][2][32];  // [step][channel][subband]
+      for (auto& a : s)
+        for (auto& b : a)
+          for (float& v : b) v = u(rng);
+      for (int k = 0; k < 2; ++k)
+        for (unsigned c = 0; c < 2; ++c) f[kSingle][c].StepInto(s[k][c], &out[kSingle]);
+      for (int k = 0; k < 2; ++k)
+        PolyphaseSynthesis::StepPairInto(&f[kPair][0], s[k][0], &f[kPair][1], s[k][1], &out[kPair]);
+      for (unsigned c = 0; c < 2; ++c) f[kTwo][c].StepTwoInto(s[0][c], s[1][c], &out[kTwo]);
+    }
+    uint32_t bytes[kForms];
+    for (int m = 0; m < kForms; ++m) bytes[m] = out[m].Take(taken[m]);
+    ASSERT_EQ(bytes[kSingle], uint32_t(4 * 2 * 32 * (steps < 36 ? steps : 36)));
+    for (int m = kPair; m < kForms; ++m) {
+      ASSERT_EQ(bytes[m], bytes[kSingle]) << "form " << m;
+      for (uint32_t i = 0; i < bytes[m] / 4; ++i)
+        ASSERT_NEAR(taken[m][i], taken[kSingle][i], 1e-6f) << "form " << m << " round " << round << " sample " << i;
+    }
+  }
+  for (auto& b : out) b.Release();
+}
+
 TEST(Layer3, ImdctMatchesTheDefinition) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/rdc.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -176,8 +177,8 @@ TEST(Rdc, OverDecoderSkipsTheKey) {
 }
 
 TEST(Rdc, BlockStreamFilesRoundTrip) {
-  std::string dir = ::testing::TempDir();
-  std::string plain = dir + "/rdc_plain.bin", packed = dir + "/rdc_packed.bin", back = dir + "/rdc_back.bin";
+  std::string plain = ProcessTempPath("rdc_plain.bin"), packed = ProcessTempPath("rdc_packed.bin"),
+              back = ProcessTempPath("rdc_back.bin");
   std::vector<uint8_t> data = Random(5000, 3);
   data.insert(data.end(), 30000, 'z');  // one stored block, then packed ones
   FILE* f = std::fopen(plain.c_str(), "wb");

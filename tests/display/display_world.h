@@ -15,6 +15,7 @@
 #include "display/sprite_load_passes.h"
 #include "display/sprite_set.h"
 #include "display/sprite_writer.h"
+#include "support/temp_dir.h"
 
 namespace testworld {
 
@@ -56,7 +57,7 @@ inline void SetUp(int32_t width, int32_t height, PixelFormat format, const std::
   Renderer().remapToCommonOnLoad = s.bytesPerPixel == 1 ? 1 : 0;
 }
 
-inline std::string TempPath(const char* name) { return ::testing::TempDir() + "/" + name; }
+inline std::string TempPath(const char* name) { return ProcessTempPath(name); }
 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");

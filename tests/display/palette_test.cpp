@@ -105,3 +105,44 @@ TEST(ColourCube, BuilderMatchesAPlainSearch) {
     ASSERT_EQ(cube[size_t(cell)], best) << cell;
   }
 }
+
+// A palette met again gives its cube by copy, and a cube kept for one
+// palette is never handed out for another.
+TEST(ColourCube, KeptCubesFollowThePaletteTheyCameFrom) {
+  testworld::ResetAll();
+  auto palette = [](uint32_t seed) {
+    std::vector<uint8_t> p(768);
+    for (auto& c : p) c = uint8_t((seed = seed * 1103515245u + 12345u) >> 23);
+    return p;
+  };
+  std::vector<std::vector<uint8_t>> pals = {palette(1), palette(2), palette(3), palette(4), palette(5)};
+  std::vector<std::vector<uint8_t>> fresh;
+  for (const auto& p : pals) {
+    fresh.emplace_back(ColourCubeSize);
+    ColourCubeBuild(p.data(), fresh.back().data());
+  }
+  ASSERT_EQ(ColourCubeSearches(), 5u);
+  std::vector<uint8_t> cube(ColourCubeSize);
+  // The last four are kept; the first was pushed out and is searched again.
+  for (size_t i : {4u, 2u, 1u, 3u}) {
+    ColourCubeBuild(pals[i].data(), cube.data());
+    EXPECT_EQ(cube, fresh[i]) << i;
+  }
+  EXPECT_EQ(ColourCubeSearches(), 5u);
+  ColourCubeBuild(pals[0].data(), cube.data());
+  EXPECT_EQ(cube, fresh[0]);
+  EXPECT_EQ(ColourCubeSearches(), 6u);
+
+  // One game entry changed is another palette; a system entry is not
+  // searched, so it changes nothing.
+  std::vector<uint8_t> changed = pals[0];
+  changed[245 * 3 + 2] ^= 0x80;
+  ColourCubeBuild(changed.data(), cube.data());
+  EXPECT_EQ(ColourCubeSearches(), 7u);
+  changed = pals[0];
+  changed[3] ^= 0xFF;
+  changed[250 * 3] ^= 0xFF;
+  ColourCubeBuild(changed.data(), cube.data());
+  EXPECT_EQ(cube, fresh[0]);
+  EXPECT_EQ(ColourCubeSearches(), 7u);
+}

@@ -135,3 +135,24 @@ TEST(Rotated, HighColourGoesThroughTheLookup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A turned object stamped goes into the background (and the composition
+// buffer), at the background's layout, not into the page.
+TEST(Rotated, StampGoesIntoTheBackground) {
+  RotWorld w(Indexed8, 5, 4, 0, 0);
+  ScreenDescriptor& s = Screen();
+  const size_t size = size_t(s.width) * s.height;
+  std::memset(s.background, 0xEE, size);
+  w.o->rotation = 1;
+  w.o->angle = 0;
+  SpriteObjectStamp(w.o);
+  EXPECT_EQ(w.Drawn(), 0) << "the page is untouched";
+  int drawn = 0;
+  for (size_t i = 0; i < size; ++i) drawn += s.background[i] != 0xEE;
+  EXPECT_EQ(drawn, 4 * 3);
+  EXPECT_EQ(s.background[size_t(11 * s.width + 13)], 1 + 3 + 10);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "display/renderer.h"
 #include "display/sprite_load_passes.h"
 #include "game/game_step.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ TEST_F(GameStep, MovingUnitsCarryTheBallsRestingAgainstThem) {
 // connects them: a spinning ball in play then rolls the texture its sprite
 // object is painted with, frame after frame, at the measured radius.
 TEST_F(GameStep, SpinningBallsRollTheirTextureOnScreen) {
-  const std::string path = ::testing::TempDir() + "/roll_texture.lsc";
+  const std::string path = ProcessTempPath("roll_texture.lsc");
   const std::vector<uint8_t> texels(64 * 32, 120);
   ASSERT_EQ(ScreenPictureWriteFile(path.c_str(), 64, 32, texels.data(), nullptr), 1);
   SpriteSet* set = SpriteSetTable();

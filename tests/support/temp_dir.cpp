@@ -86,3 +86,24 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output, std::s
   if (rc != 0) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+namespace {
+struct ProcessTempFolder {
+  std::string path;
+  ProcessTempFolder() {
+    char tmpl[] = "/tmp/kestro-proc-XXXXXX";
+    char* made = mkdtemp(tmpl);
+    path = made ? made : "/tmp";
+  }
+  ~ProcessTempFolder() {
+    if (path == "/tmp") return;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+}  // namespace
+
+std::string ProcessTempPath(const std::string& name) {
+  static ProcessTempFolder folder;
+  return folder.path + "/" + name;
+}

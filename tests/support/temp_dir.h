@@ -29,3 +29,8 @@ bool FileExists(const std::string& name);
 int RunProgram(const std::vector<std::string>& argv, std::string* output);
 // The same with standard output and standard error kept apart.
 int RunProgram(const std::vector<std::string>& argv, std::string* output, std::string* errors);
+
+// A path in a folder of this test process's own, made on first use and
+// removed at exit: tests run side by side in separate processes, so a fixed
+// name under the shared temporary folder would be written by two at once.
+std::string ProcessTempPath(const std::string& name);

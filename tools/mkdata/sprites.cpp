@@ -86,8 +86,8 @@ void PaintShip(Picture& p, const SetSpec& s, int col, int row) {
       break;
     }
     case 5: {  // arrow: a dart pointing down the table, fins flickering
-      FillShape(p, Polygon({cx, cy + k * 0.95f, cx + k * 0.6f, cy - k * 0.4f, cx + k * 0.2f, cy - k * 0.25f, cx, cy - k * 0.8f,
-                            cx - k * 0.2f, cy - k * 0.25f, cx - k * 0.6f, cy - k * 0.4f}),
+      FillShape(p, Polygon({cx, cy + k * 0.95f, cx + k * 0.85f, cy - k * 0.45f, cx + k * 0.3f, cy - k * 0.25f, cx, cy - k * 0.8f,
+                            cx - k * 0.3f, cy - k * 0.25f, cx - k * 0.85f, cy - k * 0.45f}),
                 c, sh);
       Glow(p, Circle(cx, cy - k * 0.75f, k * 0.08f), {255, 230, 150}, k * (0.2f + 0.1f * wob), 0.8f);
       break;
@@ -244,22 +244,26 @@ void PaintBloom(Picture& p, const SetSpec& s, int col, int row) {
   float cx = p.w * 0.5f, cy = p.h * 0.5f;
   float t = s.cols > 1 ? float(col) / float(s.cols - 1) : 0.5f;
   float k = RowScale(row, s.rows, 0.55f) * std::min(p.w, p.h) * 0.48f;
-  float r = k * (0.25f + 0.75f * std::sqrt(t));
+  float r = k * (0.4f + 0.6f * std::sqrt(t));
   float fade = 1.0f - t;
   Rgb hot = Mix({255, 255, 230}, HueColour(s.hue, 0.9f, 255), t), outer = HueColour(s.hue + 10, 0.95f, 200);
-  Glow(p, Circle(cx, cy, r * 0.5f), Scale(outer, 0.8f + 0.2f * fade), r * 0.6f, 0.95f * fade + 0.05f);
+  // Frames have no partial transparency: the bloom fades by darkening to
+  // embers and shrinking, not by turning clear.
+  float body = 0.25f + 0.75f * fade;
+  float shrink = std::sqrt(fade);
+  Glow(p, Circle(cx, cy, r * 0.5f * shrink), Scale(outer, body), r * 0.6f * (0.25f + 0.75f * shrink), 1.0f);
   Glow(p, Circle(cx, cy, r * 0.3f * fade), hot, r * 0.35f, fade);
   if (s.shape == 1) {  // sparks: rays
     for (int i = 0; i < 8; ++i) {
       float a = i * Pi / 4 + float(row) * 0.3f;
       float r0 = r * 0.3f, r1 = r * (0.7f + 0.3f * fade);
-      Glow(p, Segment(cx + std::cos(a) * r0, cy + std::sin(a) * r0, cx + std::cos(a) * r1, cy + std::sin(a) * r1, 0.5f), hot,
-           k * 0.08f + 1, fade);
+      Glow(p, Segment(cx + std::cos(a) * r0, cy + std::sin(a) * r0, cx + std::cos(a) * r1, cy + std::sin(a) * r1, 0.5f),
+           Scale(hot, body), k * 0.08f + 1, 1.0f);
     }
   } else {  // debris
     for (int i = 0; i < 7; ++i) {
       float a = i * 2.4f + float(row), d = r * (0.6f + 0.35f * t);
-      Glow(p, Circle(cx + std::cos(a) * d, cy + std::sin(a) * d, k * 0.05f * fade + 0.3f), Scale(outer, 0.9f), k * 0.08f, 0.9f * fade);
+      Glow(p, Circle(cx + std::cos(a) * d, cy + std::sin(a) * d, k * 0.05f * fade + 0.6f), Scale(outer, 0.9f * body), k * 0.08f, 1.0f);
     }
   }
 }
