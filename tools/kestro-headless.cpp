@@ -251,7 +251,12 @@ void Play() {
   GameStateBlock& g = GameState();
   const uint32_t now = uint32_t(r.clock->NowMicroseconds() / 1000);
   const ScreenDescriptor& screen = Screen();
-  if (!r.playStarted) {
+  if (!r.playStarted && g.screen == GameScreenWaveMenu) {
+    // NEW GAME opened the wave-select screen: the first wave.
+    std::printf("wave select: wave 1\n");
+    GameNew();
+  }
+  if (!r.playStarted && g.screen != GameScreenPlaying) {
     if (g.screen != GameScreenMainMenu || GameMs() < 2000) return;
     if (!r.newGameClicked) {
       Options().skill = r.playSkill;
