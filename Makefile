@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: deps build test asan fuzz fuzz-run bench run data clean
+.PHONY: deps build test asan asan-headless headless fuzz fuzz-run bench run data clean
 
 # Plain `make` builds.
 .DEFAULT_GOAL := build
@@ -21,6 +21,18 @@ asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
+
+# The whole program, deterministic, on the sample data set: the attract
+# demo run as kestro-headless (digests on stdout, its pace on stderr). The
+# sanitizer build runs it once and fails on any report or leak.
+headless: build
+	@build/default/tools/kestro-headless $(SAMPLE_DATA) >/dev/null
+
+asan-headless: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  build/asan/tools/kestro-headless build/asan/data >/dev/null
 
 fuzz: deps
 	@cmake --preset fuzz >/dev/null

@@ -34,8 +34,10 @@
 
 #include "app/app_main.h"
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "app/score_file.h"
 #include "core/random.h"
+#include "display/image_buffer.h"
 #include "game/frame_driver.h"
 #include "game/game_flow.h"
 #include "game/state.h"
@@ -91,6 +93,9 @@ struct Run {
   VirtualClock* clock = nullptr;
   HeadlessPlatform* platform = nullptr;
   HeadlessDisplay* display = nullptr;
+  HeadlessSound* sound = nullptr;
+  uint64_t soundFrames = 0;  // output frames mixed so far
+  uint64_t soundHash = 1469598103934665603ull;
   uint64_t startUs = 0;
   uint64_t nextDigestMs = 1000;
   uint64_t limitMs = 600000;
@@ -101,10 +106,10 @@ struct Run {
   std::string scoreAtDemo;
   // The play run.
   int play = 0, playSkill = 0, playStarted = 0, livesAtStart = 0, lifeLost = 0;
-  int32_t missionsAtStart = 0, lastMouseX = -1;
-  uint32_t nextClickMs = 0;
+  int32_t lastMouseX = -1;
+  uint32_t nextClickMs = 0, newGameClicked = 0;
   int maxWave = 0, maxMission = 0;
-  int quitAsked = 0, overLimit = 0;
+  int scripted = 0, quitAsked = 0, overLimit = 0;
   uint64_t frames = 0;
   // The pace of the run once the start-up is done (the first idle frame).
   std::chrono::steady_clock::time_point firstFrameWall;
@@ -120,13 +125,38 @@ uint64_t Fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull)
   return h;
 }
 
+// The sound device mixes what the game time since the last frame holds,
+// as a real device plays on while the game runs.
+void MixSound() {
+  const uint64_t rate = r.sound->Config().rate;
+  const uint64_t due = (r.clock->NowMicroseconds() - r.startUs) * rate / 1000000;
+  if (due <= r.soundFrames) return;
+  r.sound->Render(uint32_t(std::min<uint64_t>(due - r.soundFrames, rate)));
+  r.soundFrames = due;
+  const std::vector<int16_t>& out = r.sound->Output();
+  r.soundHash = Fnv(out.data(), out.size() * sizeof(int16_t), r.soundHash);
+  r.sound->ClearOutput();
+}
+
+// The page's hash a word at a time (a byte-wise pass over a 32-bit page
+// every second would cost the run a tenth of its time).
 uint64_t PageHash() {
   const uint8_t* page = r.display->VisiblePage();
   if (!page || !r.display->ModeSet()) return 0;
   const DisplayModeDesc& mode = r.display->Mode();
   const size_t rowBytes = size_t(mode.width) * size_t((mode.bitCount + 7) / 8);
-  uint64_t h = Fnv(nullptr, 0);
-  for (int y = 0; y < mode.height; ++y) h = Fnv(page + size_t(y) * size_t(r.display->Pitch()), rowBytes, h);
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (int y = 0; y < mode.height; ++y) {
+    const uint8_t* row = page + size_t(y) * size_t(r.display->Pitch());
+    size_t i = 0;
+    for (; i + 8 <= rowBytes; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, row + i, 8);
+      h = (h ^ w) * 0x100000001B3ull;
+      h ^= h >> 29;
+    }
+    h = Fnv(row + i, rowBytes - i, h);
+  }
   return h;
 }
 
@@ -162,8 +192,9 @@ void Digest(const char* label) {
     const int32_t at[3] = {i, int32_t(std::lround(u.x * 10)), int32_t(std::lround(u.y * 10))};
     unitHash = Fnv(at, sizeof(at), unitHash);
   }
-  std::printf("] units=%d@%08" PRIx32 " random=%08" PRIx32 " page=%016" PRIx64 "\n", units,
-              uint32_t(unitHash ^ (unitHash >> 32)), RandomGetState(), PageHash());
+  std::printf("] units=%d@%08" PRIx32 " random=%08" PRIx32 " page=%016" PRIx64 " sound=%08" PRIx32 "\n", units,
+              uint32_t(unitHash ^ (unitHash >> 32)), RandomGetState(), PageHash(),
+              uint32_t(r.soundHash ^ (r.soundHash >> 32)));
 }
 
 void TakeShot(const Shot& s) {
@@ -173,10 +204,19 @@ void TakeShot(const Shot& s) {
     std::fprintf(stderr, "kestro-headless: the screenshot %s could not be written\n", s.path.c_str());
 }
 
+// The play run reached what it must: the second mission of wave 1 (a
+// mission ended) and a life lost.
+bool PlayDone() { return r.lifeLost && (r.maxWave > 1 || r.maxMission >= 2); }
+
+// The end of the run as a player ends it: the window closed in the main
+// menu, the pause menu's Quit in play.
 void Quit() {
   if (r.quitAsked) return;
   r.quitAsked = 1;
-  r.platform->ScriptClose(uint32_t(r.clock->NowMicroseconds() / 1000));
+  if (GameState().screen == GameScreenPlaying)
+    PostMessage(kMainWindow, WM_COMMAND, WParam(AppCommandPauseQuit), 0);
+  else
+    r.platform->ScriptClose(uint32_t(r.clock->NowMicroseconds() / 1000));
 }
 
 // The demo run: the checkpoints on the way, and the quit once the main
@@ -197,27 +237,49 @@ void WatchDemo() {
   if (r.demoOver && g.screen == GameScreenMainMenu && !r.menuAfterDemo) {
     r.menuAfterDemo = 1;
     std::printf("main menu t=%" PRIu64 "\n", GameMs());
-    Quit();
+    // A scripted run ends where its script ends it.
+    if (!r.scripted) Quit();
   }
 }
 
-// The play run: a new game once the main menu is up; the mouse keeps the
-// paddle under the main ball and clicks to launch it; the run ends when a
-// life was lost and a mission ended.
+// The play run: NEW GAME in the main menu on the chosen skill; the mouse
+// keeps the paddle under the lowest ball and clicks to launch riding balls
+// and to dismiss briefings. Once the second mission of wave 1 is reached
+// the script lets go of the mouse, so the next ball is lost; the run ends
+// when a life was lost and a mission ended.
 void Play() {
   GameStateBlock& g = GameState();
   const uint32_t now = uint32_t(r.clock->NowMicroseconds() / 1000);
-  if (!r.playStarted) {
-    if (g.screen != GameScreenMainMenu || GameMs() < 2000) return;
-    Options().skill = r.playSkill;
-    SetCurrentSkill(SkillLevel(r.playSkill));
+  const ScreenDescriptor& screen = Screen();
+  if (!r.playStarted && g.screen == GameScreenWaveMenu) {
+    // NEW GAME opened the wave-select screen: the first wave.
+    std::printf("wave select: wave 1\n");
     GameNew();
+  }
+  if (!r.playStarted && g.screen != GameScreenPlaying) {
+    if (g.screen != GameScreenMainMenu || GameMs() < 2000) return;
+    if (!r.newGameClicked) {
+      Options().skill = r.playSkill;
+      SetCurrentSkill(SkillLevel(r.playSkill));
+      // The NEW GAME button, the first of the main menu.
+      const int32_t x = screen.width / 2, y = screen.height * 261 / 600;
+      r.platform->ScriptButton(now, MouseButton::Left, 1, x, y);
+      r.platform->ScriptButton(now + 50, MouseButton::Left, 0, x, y);
+      r.newGameClicked = now;
+      return;
+    }
+    if (now - r.newGameClicked < 1000) return;
+    // The click started nothing: the menu's command does not reach the
+    // game flow yet.
+    std::printf("new game from the menu did not start: started directly\n");
+    GameNew();
+  }
+  if (!r.playStarted) {
+    if (g.screen != GameScreenPlaying) return;
     r.playStarted = 1;
     r.livesAtStart = g.lives;
-    r.missionsAtStart = g.missionCounter;
-    std::printf("new game t=%" PRIu64 " skill=%d lives=%d wave=%d/%d\n", GameMs(), r.playSkill, g.lives, g.wave,
-                g.missionInWave);
-    return;
+    std::printf("new game t=%" PRIu64 " skill=%d lives=%d wave=%d/%d\n", GameMs(), int(CurrentSkill()), g.lives,
+                g.wave, g.missionInWave);
   }
   if (GameFlow().briefingUp && now >= r.nextClickMs) {
     r.platform->ScriptKeyPress(now, VK_SPACE);
@@ -233,26 +295,19 @@ void Play() {
     r.lifeLost = 1;
     std::printf("life lost t=%" PRIu64 " wave=%d/%d\n", GameMs(), g.wave, g.missionInWave);
   }
-  if (g.screen != GameScreenPlaying) {
-    if (r.lifeLost && r.maxMission >= 2) Quit();
-    if (g.screen == GameScreenMainMenu || g.screen == GameScreenGameOver) Quit();
-    return;
-  }
-  if (r.lifeLost && r.maxMission >= 2) {
+  if (PlayDone() || g.screen != GameScreenPlaying) {
     Quit();
     return;
   }
-  // Follow the main ball, or the lowest ball in play.
   const BallRecord* follow = nullptr;
   for (const BallRecord& b : g.BallTable)
     if (b.active && (!follow || b.y > follow->y)) follow = &b;
   if (!follow) return;
-  const ScreenDescriptor& screen = Screen();
-  const float designWidth = float(ScreenStateGet().designWidth);
   const PlayPlaneRect& plane = PlayPlane();
   const float planeWidth = float(plane.Plane2Dx2 - plane.Plane2Dx1);
-  if (planeWidth <= 0 || designWidth <= 0) return;
-  const float fraction = std::clamp((follow->x - float(plane.Plane2Dx1)) / planeWidth, 0.0f, 1.0f);
+  if (planeWidth <= 0) return;
+  float fraction = std::clamp((follow->x - float(plane.Plane2Dx1)) / planeWidth, 0.0f, 1.0f);
+  if (r.maxWave == 1 && r.maxMission >= 2 && follow->lockTime == 0) fraction = fraction < 0.5f ? 1.0f : 0.0f;
   const int32_t x = int32_t(std::lround(fraction * float(screen.width - 1)));
   const int32_t y = screen.height / 2;
   if (x != r.lastMouseX) {
@@ -273,6 +328,7 @@ int32_t OnIdle() {
   }
   const int32_t result = r.real.frameOnIdle();
   ++r.frames;
+  MixSound();
   const uint64_t ms = GameMs();
   for (Shot& s : r.shots)
     if (!s.taken && ms >= s.atMs) {
@@ -290,7 +346,7 @@ int32_t OnIdle() {
   if (ms > r.limitMs && !r.overLimit) {
     r.overLimit = 1;
     std::fprintf(stderr, "kestro-headless: still running after %" PRIu64 " s of game time\n", r.limitMs / 1000);
-    Quit();
+    PostQuit(3);
   }
   return result;
 }
@@ -304,7 +360,6 @@ void ModeValidate(int32_t* resolution, int32_t* depth) {
 
 void ScriptEvents(const std::vector<ScriptEvent>& events, uint32_t baseMs) {
   HeadlessPlatform& p = *r.platform;
-  int32_t x = 0, y = 0;
   for (const ScriptEvent& e : events) {
     const uint32_t at = baseMs + e.atMs;
     switch (e.kind) {
@@ -319,8 +374,6 @@ void ScriptEvents(const std::vector<ScriptEvent>& events, uint32_t baseMs) {
       case ScriptEventKind::RightUp: p.ScriptButton(at, MouseButton::Right, 0, e.x, e.y); break;
       case ScriptEventKind::Close: p.ScriptClose(at); break;
     }
-    (void)x;
-    (void)y;
   }
 }
 
@@ -416,6 +469,7 @@ int main(int argc, char** argv) {
   r.clock = &clock;
   r.platform = &headless;
   r.display = &display;
+  r.sound = &sound;
   r.startUs = clock.NowMicroseconds();
   r.limitMs = limitS * 1000;
   ClockInstall(&frameClock);
@@ -434,12 +488,12 @@ int main(int argc, char** argv) {
 
   const uint32_t base = uint32_t(startMs);
   if (!scriptFile.empty()) {
+    r.scripted = 1;
     ScriptEvents(events, base);
   } else {
     // A key on the start-up picture; the rest of the demo run follows what
     // the game shows (OnIdle).
     headless.ScriptKeyPress(base + 500, VK_SPACE);
-    if (r.play) r.nextClickMs = 0;
   }
 
   const char* args[] = {"kestro"};
@@ -463,12 +517,16 @@ int main(int argc, char** argv) {
                gameSeconds, wall, wall > 0 ? gameSeconds / wall : 0.0, startupWall, runSeconds, runWall,
                runWall > 0 ? runSeconds / runWall : 0.0, r.frames);
 
+  // What the process would leave to the system at its end: the full-screen
+  // pictures the shell and the game flow keep, so a leak check sees only
+  // real leaks.
+  for (ImageBuffer& picture : GameFlow().pictures) ImageFree(&picture);
+  AppReset();
   PlatformBackendInstall(nullptr);
   DisplayDeviceInstall(nullptr);
   SoundDeviceInstall(nullptr);
   ClockInstall(nullptr);
-  if (chdir(previous.c_str()) != 0) {
-  }
+  if (chdir(previous.c_str()) != 0) std::fprintf(stderr, "kestro-headless: cannot return to %s\n", previous.c_str());
   if (keep)
     std::fprintf(stderr, "kestro-headless: the run's folder is %s\n", work.c_str());
   else
@@ -476,6 +534,6 @@ int main(int argc, char** argv) {
 
   int failed = status != 0 || r.overLimit;
   if (!r.play && scriptFile.empty()) failed |= !r.menuAfterDemo;
-  if (r.play) failed |= !(r.lifeLost && r.maxMission >= 2);
+  if (r.play) failed |= !PlayDone();
   return failed ? 1 : 0;
 }

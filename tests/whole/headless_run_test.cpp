@@ -1,0 +1,141 @@
+// The whole program through kestro-headless on the sample data set: the
+// demo run twice with the same digests and the score file as the demo found
+// it, DATA_DIR untouched, screenshots and scripted input, and a played game
+// on each skill reaching the second mission of wave 1. Skipped when the
+// sample data has not been built.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kTool = fs::path(KESTRO_TOOLS_DIR) / "kestro-headless";
+const fs::path kData = fs::path(KESTRO_TOOLS_DIR) / ".." / "data";
+
+bool HaveData() { return fs::exists(kData / "KESTRO.DAT"); }
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result RunTool(std::vector<std::string> args) {
+  args.insert(args.begin(), kTool.string());
+  args.push_back(fs::canonical(kData).string());
+  Result r{};
+  r.status = RunProgram(args, &r.out, &r.err);
+  return r;
+}
+
+std::string Field(const std::string& text, const std::string& pattern) {
+  std::smatch m;
+  return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : std::string();
+}
+
+// Every file of the folder with its size and time of change.
+std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Listing(const fs::path& dir) {
+  std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files[e.path().string()] = {e.file_size(), e.last_write_time()};
+  return files;
+}
+
+TEST(HeadlessRun, DemoRunsTheSameTwiceAndLeavesTheScoreFileAsItFoundIt) {
+  if (!HaveData()) GTEST_SKIP() << "no sample data in " << kData;
+  TempDir dir;
+  const auto before = Listing(kData);
+  const std::string shot = dir.path() + "/demo.png";
+  const Result a = RunTool({"--shot", "25000:" + shot});
+  const Result b = RunTool({});
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.out, b.out);  // the screenshot changes nothing either
+
+  // The run's course: the menu, the demo starting and ending by itself
+  // (not by the limit), the menu again, and the digests of every second.
+  EXPECT_NE(a.out.find("demo starts"), std::string::npos) << a.out;
+  EXPECT_NE(a.out.find("demo ends"), std::string::npos);
+  EXPECT_NE(a.out.find("main menu"), std::string::npos);
+  const std::string start = Field(a.out, "demo starts t=([0-9]+)");
+  const std::string end = Field(a.out, "demo ends t=([0-9]+)");
+  ASSERT_FALSE(start.empty());
+  ASSERT_FALSE(end.empty());
+  EXPECT_GE(std::stol(start), 15000);
+  EXPECT_GT(std::stol(end) - std::stol(start), 30000);
+  EXPECT_LT(std::stol(end) - std::stol(start), 60000);
+  // The demo stays the demo to its end, through a new wave too: no second
+  // in between shows another screen.
+  const size_t from = a.out.find("demo starts"), to = a.out.find("demo ends");
+  const std::string during = a.out.substr(from, to - from);
+  EXPECT_NE(during.find(" screen=5 "), std::string::npos);
+  EXPECT_EQ(std::regex_search(during, std::regex("second t=[0-9]+ screen=[0-46-9]")), false) << during;
+  EXPECT_GE(std::count(a.out.begin(), a.out.end(), '\n'), std::stol(end) / 1000);
+  EXPECT_NE(a.out.find("\nfinal t="), std::string::npos);
+
+  const std::string atDemo = Field(a.out, "at-demo=([0-9a-f]+|none)");
+  EXPECT_EQ(atDemo.size(), 16u) << "the demo saves the score file as it starts";
+  EXPECT_EQ(Field(a.out, "after=([0-9a-f]+|none)"), atDemo);
+
+  // The screenshot: a PNG of the 800 x 600 screen.
+  const std::vector<uint8_t> png = ReadFile(shot);
+  ASSERT_GE(png.size(), 24u);
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+  EXPECT_EQ((png[16] << 24 | png[17] << 16 | png[18] << 8 | png[19]), 800);
+  EXPECT_EQ((png[20] << 24 | png[21] << 16 | png[22] << 8 | png[23]), 600);
+
+  EXPECT_EQ(Listing(kData), before) << "DATA_DIR was written";
+}
+
+TEST(HeadlessRun, ScriptedInputDrivesTheRun) {
+  if (!HaveData()) GTEST_SKIP() << "no sample data in " << kData;
+  TempDir dir;
+  // The start-up picture dismissed, the mouse moved now and then (which
+  // keeps the demo away), and the window closed in the main menu.
+  std::string script = "# menu only\n500 key 0x20\n";
+  for (int t = 1000; t < 20000; t += 4000) script += std::to_string(t) + " move 100 " + std::to_string(t / 100) + "\n";
+  script += "21000 close\n";
+  WriteFile("menu.txt", script);
+  const Result r = RunTool({"--script", dir.path() + "/menu.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("demo starts"), std::string::npos) << "mouse movement keeps the demo away";
+  EXPECT_NE(r.out.find("second t=21000 screen=1"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("second t=22000"), std::string::npos) << "the close ends the run";
+
+  // A script that never ends the run meets the limit: a failed run, not a
+  // hang.
+  WriteFile("open.txt", "500 key 0x20\n");
+  const Result open = RunTool({"--script", dir.path() + "/open.txt", "--limit", "3"});
+  EXPECT_EQ(open.status, 1);
+  EXPECT_NE(open.err.find("still running after 3 s"), std::string::npos) << open.err;
+
+  WriteFile("bad.txt", "500 key 0x20\n600 jump 3 4\n");
+  const Result bad = RunTool({"--script", dir.path() + "/bad.txt"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+  EXPECT_TRUE(bad.out.empty());
+}
+
+class HeadlessPlay : public testing::TestWithParam<int> {};
+
+TEST_P(HeadlessPlay, ReachesTheSecondMissionOfWaveOneAndLosesALife) {
+  if (!HaveData()) GTEST_SKIP() << "no sample data in " << kData;
+  const Result r = RunTool({"--play", std::to_string(GetParam()), "--limit", "400"});
+  EXPECT_EQ(r.status, 0) << r.err << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+  EXPECT_NE(r.out.find("skill=" + std::to_string(GetParam())), std::string::npos);
+  EXPECT_NE(r.out.find("mission t="), std::string::npos);
+  EXPECT_NE(r.out.find(" wave=1/2 "), std::string::npos);
+  EXPECT_NE(r.out.find("life lost"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySkill, HeadlessPlay, testing::Range(0, 5));
+
+}  // namespace
