@@ -26,7 +26,7 @@ void Put32(std::vector<unsigned char>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }
 
-// The check word worked out from the Part's recipe, independently of the
+// The check word worked out from the file format's recipe, independently of the
 // module: each character XOR the key into the next accumulator byte, then
 // a rotate left by one.
 uint32_t ExpectedCheck(const std::string& text, uint8_t key) {
