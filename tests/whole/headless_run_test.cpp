@@ -5,10 +5,10 @@
 // sample data has not been built.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,9 +36,27 @@ Result RunTool(std::vector<std::string> args) {
   return r;
 }
 
-std::string Field(const std::string& text, const std::string& pattern) {
-  std::smatch m;
-  return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : std::string();
+// The word that follows the first occurrence of a key ("after=" gives the
+// hash or "none" written after it).
+std::string Field(const std::string& text, const std::string& key) {
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return std::string();
+  size_t end = at + key.size();
+  while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+  return text.substr(at + key.size(), end - at - key.size());
+}
+
+// 1 when every per-second line of the text shows the screen given.
+bool EverySecondOnScreen(const std::string& text, const std::string& screen) {
+  size_t at = 0;
+  while ((at = text.find("second t=", at)) != std::string::npos) {
+    const size_t field = text.find(" screen=", at);
+    const size_t eol = text.find('\n', at);
+    if (field == std::string::npos || field > eol) return false;
+    if (Field(text.substr(field, eol - field), " screen=") != screen) return false;
+    at = eol;
+  }
+  return true;
 }
 
 // Every file of the folder with its size and time of change.
@@ -65,8 +83,8 @@ TEST(HeadlessRun, DemoRunsTheSameTwiceAndLeavesTheScoreFileAsItFoundIt) {
   EXPECT_NE(a.out.find("demo starts"), std::string::npos) << a.out;
   EXPECT_NE(a.out.find("demo ends"), std::string::npos);
   EXPECT_NE(a.out.find("main menu"), std::string::npos);
-  const std::string start = Field(a.out, "demo starts t=([0-9]+)");
-  const std::string end = Field(a.out, "demo ends t=([0-9]+)");
+  const std::string start = Field(a.out, "demo starts t=");
+  const std::string end = Field(a.out, "demo ends t=");
   ASSERT_FALSE(start.empty());
   ASSERT_FALSE(end.empty());
   EXPECT_GE(std::stol(start), 15000);
@@ -77,13 +95,13 @@ TEST(HeadlessRun, DemoRunsTheSameTwiceAndLeavesTheScoreFileAsItFoundIt) {
   const size_t from = a.out.find("demo starts"), to = a.out.find("demo ends");
   const std::string during = a.out.substr(from, to - from);
   EXPECT_NE(during.find(" screen=5 "), std::string::npos);
-  EXPECT_EQ(std::regex_search(during, std::regex("second t=[0-9]+ screen=[0-46-9]")), false) << during;
+  EXPECT_TRUE(EverySecondOnScreen(during, "5")) << during;
   EXPECT_GE(std::count(a.out.begin(), a.out.end(), '\n'), std::stol(end) / 1000);
   EXPECT_NE(a.out.find("\nfinal t="), std::string::npos);
 
-  const std::string atDemo = Field(a.out, "at-demo=([0-9a-f]+|none)");
+  const std::string atDemo = Field(a.out, "at-demo=");
   EXPECT_EQ(atDemo.size(), 16u) << "the demo saves the score file as it starts";
-  EXPECT_EQ(Field(a.out, "after=([0-9a-f]+|none)"), atDemo);
+  EXPECT_EQ(Field(a.out, "after="), atDemo);
 
   // The screenshot: a PNG of the 800 x 600 screen.
   const std::vector<uint8_t> png = ReadFile(shot);
