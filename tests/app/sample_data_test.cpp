@@ -76,7 +76,7 @@ int32_t OnIdle() {
   return r;
 }
 
-TEST(SampleData, StartsShowsTheMenuAndQuits) {
+TEST(ShellOnSampleData, StartsShowsTheMenuAndQuits) {
   const std::filesystem::path data = std::filesystem::path(KESTRO_TOOLS_DIR) / ".." / "data";
   if (!std::filesystem::exists(data / "KESTRO.DAT")) GTEST_SKIP() << "no sample data in " << data;
   TempDir dir;
