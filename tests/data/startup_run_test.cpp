@@ -99,15 +99,16 @@ class StartupRun : public ::testing::Test {
   }
 };
 
-TEST_F(StartupRun, ComesUpInEveryMode) {
+// One mode per test: each comes up in a process of its own, side by side.
+class EveryMode : public StartupRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryMode, ComesUp) {
+  const int32_t resolution = GetParam() / 5, depth = GetParam() % 5;
   Copy();
-  for (int32_t r = 0; r < 3; ++r)
-    for (int32_t d = 0; d < 5; ++d) {
-      SCOPED_TRACE("resolution " + std::to_string(r) + " depth " + std::to_string(d));
-      EXPECT_EQ(Run(r, d), 0);
-      EXPECT_TRUE(err.empty()) << err;
-    }
+  EXPECT_EQ(Run(resolution, depth), 0);
+  EXPECT_TRUE(err.empty()) << err;
 }
+INSTANTIATE_TEST_SUITE_P(ResolutionTimesDepth, EveryMode, ::testing::Range(0, 15));
 
 std::vector<std::string> RequiredFiles() {
   std::vector<std::string> required = {StartupCamera, StartupBall, StartupLevelScripts};
