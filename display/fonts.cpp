@@ -29,6 +29,18 @@ constexpr uint8_t kDig1024Widths[FontDigitSetCount] = {13, 6, 12, 12, 15, 13, 13
 constexpr uint8_t kDig800Widths[FontDigitSetCount] = {10, 6, 10, 10, 12, 10, 10, 9, 11, 10, 4, 4, 4, 4, 10};
 constexpr uint8_t kDig640Widths[FontDigitSetCount] = {8, 4, 7, 7, 8, 8, 8, 6, 8, 8, 2, 2, 2, 2, 6};
 
+static_assert(sizeof FontTextSet == FontTextSetCount + 1 && sizeof FontDigitSet == FontDigitSetCount + 1);
+
+// A short initialiser list would leave zero widths at the end.
+constexpr bool AllWide(const uint8_t* widths, int32_t count) {
+  for (int32_t i = 0; i < count; ++i)
+    if (widths[i] == 0 || widths[i] == FontNoGlyph) return false;
+  return true;
+}
+static_assert(AllWide(kBigWidths, FontTextSetCount) && AllWide(kMsgWidths, FontTextSetCount) &&
+              AllWide(kMsgSmallWidths, FontTextSetCount) && AllWide(kDig1024Widths, FontDigitSetCount) &&
+              AllWide(kDig800Widths, FontDigitSetCount) && AllWide(kDig640Widths, FontDigitSetCount));
+
 // Room for the longest list and its end entry.
 using GlyphList = std::array<FontGlyph, FontTextSetCount + 1>;
 
