@@ -1,8 +1,10 @@
 // The sound system's two costs: start-up loading of the whole sound table
 // (every file decoded once and copied into its buffer), and the mixer with
 // 32 of the loaded sounds playing, per second of output at the game's
-// 22050 Hz and at 48000 Hz. Until the game's own sounds exist, the table's
-// 48 files are stand-in streams from the conformance data, taken in turn.
+// 22050 Hz and at 48000 Hz. The sounds are the sample data set's own (its
+// loose copy, read from disk as the game reads a file the archive lacks);
+// without it, conformance streams of the reference data fill the table's
+// 48 files in turn.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,13 +17,15 @@
 
 #include "audio/sound_system.h"
 #include "core/keys.h"
+#include "core/resfile.h"
 #include "platform/headless/headless_sound.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string gRoot;       // the folder holding RES/WAVE, made once
+std::string gRoot;       // the folder holding RES/WAVE
+bool gMadeRoot = false;  // gRoot was made here and is removed at the end
 uint64_t gPcmBytes = 0;  // decoded bytes of one table load
 
 std::vector<std::string> Streams() {
@@ -33,8 +37,22 @@ std::vector<std::string> Streams() {
   return out;
 }
 
+// The sample data's loose folder when it holds every file the table names.
+// Names are looked up as the game does (any case, '\\' or '/').
+bool SampleTable() {
+  std::error_code ec;
+  const fs::path previous = fs::current_path(ec);
+  fs::current_path(KESTRO_SAMPLE_DATA_DIR, ec);
+  bool all = !ec;
+  for (int r = 0; all && r < SoundTableRowCount; ++r) all = DiskFileExists(SoundTable()[r].path) != 0;
+  fs::current_path(previous, ec);
+  if (all) gRoot = KESTRO_SAMPLE_DATA_DIR;
+  return all;
+}
+
 // Writes every file the table names, scrambled as the game stores them.
 bool MakeTable() {
+  gMadeRoot = true;
   const std::vector<std::string> streams = Streams();
   if (streams.empty()) return false;
   gRoot = (fs::temp_directory_path() / ("kestro_bench_sound_" + std::to_string(::getpid()))).string();
@@ -108,8 +126,13 @@ BENCHMARK(BM_Mix32)->Arg(22050)->Arg(48000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!MakeTable()) {
-    std::printf("no conformance streams in %s/mpeg: nothing to load, skipped\n", KESTRO_TESTDATA_DIR);
+  if (SampleTable()) {
+    std::printf("sounds: the sample data set in %s\n", gRoot.c_str());
+  } else if (MakeTable()) {
+    std::printf("sounds: no sample data set in %s; conformance streams in their place\n", KESTRO_SAMPLE_DATA_DIR);
+  } else {
+    std::printf("no sample data set in %s and no conformance streams in %s/mpeg: nothing to load, skipped\n",
+                KESTRO_SAMPLE_DATA_DIR, KESTRO_TESTDATA_DIR);
     return 0;
   }
   std::error_code ec;
@@ -119,6 +142,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   fs::current_path(previous, ec);
-  fs::remove_all(gRoot, ec);
+  if (gMadeRoot) fs::remove_all(gRoot, ec);
   return 0;
 }

@@ -52,8 +52,8 @@ int64_t Spr24CellWidth(const Spr24Header& h) { return RoundUp8(int64_t(h.width) 
 int64_t Spr24CellHeight(const Spr24Header& h) { return RoundUp8(int64_t(h.height) + 2 * int64_t(h.border)); }
 int64_t Spr24StripWidth(const Spr24Header& h) { return Spr24CellWidth(h) * h.frameCount; }
 
-int Spr24WriteStream(FILE* out, const Spr24WriteSpec& spec) {
-  Spr24Header h = spec.header;
+int Spr24WriteStream(FILE* out, const Spr24Picture& picture) {
+  Spr24Header h = picture.header;
   h.version = 1;
   h.bitsPerPixel = 24;
   if (h.count1 == 0) h.count1 = 1;
@@ -74,21 +74,21 @@ int Spr24WriteStream(FILE* out, const Spr24WriteSpec& spec) {
   Put32(b + 52, uint32_t(h.border));
   Put32(b + 56, uint32_t(h.maskMode));
   Spr24Header check;
-  if (!out || !spec.rgb || !Spr24ParseHeader(b, &check)) return 0;
+  if (!out || !picture.rgb || !Spr24ParseHeader(b, &check)) return 0;
   const int64_t maskBytes = Spr24MaskBytes(h);
-  if (maskBytes > 0 && !spec.masks) return 0;
+  if (maskBytes > 0 && !picture.masks) return 0;
   if (std::fwrite(b, 1, sizeof b, out) != sizeof b) return 0;
-  if (maskBytes > 0 && std::fwrite(spec.masks, 1, size_t(maskBytes), out) != size_t(maskBytes)) return 0;
+  if (maskBytes > 0 && std::fwrite(picture.masks, 1, size_t(maskBytes), out) != size_t(maskBytes)) return 0;
   if (h.storage == Spr24StorageRaw) {
     const size_t n = size_t(Spr24RawBytes(h));
-    return std::fwrite(spec.rgb, 1, n, out) == n ? 1 : 0;
+    return std::fwrite(picture.rgb, 1, n, out) == n ? 1 : 0;
   }
   const int64_t cw = Spr24CellWidth(h), ch = Spr24CellHeight(h), sw = Spr24StripWidth(h);
   if (sw > 65500 || ch > 65500) return 0;
   std::vector<uint8_t> strip(size_t(sw * ch * 3));
   const size_t frameBytes = size_t(h.width) * size_t(h.height) * 3;
   for (int32_t f = 0; f < h.frameCount; ++f) {
-    const uint8_t* src = spec.rgb + frameBytes * size_t(f);
+    const uint8_t* src = picture.rgb + frameBytes * size_t(f);
     for (int64_t y = 0; y < ch; ++y) {
       int64_t sy = y - h.border;
       sy = sy < 0 ? 0 : sy >= h.height ? h.height - 1 : sy;
@@ -104,15 +104,15 @@ int Spr24WriteStream(FILE* out, const Spr24WriteSpec& spec) {
   job.width = int32_t(sw);
   job.height = int32_t(ch);
   job.output = out;
-  job.quality = spec.quality;
+  job.quality = picture.quality;
   job.components = 3;
   return JpegEncode(&job);
 }
 
-int Spr24Write(const char* path, const Spr24WriteSpec& spec) {
+int Spr24Write(const char* path, const Spr24Picture& picture) {
   if (!path) return 0;
   FILE* f = std::fopen(path, "wb");
   if (!f) return 0;
-  const int ok = Spr24WriteStream(f, spec);
+  const int ok = Spr24WriteStream(f, picture);
   return (std::fclose(f) == 0 && ok) ? 1 : 0;
 }

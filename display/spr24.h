@@ -49,12 +49,12 @@ int64_t Spr24StripWidth(const Spr24Header& h);
 // bytes (R, G, B), one after another; masks one (mode 1) or frameCount
 // (mode 2) masks of width x height bytes, 0 marking transparency. The JPEG
 // strip fills each cell's margin by repeating the frame's edge pixels.
-struct Spr24WriteSpec {
+struct Spr24Picture {
   Spr24Header header;  // version and bits are written as 1 and 24; counts of 0 as 1
   const uint8_t* rgb;
   const uint8_t* masks;
   int32_t quality;  // JPEG strip, 0..100
 };
 // 1 on success. The stream form writes at the stream's position.
-int Spr24WriteStream(FILE* out, const Spr24WriteSpec& spec);
-int Spr24Write(const char* path, const Spr24WriteSpec& spec);
+int Spr24WriteStream(FILE* out, const Spr24Picture& picture);
+int Spr24Write(const char* path, const Spr24Picture& picture);

@@ -1,4 +1,4 @@
-// One picture of each live dialog as the player sees it, over a stand-in of
+// One picture of each live dialog as the player sees it, over a painted likeness of
 // the captured game frame, written as PNG files for review (into
 // $KESTRO_SCREENSHOT_DIR, else /tmp/kestro-dialogs). Checks only what a
 // picture must show: the dialog drawn over the frame, and text in it.

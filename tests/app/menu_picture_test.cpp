@@ -27,16 +27,16 @@ uint32_t FrameColour(int item, int frame) {
 }
 
 void WriteStrip(const std::string& path, int item, int x, int y) {
-  Spr24WriteSpec spec{};
-  spec.header.version = 1;
-  spec.header.bitsPerPixel = 24;
-  spec.header.width = kItemW;
-  spec.header.height = kItemH;
-  spec.header.x = x;
-  spec.header.y = y;
-  spec.header.frameCount = 4;
-  spec.header.storage = Spr24StorageRaw;
-  spec.header.keyColour = 0xFF00FE;
+  Spr24Picture picture{};
+  picture.header.version = 1;
+  picture.header.bitsPerPixel = 24;
+  picture.header.width = kItemW;
+  picture.header.height = kItemH;
+  picture.header.x = x;
+  picture.header.y = y;
+  picture.header.frameCount = 4;
+  picture.header.storage = Spr24StorageRaw;
+  picture.header.keyColour = 0xFF00FE;
   std::vector<uint8_t> rgb(size_t(kItemW) * kItemH * 3 * 4);
   for (int f = 0; f < 4; ++f) {
     const uint32_t c = FrameColour(item, f);
@@ -47,8 +47,8 @@ void WriteStrip(const std::string& path, int item, int x, int y) {
       px[2] = uint8_t(c);
     }
   }
-  spec.rgb = rgb.data();
-  ASSERT_EQ(Spr24Write(path.c_str(), spec), 1);
+  picture.rgb = rgb.data();
+  ASSERT_EQ(Spr24Write(path.c_str(), picture), 1);
 }
 
 class MenuPictureTest : public ShellTest {

@@ -122,14 +122,14 @@ std::string WriteBar(int w, int h) {
       uint8_t* p = &rgb[size_t((f * w * h + i) * 3)];
       p[0] = p[1] = p[2] = f == 1 ? 200 : 20;
     }
-  Spr24WriteSpec spec{};
-  spec.header.width = w;
-  spec.header.height = h;
-  spec.header.frameCount = 3;
-  spec.header.keyColour = 0xFF00FF;
-  spec.rgb = rgb.data();
+  Spr24Picture picture{};
+  picture.header.width = w;
+  picture.header.height = h;
+  picture.header.frameCount = 3;
+  picture.header.keyColour = 0xFF00FF;
+  picture.rgb = rgb.data();
   const std::string path = testworld::TempPath("bar.j24");
-  EXPECT_EQ(Spr24Write(path.c_str(), spec), 1);
+  EXPECT_EQ(Spr24Write(path.c_str(), picture), 1);
   return path;
 }
 
@@ -170,13 +170,13 @@ TEST(ProgressBar, ComposesTheBarForAPercentage) {
   ProgressBarSet(-3);
   EXPECT_EQ(FullColumns(40), 0);
   // A strip of fewer than three frames is no bar.
-  Spr24WriteSpec spec{};
-  spec.header.width = spec.header.height = 2;
-  spec.header.frameCount = 2;
+  Spr24Picture picture{};
+  picture.header.width = picture.header.height = 2;
+  picture.header.frameCount = 2;
   std::vector<uint8_t> rgb(24, 1);
-  spec.rgb = rgb.data();
+  picture.rgb = rgb.data();
   const std::string two = testworld::TempPath("two.j24");
-  ASSERT_EQ(Spr24Write(two.c_str(), spec), 1);
+  ASSERT_EQ(Spr24Write(two.c_str(), picture), 1);
   EXPECT_EQ(ProgressBarLoad(two.c_str(), 41), 0);
   EXPECT_EQ(ProgressBar().slot, -1);
   ImageSlotsReset();

@@ -46,8 +46,8 @@ Spr24Header Header(int frames, int w, int h, int storage, int x = 0, int y = 0) 
 std::string WriteStrip(const char* name, const Spr24Header& h, const std::vector<uint8_t>& rgb,
                        const std::vector<uint8_t>& masks = {}, int quality = 100) {
   const std::string path = testworld::TempPath(name);
-  Spr24WriteSpec spec{h, rgb.data(), masks.empty() ? nullptr : masks.data(), quality};
-  EXPECT_EQ(Spr24Write(path.c_str(), spec), 1);
+  Spr24Picture picture{h, rgb.data(), masks.empty() ? nullptr : masks.data(), quality};
+  EXPECT_EQ(Spr24Write(path.c_str(), picture), 1);
   return path;
 }
 

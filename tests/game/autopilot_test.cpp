@@ -42,7 +42,7 @@ TEST_F(Predictors, TheRayReachesFarWhateverTheVerticalSpeed) {
   }
 }
 
-TEST_F(Predictors, DefendersStandInFrontOfARisingBallAndAsideOfAFallingOne) {
+TEST_F(Predictors, DefendersMoveInFrontOfARisingBallAndAsideOfAFallingOne) {
   GameStateBlock& g = GameState();
   struct Case {
     float x, y, vx, vy;

@@ -252,7 +252,7 @@ TEST_F(BallsTest, BallBelowTheLineIsPushedOutSidewaysNotBounced) {
       {410.0f, 400.0f, 450.0f, 460.0f, -30.0f, 410.0f + 50.0f + 8.0f, 30.0f},   // paddle right, ball right
       {410.0f, 400.0f, 360.0f, 350.0f, -30.0f, 410.0f - 50.0f - 8.0f, 30.0f},   // paddle right, ball left
       {390.0f, 400.0f, 350.0f, 350.0f, 30.0f, 390.0f - 50.0f - 8.0f, -30.0f},   // paddle left, ball left
-      {400.0f, 400.0f, 440.0f, 440.0f, -30.0f, 400.0f + 50.0f + 8.0f, 30.0f},   // standing, ball right
+      {400.0f, 400.0f, 440.0f, 440.0f, -30.0f, 400.0f + 50.0f + 8.0f, 30.0f},   // paddle at rest, ball right
   };
   for (const Case& c : cases) {
     GameStateBlock& g = GameState();

@@ -77,7 +77,7 @@ void BuildFonts(const std::string& src, Output& out) {
       bitmaps[i] = Glyph(face, char(list[i].code));
       const Bitmap& b = bitmaps[i];
       int cell = list[i].width;
-      // Centred in its cell, standing on the font's baseline.
+      // Centred in its cell, resting on the font's baseline.
       glyphs[i] = {b.px.empty() ? nullptr : b.px.data(), b.w, b.h, (cell - b.w) / 2, it->second.baseline - b.top};
     }
     FontWriterOptions o;
