@@ -18,13 +18,13 @@ struct TunablesListTest : ::testing::Test {
     ASSERT_EQ(TunablesRegisterAll(), 1);
   }
   int Apply(const std::string& text) { return TunablesApplyText(text.data(), uint32_t(text.size())); }
-  const Tunable& Entry(int number) { return TunableRegistryState().entries[number - 1]; }
+  const Tunable& Entry(int number) { return TunablesView().entries[number - 1]; }
 };
 
 }  // namespace
 
 TEST_F(TunablesListTest, CountOrderAndDistinctNames) {
-  const TunableRegistry& reg = TunableRegistryState();
+  const TunableRegistry& reg = TunablesView();
   std::set<std::string> names;
   int used = 0;
   while (used < TunableCount && reg.entries[used].kind != TunableFree) names.insert(reg.entries[used++].name);
