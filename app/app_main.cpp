@@ -158,13 +158,14 @@ void ConnectShell() {
 // The shell's entries of the loader's table and the display's hooks.
 void ConnectNeighbours() {
   ConnectShell();
-  StartupLoaderCalls& loader = StartupLoader();
+  StartupLoaderCalls loader = StartupLoaderSetHooks(StartupLoaderCalls{});
   loader.menuInit = MenuInit;
   loader.loadingPictureLoad = LoadingPictureLoad;
   loader.loadingPictureTick = LoadingPictureTick;
   loader.textLayersInit = TextLayersInit;
   loader.soundInit = SoundInit;
   loader.soundLoadAll = SoundLoadAll;
+  StartupLoaderSetHooks(loader);
   Composer().menuDrawAll = MenuDrawAll;
   Composer().startupPictureUp = StartupPictureUp;
   SpriteSetSetLoadingTickHook(LoadingPictureTick);

@@ -33,7 +33,14 @@ FrameModule gFrame = MakeInitial();
 
 ShellFlags& FrameShellFlags() { return gFrame.shell; }
 
-FrameCalls& FrameDriverCalls() { return gFrame.calls; }
+FrameCalls FrameDriverSetHooks(const FrameCalls& hooks) {
+  const FrameCalls previous = gFrame.calls;
+  gFrame.calls = hooks;
+  return previous;
+}
+
+void FrameDriverPresent() { gFrame.calls.present(); }
+void FrameDriverSleep(uint32_t milliseconds) { gFrame.calls.sleep(milliseconds); }
 
 uint32_t& MainMenuIdleTime() { return gFrame.mainMenuIdle; }
 

@@ -29,7 +29,12 @@ struct FrameCalls {
   void (*demoStart)();
   void (*sleep)(uint32_t milliseconds);
 };
-FrameCalls& FrameDriverCalls();
+// Installs the calls; returns the ones they replace.
+FrameCalls FrameDriverSetHooks(const FrameCalls& hooks);
+// The blocking screens present and sleep through the same calls, so that a
+// test that watches the frames sees theirs too.
+void FrameDriverPresent();
+void FrameDriverSleep(uint32_t milliseconds);
 
 // Milliseconds of game time spent in the main menu without mouse or menu
 // input; cleared by mouse movement, menu input and the end of the demo.

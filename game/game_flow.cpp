@@ -134,9 +134,8 @@ void ResetTable(GameStateBlock& g) {
   BallResetOnPaddle(0);
   UnitsReset(0);
   CapsulesClear(0);
-  PlayLinks& l = Links();
-  l.effectsClear();
-  l.projectilesDestroyAll();
+  LinkEffectsClear();
+  LinkProjectilesDestroyAll();
   ClearTitleAndBriefing();
 }
 
@@ -240,8 +239,8 @@ int AdvanceMission(uint32_t silent) {
   if (g.missionCounter < INT32_MAX) ++g.missionCounter;
   const int32_t n = LevelOfCounter(g.missionCounter);
   UnitsReset(0);
-  Links().capsulesClearFreeze(1);
-  Links().projectilesDestroyAll();
+  LinkCapsulesClearFreeze(1);
+  LinkProjectilesDestroyAll();
 
   if (!LevelStart(n)) {
     GameWonOrOver(g, silent);
@@ -352,9 +351,8 @@ GameFlowState& GameFlow() { return gFlow; }
 void GameFlowReset() { gFlow = GameFlowState{}; }
 
 void PresentFramesThenSleep(int32_t frames, uint32_t sleepMs) {
-  FrameCalls& calls = FrameDriverCalls();
-  for (int32_t i = 0; i < frames; ++i) calls.present();
-  if (sleepMs > 0) calls.sleep(sleepMs);
+  for (int32_t i = 0; i < frames; ++i) FrameDriverPresent();
+  if (sleepMs > 0) FrameDriverSleep(sleepMs);
 }
 
 void GameConfigure() {
@@ -469,10 +467,9 @@ void GameClearField() {
   for (int32_t i : {20, 21, 22, 23, 30, 31, 35, 36, 37, 38, 39}) SpriteObjectHide(SpriteObjectAt(i));
   UnitsReset(1);
   CapsulesClear(0);
-  PlayLinks& l = Links();
-  l.projectilesClear();
+  LinkProjectilesClear();
   ClearTitleAndBriefing();
-  l.effectsClear();
+  LinkEffectsClear();
   BallResetOnPaddle(0);
   g.sidePanelStep = 0;
   g.shakeAmplitude = 0.0f;

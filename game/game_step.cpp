@@ -143,7 +143,6 @@ bool GameOverFrame(GameStateBlock& g) {
   if (g.gameOverDelay <= GameOverDelayMs) return false;
 
   ShellFlags& shell = FrameShellFlags();
-  FrameCalls& calls = FrameDriverCalls();
   g.screen = GameScreenGameOver;
   shell.noGameRunning = 1;
   GameClearField();
@@ -151,10 +150,10 @@ bool GameOverFrame(GameStateBlock& g) {
   SoundStop(SoundInGameMusic);
   SoundPlayAt(SoundMenuMusic, UiSoundX, UiSoundY, 0.0f, 1, 1);
   UiSound(SoundGameOverSpeech);
-  for (int i = 0; i < GameOverPresents; ++i) calls.present();
+  for (int i = 0; i < GameOverPresents; ++i) FrameDriverPresent();
   GameFlow().live.valid = 0;
   GameFlow().loaded.valid = 0;
-  calls.sleep(GameOverSleepMs);
+  FrameDriverSleep(GameOverSleepMs);
   GameEnterHighScore();
   g.screen = GameScreenMainMenu;
   g.background = 0;

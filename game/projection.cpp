@@ -1,4 +1,5 @@
 #include "game/projection.h"
+#include "game/projection_testing.h"
 
 #include <cmath>
 
@@ -34,7 +35,9 @@ uint32_t g_lastTrail[BallCount];
 
 }  // namespace
 
-CameraRecord& PlayCamera() { return g_camera; }
+int PlayCameraLoad(const char* file) { return CameraLoad(file, &g_camera); }
+const CameraRecord& PlayCameraView() { return g_camera; }
+CameraRecord& PlayCameraStateForTest() { return g_camera; }
 
 WorldPoint PlayfieldToWorld(float x, float y, float height) {
   const float sx = (WorldX2 - WorldX1) / (PlaneX2 - PlaneX1);

@@ -100,8 +100,8 @@ TEST(ShellOnSampleData, StartsShowsTheMenuAndQuits) {
   GameFlowReset();
   AppReset();
 
-  gLoader = StartupLoader();
-  StartupLoaderCalls& l = StartupLoader();
+  gLoader = StartupLoaderSetHooks(StartupLoaderCalls{});
+  StartupLoaderCalls l = gLoader;
   l.soundLoadAll = Sounds;
   l.pictureLoad = Picture;
   l.imageSlotLoad = Slot;
@@ -110,6 +110,7 @@ TEST(ShellOnSampleData, StartsShowsTheMenuAndQuits) {
   l.ballLoad = Ball;
   l.textLayersInit = Fonts;
   l.levelScriptLoad = Levels;
+  StartupLoaderSetHooks(l);
   gApp = AppCalls();
   AppCalls().timerStart = TimerStarted;
   AppCalls().frameOnIdle = OnIdle;

@@ -15,6 +15,7 @@
 #include "game/effects.h"
 #include "game/frame_driver.h"
 #include "game/projection.h"
+#include "game/projection_testing.h"
 #include "game/state.h"
 #include "support/temp_dir.h"
 
@@ -137,7 +138,7 @@ class BallViews : public CameraFiles {
     set.frameCount = 28;
     for (int n = 0; n < BallCount; ++n) SpriteObjectSetSprite(&set, SpriteObjectAt(n));
     std::vector<uint8_t> b = CameraBytes("CAMERA");
-    ASSERT_EQ(CameraParse(b.data(), 92, &PlayCamera()), 1);
+    ASSERT_EQ(CameraParse(b.data(), 92, &PlayCameraStateForTest()), 1);
     FrameShellFlags().noGameRunning = 0;
     GameState().screen = GameScreenPlaying;
     EffectLogReset();

@@ -29,7 +29,7 @@ struct FrameDriverTest : ::testing::Test {
     ClockReset();
     GameStateInit();
     FrameDriverReset();
-    FrameDriverCalls() = FrameCalls{TraceGame, TracePaddle, TracePresent, TraceDemo, TraceSleep};
+    FrameDriverSetHooks(FrameCalls{TraceGame, TracePaddle, TracePresent, TraceDemo, TraceSleep});
     FrameShellFlags().active = 1;
     gTrace.clear();
   }

@@ -291,16 +291,16 @@ TEST_F(GameFlowTest, TheDemoLeavesTheScoreFileAsItFoundIt) {
 }
 
 TEST_F(GameFlowTest, ConfigureSetsTheDesignSizeCompositionAndGameStateHooks) {
-  GameStateFileHookSlots() = GameStateFileHooks{};
+  const GameStateFileHooks before = GameStateFileSetHooks(GameStateFileHooks{});
   Renderer().compositionOn = 0;
   ScreenStateGet().designWidth = 0;
   GameConfigure();
   EXPECT_EQ(Renderer().compositionOn, 1u);
   EXPECT_EQ(ScreenStateGet().designWidth, 800);
   EXPECT_EQ(ScreenStateGet().designHeight, 600);
-  EXPECT_EQ(GameStateFileHookSlots().load, &GameStateLoad);
-  EXPECT_EQ(GameStateFileHookSlots().save, &GameStateSave);
-  GameStateFileHookSlots() = GameStateFileHooks{};
+  const GameStateFileHooks configured = GameStateFileSetHooks(before);
+  EXPECT_EQ(configured.load, &GameStateLoad);
+  EXPECT_EQ(configured.save, &GameStateSave);
 }
 
 TEST_F(GameFlowTest, APictureIsShownOnlyInTheScreensSizeAndFormat) {

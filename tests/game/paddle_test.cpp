@@ -23,14 +23,15 @@ class Paddle : public PlayTable {
     gCatches.clear();
     gDestroyed.clear();
     gShots.clear();
-    Links().capsuleCatch = [](float, float, float, float, int32_t* kind, float* value) {
+    PlayLinks links = PlayLinksSetHooks(PlayLinks{});
+    links.capsuleCatch = [](float, float, float, float, int32_t* kind, float* value) {
       if (gCatches.empty()) return 0;
       *kind = gCatches.front().first;
       *value = gCatches.front().second;
       gCatches.pop_front();
       return 1;
     };
-    Links().hostileShotAt = [](int32_t slot, float* x, float* y, float* energy) {
+    links.hostileShotAt = [](int32_t slot, float* x, float* y, float* energy) {
       for (const Shot& s : gShots)
         if (s.slot == slot) {
           *x = s.x;
@@ -40,7 +41,8 @@ class Paddle : public PlayTable {
         }
       return 0;
     };
-    Links().projectileDestroy = [](int32_t slot, int32_t) { gDestroyed.push_back(slot); };
+    links.projectileDestroy = [](int32_t slot, int32_t) { gDestroyed.push_back(slot); };
+    PlayLinksSetHooks(links);
   }
 
   struct Shot { int32_t slot; float x, y, energy; };

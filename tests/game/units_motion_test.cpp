@@ -14,7 +14,7 @@ class UnitMotionTest : public UnitWorld {
 
 TEST_F(UnitMotionTest, StraightMoveAndPathTimeZero) {
   UnitRecord& u = Put(0, 1, 1, 100, 100);
-  UnitMotion().pathTime = 2.0f;
+  UnitMotionSetPathTime(2.0f);
   UnitMoveToStart(&u, 300, 500);
   EXPECT_EQ(u.state, UnitMoveTo);
   UnitMove(&u, 1.0f);
@@ -24,7 +24,7 @@ TEST_F(UnitMotionTest, StraightMoveAndPathTimeZero) {
   EXPECT_EQ(u.state, UnitIdle);
   EXPECT_FLOAT_EQ(u.x, 300);
 
-  UnitMotion().pathTime = 0;
+  UnitMotionSetPathTime(0);
   UnitMoveToStart(&u, 10, 20);
   UnitMove(&u, 0.02f);
   EXPECT_EQ(u.state, UnitIdle);
@@ -50,7 +50,7 @@ TEST_F(UnitMotionTest, PathStartNeedsAUsablePath) {
   ASSERT_EQ(UnitPathStart(&u, 1), 1);
   EXPECT_EQ(u.state, UnitPathByWait);
   EXPECT_EQ(u.pathIndex, 3);
-  UnitMotion().pathTime = 8.0f;
+  UnitMotionSetPathTime(8.0f);
   EXPECT_FLOAT_EQ(u.duration, 8.0f);
   // Half the flight: point 2 of the four.
   UnitMove(&u, 4.0f);
@@ -78,7 +78,7 @@ TEST_F(UnitMotionTest, NonTargetFliesItsLastPathAgain) {
 TEST_F(UnitMotionTest, FirePointFiresOncePerFlight) {
   Path(0, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {-50, 50}}, {3});
   UnitRecord& u = Put(0, 1, 4, 100, 100);
-  UnitMotion().pathTime = 5.0f;
+  UnitMotionSetPathTime(5.0f);
   for (int flight = 0; flight < 2; ++flight) {
     u.pathIndex = 0;
     ASSERT_EQ(UnitPathStart(&u, 0), 1);
@@ -96,7 +96,7 @@ TEST_F(UnitMotionTest, FirePointFiresOncePerFlight) {
 
 TEST_F(UnitMotionTest, OverlayOutOfRangeOrEmptyRunsPlain) {
   UnitRecord& u = Put(0, 1, 1, 0, 0);
-  UnitMotion().pathTime = 2.0f;
+  UnitMotionSetPathTime(2.0f);
   for (int32_t overlay : {-1, -7, 16, 5}) {  // path 5 is empty
     u.x = u.y = 0;
     u.overlayIndex = overlay;
@@ -193,7 +193,7 @@ TEST_F(UnitMotionTest, FireFastFanOfTheCounterUnit) {
   GameState().clockNowRounded = 10600;
   UnitGroupFireNow(6);
   EXPECT_EQ(ProjectileLogGet().count, 3u);
-  EXPECT_EQ(UnitMotion().lastFanTime, 10600u);
+  EXPECT_EQ(UnitMotionView().lastFanTime, 10600u);
 }
 
 }  // namespace

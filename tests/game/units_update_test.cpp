@@ -82,14 +82,14 @@ TEST_F(UnitUpdate, DragonHeadFiresFiveTimes) {
   EXPECT_EQ(u.fireStarting, 0);
   FireThrough(u, 10);
   EXPECT_EQ(ProjectileLogGet().count, 5u);
-  EXPECT_EQ(UnitUpdateGet().lastHeadShotFrame, 14);
+  EXPECT_EQ(UnitUpdateView().lastHeadShotFrame, 14);
 }
 
 TEST_F(UnitUpdate, SwitchHeadFramesFollowThePath) {
   Square(0);
   UnitRecord& u = Put(0, 70, 1, 300, 200);
   u.pathIndex = 0;
-  UnitMotion().pathTime = 8.0f;
+  UnitMotionSetPathTime(8.0f);
   ASSERT_EQ(UnitPathStart(&u, 0), 1);
   Frame(20);
   EXPECT_EQ(SpriteObjectAt(u.spriteObject)->frame, 0);
@@ -119,7 +119,7 @@ TEST_F(UnitUpdate, SequenceFramesByPathProgress) {
 
 TEST_F(UnitUpdate, FreezeStopsScriptMotionAndTime) {
   UnitRecord& u = Put(0, 1, 1, 100, 100);
-  UnitMotion().pathTime = 2.0f;
+  UnitMotionSetPathTime(2.0f);
   UnitMoveToStart(&u, 500, 100);
   u.queuedDamageDelay = 30;
   u.queuedDamageAmount = 5;
@@ -153,7 +153,7 @@ TEST_F(UnitUpdate, RowsByHeightAndPlacement) {
   EXPECT_EQ(SpriteObjectAt(nearUnit.spriteObject)->frame, 17 * 5);
   EXPECT_EQ(SpriteObjectAt(farUnit.spriteObject)->frame, 0);
   int32_t sx, sy, depth;
-  CameraProjectPoint(PlayfieldToWorld(500, 1261, 0), PlayCamera(), &sx, &sy, &depth);
+  CameraProjectPoint(PlayfieldToWorld(500, 1261, 0), PlayCameraView(), &sx, &sy, &depth);
   const SpriteObject* o = SpriteObjectAt(nearUnit.spriteObject);
   EXPECT_EQ(o->x, sx);
   EXPECT_EQ(o->y, sy);
