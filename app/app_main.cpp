@@ -107,7 +107,7 @@ AppServices Defaults() {
 }
 
 
-int StartupPictureUp() { return AppFlags().startupPicture; }
+int StartupPictureUp() { return ShellFlagsView().startupPicture; }
 
 // What the game asks of the shell.
 int32_t ShellRank(int32_t score) {

@@ -194,7 +194,7 @@ void EffectsUpdate() {
   }
 }
 
-const EffectLog& EffectLogGet() { return gEffects.log; }
+const EffectLog& EffectLogView() { return gEffects.log; }
 void EffectLogReset() { gEffects.log = EffectLog{}; }
 
 int EffectLogCount(uint32_t type) {

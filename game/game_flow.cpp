@@ -170,14 +170,13 @@ void ShowMenuAndPresent() {
 // the demo. The high-score entry never runs for the autopilot.
 void DemoFinish() {
   GameStateBlock& g = GameState();
-  ShellFlags& shell = FrameShellFlags();
   gFlow.demoUnderWay = 0;
   GameClearField();
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   GameClearField();
   g.screen = GameScreenMainMenu;
   ShowMenuAndPresent();
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   MainMenuIdleTime() = 0;
   Shell().scoreFileLoad();
   gFlow.live = gFlow.loaded;
@@ -186,12 +185,11 @@ void DemoFinish() {
 // The list ran out: the game is won (or, silently, over). Returns after the
 // main menu is up.
 void GameWonOrOver(GameStateBlock& g, uint32_t silent) {
-  ShellFlags& shell = FrameShellFlags();
   if (g.screen != GameScreenGameOver) ++g.missionInWave;
   const bool demo = gFlow.demoUnderWay != 0;
   g.screen = GameScreenGameOver;
   g.lives = 0;
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   GameClearField();
   SoundStop(SoundInGameMusic);
   MusicOn(SoundMenuMusic, 1);
@@ -213,7 +211,7 @@ void GameWonOrOver(GameStateBlock& g, uint32_t silent) {
     BackgroundLoad(0);
     ScreenShowPicture(GamePictureMenu);
   }
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   g.screen = GameScreenMainMenu;
 }
 
@@ -293,14 +291,13 @@ int AdvanceMission(uint32_t silent) {
 // Steps 1, 2 and 4 of a new game: the game reset for play, the tunables read
 // again, the paddle reset once more with the skill's speed.
 void NewGameCommon(GameStateBlock& g) {
-  ShellFlags& shell = FrameShellFlags();
   g.screen = GameScreenPlaying;
   GameReset();
   int x = 0, y = 0;
   CursorGetPos(&x, &y);
   CursorSetPos(x, y);
-  shell.menusNotLive = 0;
-  shell.noGameRunning = 0;
+  ShellFlagsSetMenusNotLive(0);
+  ShellFlagsSetNoGameRunning(0);
   g.gameOverDelay = 0;
   FullRedraw();
 
@@ -316,12 +313,11 @@ void NewGameCommon(GameStateBlock& g) {
 // Back to the main menu after a start that found no level to play.
 void StartFailed() {
   GameStateBlock& g = GameState();
-  ShellFlags& shell = FrameShellFlags();
   GameClearField();
   g.screen = GameScreenMainMenu;
   g.lives = 0;
   g.background = 0;
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   BackgroundLoad(0);
   ScreenShowPicture(GamePictureMenu);
   MusicOn(SoundMenuMusic, 0);
@@ -611,20 +607,19 @@ void WaveMenuShow() {
 
 int GameOnCommand(uint16_t command, uint32_t) {
   GameStateBlock& g = GameState();
-  ShellFlags& shell = FrameShellFlags();
   switch (command) {
     case GameCommandSelectWave:
       g.screen = GameScreenWaveMenu;
       ScreenShowPicture(GamePictureMenu);
       WaveMenuShow();
-      shell.noGameRunning = 0;
+      ShellFlagsSetNoGameRunning(0);
       return 1;
     case GameCommandAbandonGame:
       Shell().pauseMenuClose();
       GameClearField();
       if (g.screen != GameScreenWaveMenu) {
         g.screen = GameScreenGameOver;
-        shell.noGameRunning = 1;
+        ShellFlagsSetNoGameRunning(1);
         GameClearField();
         ScreenShowPicture(GamePictureGameOver);
         PresentFramesThenSleep(3, 0);
@@ -633,7 +628,7 @@ int GameOnCommand(uint16_t command, uint32_t) {
       }
       g.screen = GameScreenMainMenu;
       ScreenShowPicture(GamePictureMenu);
-      shell.noGameRunning = 1;
+      ShellFlagsSetNoGameRunning(1);
       if (gFlow.live.lives > g.lives) gFlow.live.lives = g.lives;
       Shell().scoreFileSave();
       Shell().scoreFileLoad();
@@ -650,7 +645,7 @@ int GameOnCommand(uint16_t command, uint32_t) {
 }
 
 void GameOnTimer() {
-  const ShellFlags& shell = FrameShellFlags();
+  const ShellFlags& shell = ShellFlagsView();
   if (shell.startupPicture != 0) return;
   const GameScreen screen = GameState().screen;
   const bool dialog = Shell().modalDialogOpen() != 0;

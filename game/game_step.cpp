@@ -142,9 +142,8 @@ bool GameOverFrame(GameStateBlock& g) {
   g.gameOverDelay = delay > INT32_MAX ? INT32_MAX : int32_t(delay);
   if (g.gameOverDelay <= GameOverDelayMs) return false;
 
-  ShellFlags& shell = FrameShellFlags();
   g.screen = GameScreenGameOver;
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   GameClearField();
   ScreenShowPicture(GamePictureGameOver);
   SoundStop(SoundInGameMusic);
@@ -160,7 +159,7 @@ bool GameOverFrame(GameStateBlock& g) {
   BackgroundLoad(0);
   ScreenShowPicture(GamePictureMenu);
   g.screen = GameScreenMainMenu;
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   return true;
 }
 
@@ -188,7 +187,7 @@ void BallCarryByUnits() {
 
 void GameUpdate() {
   GameStateBlock& g = GameState();
-  ShellFlags& shell = FrameShellFlags();
+  const ShellFlags& shell = ShellFlagsView();
   GameFlowState& flow = GameFlow();
   if (g.screen == GameScreenWaveMenu || g.screen == GameScreenGameOver || shell.noGameRunning != 0 ||
       flow.briefingUp != 0)

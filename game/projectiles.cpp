@@ -259,5 +259,5 @@ void ProjectilesCollide() {
   }
 }
 
-const ProjectileLog& ProjectileLogGet() { return gShots.log; }
+const ProjectileLog& ProjectileLogView() { return gShots.log; }
 void ProjectileLogReset() { gShots.log = ProjectileLog{}; }

@@ -55,7 +55,7 @@ void BallViewsReset() {
 
 void BallUpdateSprites() {
   GameStateBlock& g = GameState();
-  if (g.screen == GameScreenWaveMenu || g.screen == GameScreenGameOver || FrameShellFlags().noGameRunning) return;
+  if (g.screen == GameScreenWaveMenu || g.screen == GameScreenGameOver || ShellFlagsView().noGameRunning) return;
   const BallRecord& b0 = g.BallTable[0];
   float rate = 3.0f * (std::fabs(b0.vx) + std::fabs(b0.vy)) * 0.05f;
   if (!(rate >= 1.0f)) rate = 1.0f;

@@ -71,8 +71,8 @@ void TimerStarted() {
 }
 int32_t OnIdle() {
   const int32_t r = gApp.frameOnIdle();
-  if (AppFlags().startupPicture && !gShotStartup++) Shot("/tmp/kestro-startup-picture.png");
-  if (!AppFlags().startupPicture && ++gShotMenu == 50) Shot("/tmp/kestro-sample-main-menu.png");
+  if (ShellFlagsView().startupPicture && !gShotStartup++) Shot("/tmp/kestro-startup-picture.png");
+  if (!ShellFlagsView().startupPicture && ++gShotMenu == 50) Shot("/tmp/kestro-sample-main-menu.png");
   return r;
 }
 

@@ -100,7 +100,7 @@ class PlayTable : public ::testing::Test {
     PlayPlane() = PlayPlaneRect{100, 50, 700, 560};
     GameStateBlock& g = GameState();
     g.screen = GameScreenPlaying;
-    FrameShellFlags().noGameRunning = 0;
+    ShellFlagsSetNoGameRunning(0);
     for (SkillRow& row : g.skillRows) {
       row.GameSpeedNorm = 1.0f;
       row.GameSpeedStart = 1.0f;

@@ -218,10 +218,10 @@ TEST_F(Paddle, EachSalvoFiresSeventyFiveMillisecondsAfterTheClick) {
   g.laserSalvoTimer = 1;
   SetFrameMs(20);
   for (int i = 0; i < 3; ++i) PaddleUpdate();
-  EXPECT_EQ(ProjectileLogGet().count, 0u);
+  EXPECT_EQ(ProjectileLogView().count, 0u);
   PaddleUpdate();  // 81 ms
-  ASSERT_EQ(ProjectileLogGet().count, 3u);
-  const ProjectileLogEntry* e = ProjectileLogGet().entries;
+  ASSERT_EQ(ProjectileLogView().count, 3u);
+  const ProjectileLogEntry* e = ProjectileLogView().entries;
   EXPECT_EQ(e[0].type, 12);
   EXPECT_FLOAT_EQ(e[0].targetY, 50.0f);
   EXPECT_EQ(e[1].type, 17);
@@ -237,7 +237,7 @@ TEST_F(Paddle, EachSalvoFiresSeventyFiveMillisecondsAfterTheClick) {
   g.rocketSalvoTimer = 76;
   PaddleUpdate();
   EXPECT_EQ(g.rocketsLeft, 0);
-  EXPECT_EQ(ProjectileLogGet().count, 0u);
+  EXPECT_EQ(ProjectileLogView().count, 0u);
 }
 
 TEST_F(Paddle, ANewPaddleMaterialisesThenStartsSmall) {

@@ -127,8 +127,8 @@ TEST_F(UnitMotionTest, ShotsByMode) {
     sounds.Clear();
     ProjectileLogReset();
     UnitFireShot(7, c.mode, 300, 200);
-    ASSERT_EQ(ProjectileLogGet().count, 1u);
-    const ProjectileLogEntry& p = ProjectileLogGet().entries[0];
+    ASSERT_EQ(ProjectileLogView().count, 1u);
+    const ProjectileLogEntry& p = ProjectileLogView().entries[0];
     EXPECT_EQ(p.type, 7);
     EXPECT_EQ(p.hostile, 1);
     EXPECT_FLOAT_EQ(p.targetY, 900 * 1.2f);
@@ -150,7 +150,7 @@ TEST_F(UnitMotionTest, ShotsByMode) {
   ProjectileLogReset();
   UnitFireShot(7, 0, 1, 1);
   UnitFireShot(7, 9, 1, 1);
-  EXPECT_EQ(ProjectileLogGet().count, 0u);
+  EXPECT_EQ(ProjectileLogView().count, 0u);
 }
 
 TEST_F(UnitMotionTest, FireChoosesTheNearestWithAShotMode) {
@@ -178,21 +178,21 @@ TEST_F(UnitMotionTest, FireFastFanOfTheCounterUnit) {
   u.hitCount = 3;
   GameState().clockNowRounded = 10000;
   UnitGroupFireNow(6);
-  ASSERT_EQ(ProjectileLogGet().count, 3u);
+  ASSERT_EQ(ProjectileLogView().count, 3u);
   const float dx[3] = {-45, -15, 15}, dy[3] = {-30, 0, -30};
   for (int k = 0; k < 3; ++k) {
-    EXPECT_FLOAT_EQ(ProjectileLogGet().entries[k].x, 400 + dx[k]);
-    EXPECT_FLOAT_EQ(ProjectileLogGet().entries[k].y, 300 + dy[k]);
+    EXPECT_FLOAT_EQ(ProjectileLogView().entries[k].x, 400 + dx[k]);
+    EXPECT_FLOAT_EQ(ProjectileLogView().entries[k].y, 300 + dy[k]);
   }
   // Within the interval nothing more; a hit count of 0 fires nothing but
   // restarts the interval.
   GameState().clockNowRounded = 10100;
   UnitGroupFireNow(6);
-  EXPECT_EQ(ProjectileLogGet().count, 3u);
+  EXPECT_EQ(ProjectileLogView().count, 3u);
   u.hitCount = 0;
   GameState().clockNowRounded = 10600;
   UnitGroupFireNow(6);
-  EXPECT_EQ(ProjectileLogGet().count, 3u);
+  EXPECT_EQ(ProjectileLogView().count, 3u);
   EXPECT_EQ(UnitMotionView().lastFanTime, 10600u);
 }
 
