@@ -177,7 +177,7 @@ int MenuOnInput(MenuScreen& menu, WindowId window, uint32_t message, WParam wPar
         Play(SoundMenuMove);
       }
       menu.keyItem = menu.key = -1;
-      MainMenuIdleTime() = 0;
+      MainMenuIdleClear();
       return 1;
     }
     case WM_LBUTTONUP: {
@@ -197,7 +197,7 @@ int MenuOnInput(MenuScreen& menu, WindowId window, uint32_t message, WParam wPar
         Play(SoundMenuMove);
       }
       if (i < menu.firstSelectable) menu.hoverItem = -1;
-      MainMenuIdleTime() = 0;
+      MainMenuIdleClear();
       return 1;
     }
     case WM_KEYUP: {
@@ -228,7 +228,7 @@ int MenuOnInput(MenuScreen& menu, WindowId window, uint32_t message, WParam wPar
     }
     case WM_KEYDOWN: {
       menu.pressedItem = menu.keyItem = menu.key = -1;
-      MainMenuIdleTime() = 0;
+      MainMenuIdleClear();
       uint32_t key = uint32_t(wParam);
       if (key == VK_TAB) key = KeyIsDown(VK_SHIFT) ? VK_UP : VK_DOWN;
       if (key == VK_RETURN || key == VK_SPACE) {

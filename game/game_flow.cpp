@@ -177,7 +177,7 @@ void DemoFinish() {
   g.screen = GameScreenMainMenu;
   ShowMenuAndPresent();
   ShellFlagsSetNoGameRunning(1);
-  MainMenuIdleTime() = 0;
+  MainMenuIdleClear();
   Shell().scoreFileLoad();
   gFlow.live = gFlow.loaded;
 }
@@ -685,7 +685,7 @@ void DemoStart() {
   }
   if (!GameStartAtWave(0, w, m)) {
     // Nothing to show: undo what the start touched.
-    MainMenuIdleTime() = 0;
+    MainMenuIdleClear();
     Shell().scoreFileLoad();
     gFlow.live = gFlow.loaded;
     return;

@@ -1,5 +1,4 @@
 #include "game/projection.h"
-#include "game/projection_testing.h"
 
 #include <cmath>
 
@@ -10,6 +9,7 @@
 #include "display/sprite_set.h"
 #include "game/effects.h"
 #include "game/frame_driver.h"
+#include "game/projection_testing.h"
 #include "game/state.h"
 
 namespace {

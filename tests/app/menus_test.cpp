@@ -1,6 +1,7 @@
 #include "app/menus.h"
 
 #include "app/commands.h"
+#include "game/frame_driver_testing.h"
 #include "game/startup_loader.h"
 #include "shell_fixture.h"
 #include "support/temp_dir.h"
@@ -103,7 +104,7 @@ TEST_F(MenuTest, MouseChoosesOnlyWhereItWasPressed) {
   Send(WM_LBUTTONDOWN, 0, At(0));
   EXPECT_EQ(MainMenu().pressedItem, -1);
   // Mouse input restarts the main menu's idle time.
-  MainMenuIdleTime() = 9000;
+  FrameDriverStateForTest().mainMenuIdle = 9000;
   Send(WM_MOUSEMOVE, 0, At(6));
   EXPECT_EQ(MainMenuIdleTime(), 0u);
 }
