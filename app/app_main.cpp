@@ -134,7 +134,7 @@ SoundOptions SoundOptionsFromScoreFile() {
 }
 
 void ConnectShell() {
-  GameShell& g = Shell();
+  GameShell g = ShellSetHooks(GameShell{});
   g.pauseMenuOpen = PauseMenuOpen;
   g.pauseMenuClose = PauseMenuClose;
   g.scoreTableRank = ShellRank;
@@ -151,6 +151,7 @@ void ConnectShell() {
   g.optionSetHighestWave = ShellSetHighestWave;
   g.optionDisplayNudge = ShellDisplayNudge;
   g.modalDialogOpen = ShellModalDialog;
+  ShellSetHooks(g);
   SoundSetOptionsReader(SoundOptionsFromScoreFile);
   DialogsConnect();
 }

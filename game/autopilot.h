@@ -21,9 +21,14 @@ struct AutopilotState {
   float jitter;      // design pixels added to the aim, renewed every fourth move
   uint32_t jitterCounter;
 };
-AutopilotState& Autopilot();
+const AutopilotState& AutopilotView();
 // Program start: everything 0.
 void AutopilotReset();
+// The demo paddle's aim set from outside (centred at a new game or mission).
+void AutopilotAimAt(float x);
+// Counts the move period down by a frame of ms; when it has run out, the
+// next move is made.
+void AutopilotTick(uint32_t ms);
 
 void DefenderPredictBall();
 // Outside the demo this returns at once without arming its period.

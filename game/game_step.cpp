@@ -125,7 +125,7 @@ void LoseLife(GameStateBlock& g) {
   ClearBonusTimers(g);
   g.startLockTime = SaturateToUint32(double(g.StartLockTime) * 1000.0);
   g.paddleAppearTime = PaddleAppearMs;
-  Autopilot().aim = DesignWidth * 0.5f;
+  AutopilotAimAt(DesignWidth * 0.5f);
 }
 
 // Returns true when the game ended in this frame (the step ends).
@@ -251,11 +251,7 @@ void GameUpdate() {
     g.defenderPeriod -= ms;
   else
     DefenderPredictBall();
-  AutopilotState& pilot = Autopilot();
-  if (pilot.period > ms)
-    pilot.period -= ms;
-  else
-    AutopilotMove();
+  AutopilotTick(ms);
 
   if (g.magnetTime > 0) {
     if (g.magnetTime > ms) {

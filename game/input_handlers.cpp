@@ -115,7 +115,7 @@ bool PauseAllowed() {
 
 void OpenPause() {
   SoundStop(SoundInGameMusic);
-  Shell().pauseMenuOpen(1);
+  GameShellPauseMenuOpen(1);
 }
 
 }  // namespace
