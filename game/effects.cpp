@@ -168,7 +168,7 @@ int EffectSpawn(uint32_t type, float x, float y, float z, int32_t drop, int32_t 
   SpriteObjectPlace(o, e->screenX, e->screenY, e->depth);
   SpriteObjectSetFrame(o, e->firstFrame);
   if (sound != 0 && t.sound >= 0)
-    SoundPlayAt(uint32_t(t.sound), x, float(SoundTunableValues().fieldHeight), 0.0f, 1, 0);
+    SoundPlayAt(uint32_t(t.sound), x, float(SoundTunablesView().fieldHeight), 0.0f, 1, 0);
   return 1;
 }
 

@@ -308,7 +308,7 @@ void PaddleHitsAndCatches() {
     LinkProjectileDestroy(i, 0);
     g.shield -= energy * HitEnergyMult();
     UiSound(SoundPaddleHit);
-    if (predicted <= 3) SoundPlayAt(SoundAlarm, UiSoundX, float(SoundTunableValues().fieldHeight), 0.0f, 1, 0);
+    if (predicted <= 3) SoundPlayAt(SoundAlarm, UiSoundX, float(SoundTunablesView().fieldHeight), 0.0f, 1, 0);
     ShakeStart(g);
     if (g.shield <= 0.0f) g.shield = 0.0f;
   }

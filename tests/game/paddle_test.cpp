@@ -5,6 +5,7 @@
 
 #include <deque>
 
+#include "audio/sound_system_testing.h"
 #include "game/paddle.h"
 #include "game/tunables_list.h"
 #include "flow_table.h"
@@ -125,7 +126,7 @@ TEST_F(Paddle, ItChasesTheCursorInsideThePlaneWithItsFlames) {
 
 TEST_F(Paddle, EnemyShotsDrainTheShield) {
   GameStateBlock& g = GameState();
-  SoundTunableValues().fieldHeight = 480;
+  SoundTunablesStateForTest().fieldHeight = 480;
   struct Case { float shield, energy; uint32_t effect; bool alarm; float after; } cases[] = {
       {15.0f, 10.0f, 16, true, 12.5f}, {100.0f, 10.0f, 16, false, 97.5f}, {5.0f, 40.0f, 2, true, 0.0f}};
   for (const Case& c : cases) {

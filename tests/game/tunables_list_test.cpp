@@ -18,13 +18,13 @@ struct TunablesListTest : ::testing::Test {
     ASSERT_EQ(TunablesRegisterAll(), 1);
   }
   int Apply(const std::string& text) { return TunablesApplyText(text.data(), uint32_t(text.size())); }
-  const Tunable& Entry(int number) { return TunableRegistryState().entries[number - 1]; }
+  const Tunable& Entry(int number) { return TunablesView().entries[number - 1]; }
 };
 
 }  // namespace
 
 TEST_F(TunablesListTest, CountOrderAndDistinctNames) {
-  const TunableRegistry& reg = TunableRegistryState();
+  const TunableRegistry& reg = TunablesView();
   std::set<std::string> names;
   int used = 0;
   while (used < TunableCount && reg.entries[used].kind != TunableFree) names.insert(reg.entries[used++].name);
@@ -100,7 +100,7 @@ TEST_F(TunablesListTest, BuiltInInitialValues) {
   EXPECT_EQ(g.skillRows[1].GameSpeedMin, 0.0f);
   EXPECT_EQ(g.PaddleW23, 0);
   EXPECT_EQ(g.NumLives0, 0);
-  const SoundTunables& s = SoundTunableValues();
+  const SoundTunables& s = SoundTunablesView();
   EXPECT_EQ(s.SoundScale, 0.02f);
   EXPECT_EQ(s.SoundPanoScale, 4.0f);
   EXPECT_EQ(s.SoundVolumeScale, 0.01f);
@@ -118,8 +118,8 @@ TEST_F(TunablesListTest, FileLinesReachTheirVariables) {
                   "ReflectionRect 1\nPlane2Dx2 4000\nDefHueDataAmplMin 33\nScoreMult3 0\n"),
             1);
   const GameStateBlock& g = GameState();
-  EXPECT_EQ(SoundTunableValues().fieldWidth, 800);
-  EXPECT_EQ(SoundTunableValues().fieldHeight, 800);
+  EXPECT_EQ(SoundTunablesView().fieldWidth, 800);
+  EXPECT_EQ(SoundTunablesView().fieldHeight, 800);
   EXPECT_EQ(g.Shield0, 1.0f);
   EXPECT_EQ(g.PaddleW23, 200);
   EXPECT_EQ(g.skillRows[2].GameSpeedNorm, 1.25f);
