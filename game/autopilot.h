@@ -34,6 +34,3 @@ void DefenderPredictBall();
 // Outside the demo this returns at once without arming its period.
 void AutopilotMove();
 
-// The ray's far end from (x, y) along (vx, vy): long enough to leave the
-// plane whatever the vertical speed.
-void BallRayEnd(float x, float y, float vx, float vy, float* endX, float* endY);

@@ -165,26 +165,6 @@ bool GameOverFrame(GameStateBlock& g) {
 
 }  // namespace
 
-void BallCarryByUnits() {
-  GameStateBlock& g = GameState();
-  for (BallRecord& b : g.BallTable) {
-    if (b.active == 0 || b.lockTime != 0) continue;
-    const float px = b.previousX, py = b.previousY;
-    for (const UnitRecord& u : UnitTableGet().units) {
-      if (u.active == 0 || u.state == UnitRemoved) continue;
-      float w = u.typeData.boxHalfWidth, h = w * u.typeData.aspect;
-      float ux = u.x + u.flyInX, uy = u.y + u.flyInY;
-      if (ux - w <= px && px <= ux + w && uy - h <= py && py <= uy + h) {
-        float dx = ux - u.previousX, dy = uy - u.previousY;
-        b.previousX += dx;
-        b.previousY += dy;
-        b.x += dx;
-        b.y += dy;
-      }
-    }
-  }
-}
-
 void GameUpdate() {
   GameStateBlock& g = GameState();
   const ShellFlags& shell = ShellFlagsView();

@@ -22,8 +22,6 @@ inline constexpr float HitSpeedFactorNone = 4.0f;
 int32_t SwitchHitFlag();
 void SwitchHitFlagClear();
 
-// Tests every ball against the units and bounces it off the one it hits.
-void BallCollideUnits();
 // The unit whose box the path from (px, py) to (bx, by) enters first; 1 when
 // one is hit. The sweep results stay in the units.
 int UnitFindBallHit(float bx, float by, float px, float py, int32_t* unit);

@@ -6,6 +6,7 @@
 
 #include "effects_table.h"
 #include "game/autopilot_testing.h"
+#include "game/balls.h"
 
 namespace {
 

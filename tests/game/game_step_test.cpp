@@ -12,6 +12,7 @@
 #include "display/renderer.h"
 #include "display/sprite_load_passes.h"
 #include "game/autopilot_testing.h"
+#include "game/balls.h"
 #include "game/game_step.h"
 #include "support/temp_dir.h"
 
