@@ -98,8 +98,8 @@ void ContinueRule() {
 
 }  // namespace
 
-MenuScreen& MainMenu() { return m.main; }
-MenuScreen& PauseMenu() { return m.pause; }
+const MenuScreen& MainMenuView() { return m.main; }
+const MenuScreen& PauseMenuView() { return m.pause; }
 
 void MenusReset() {
   m = {};
@@ -282,11 +282,9 @@ void MenuDrawAll() {
 }
 
 void PauseMenuOpen(int32_t) {
-  AppState& app = App();
   int x = 0, y = 0;
   CursorGetPos(&x, &y);
-  app.savedCursorX = x;
-  app.savedCursorY = y;
+  AppSetSavedCursor(x, y);
   RendererRequestFullRedraw();
   GameState().shakeAmplitude = 0.0f;
   GameState().shakePhase = 0.0f;
@@ -302,7 +300,7 @@ void PauseMenuClose() {
   int x = 0, y = 0;
   CursorGetPos(&x, &y);
   CursorSetPos(x, y);
-  CursorSetPos(App().savedCursorX, App().savedCursorY);
+  CursorSetPos(AppView().savedCursorX, AppView().savedCursorY);
   ShellFlagsSetResumeCountdown(10);
 }
 

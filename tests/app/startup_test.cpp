@@ -287,7 +287,7 @@ TEST_F(StartupTest, SwitchesAndRestart) {
   // restart request starts the program again after 500 + 100 ms.
   SetUp();
   std::remove("Kestro.SCO");
-  gOnIdle = [] { App().restartRequested = 1; };
+  gOnIdle = [] { AppSetRestartRequested(1); };
   ASSERT_EQ(Run({"/R0"}), 0);
   EXPECT_EQ(Count("findRunningInstance"), 0u);
   EXPECT_EQ(Count("mutexCreate"), 1u);

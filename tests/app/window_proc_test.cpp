@@ -123,7 +123,7 @@ TEST_F(ShellTest, StartupPictureDismissal) {
   // Once allowed, a button dismisses at once.
   AppStateReset();
   GameState().screen = GameScreenGameOver;
-  App().dismissAllowed = 1;
+  AppSetDismissAllowed(1);
   Send(WM_RBUTTONDOWN, 0, MakeLParam(5, 5));
   EXPECT_EQ(ShellFlagsView().startupPicture, 0);
   EXPECT_EQ(GameState().screen, GameScreenMainMenu);
