@@ -321,7 +321,11 @@ int Run(int argc, const char* const* argv) {
 
 }  // namespace
 
-AppServices& AppCalls() { return m.calls; }
+AppServices AppSetHooks(const AppServices& hooks) {
+  const AppServices previous = m.calls;
+  m.calls = hooks;
+  return previous;
+}
 
 void AppReset() {
   m.calls = Defaults();
