@@ -561,15 +561,17 @@ int main(int argc, char** argv) {
   PlatformBackendInstall(&headless);
 
   AppReset();
-  r.real = AppCalls();
-  AppCalls().frameOnIdle = OnIdle;
-  AppCalls().displayModeValidate = ModeValidate;
+  r.real = AppSetHooks(AppServices{});
+  AppServices calls = r.real;
+  calls.frameOnIdle = OnIdle;
+  calls.displayModeValidate = ModeValidate;
   // One run at a time is not this tool's concern: parallel test runs must
   // not find each other.
-  AppCalls().findRunningInstance = [] { return 0; };
-  AppCalls().mutexCreate = [] { return 1; };
-  AppCalls().mutexRelease = [] {};
-  AppCalls().restartSelf = [] { return 0; };
+  calls.findRunningInstance = [] { return 0; };
+  calls.mutexCreate = [] { return 1; };
+  calls.mutexRelease = [] {};
+  calls.restartSelf = [] { return 0; };
+  AppSetHooks(calls);
 
   DialogDriver dialogs;
   if (r.play) AnswerPlayDialogs(&dialogs);
