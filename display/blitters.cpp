@@ -171,11 +171,25 @@ void NativeRows(const T* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows,
   }
 }
 
-// Keyed copies written as selects so the compiler can widen them.
+// Keyed copies 16 bytes at a time (the menus' buttons are drawn this way
+// every frame): the key's lanes keep the destination, the others take the
+// source; the tail pixel by pixel.
 template <class T>
 void KeyedRun(const T* s, uint8_t* d, int32_t run, T key) {
-  T* dp = reinterpret_cast<T*>(d);
-  for (int32_t i = 0; i < run; ++i) dp[i] = s[i] == key ? dp[i] : s[i];
+  typedef T Lanes __attribute__((vector_size(16)));
+  constexpr int32_t n = int32_t(16 / sizeof(T));
+  const Lanes keys = Lanes{} + key;
+  int32_t i = 0;
+  for (; i + n <= run; i += n) {
+    Lanes a, b;
+    std::memcpy(&a, s + i, 16);
+    std::memcpy(&b, d + size_t(i) * sizeof(T), 16);
+    const Lanes keep = reinterpret_cast<Lanes>(a == keys);
+    const Lanes out = (a & ~keep) | (b & keep);
+    std::memcpy(d + size_t(i) * sizeof(T), &out, 16);
+  }
+  for (; i < run; ++i)
+    if (s[i] != key) std::memcpy(d + size_t(i) * sizeof(T), s + i, sizeof(T));
 }
 
 void KeyedRun24(const uint32_t* s, uint8_t* d, int32_t run, uint32_t key) {
