@@ -1,5 +1,6 @@
 #include "display/text_layers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -157,16 +158,14 @@ void TextLayerPrint(TextLayer* t, int32_t x0, int32_t y, const char* text, int32
     if (g.width == FontNoGlyph) continue;
     const int32_t w = g.width;
     if (g.stripX < 0 || int64_t(g.stripX) + w > font->stripWidth) break;
-    for (int32_t row = 0; row < rows; ++row) {
+    // The glyph's columns inside the image, found once per glyph.
+    const int64_t first = x < 0 ? -x : 0, last = std::min<int64_t>(w, int64_t(t->width) - x);
+    for (int32_t row = 0; row < rows && first < last; ++row) {
       const int64_t dy = int64_t(y) + row;
       if (dy < 0 || dy >= t->height) continue;
       const uint8_t* src = font->stripPixels + size_t(row) * size_t(font->stripWidth) + size_t(g.stripX);
-      uint8_t* dst = t->pixels + size_t(dy) * size_t(t->width);
-      for (int32_t col = 0; col < w; ++col) {
-        const int64_t dx = x + col;
-        if (dx < 0 || dx >= t->width || src[col] == 0) continue;
-        dst[dx] = src[col];
-      }
+      uint8_t* dst = t->pixels + size_t(dy) * size_t(t->width) + size_t(x + first);
+      for (int64_t col = first; col < last; ++col, ++dst) *dst = src[col] ? src[col] : *dst;
     }
     x += w + gap;
   }
