@@ -165,7 +165,18 @@ void TextLayerPrint(TextLayer* t, int32_t x0, int32_t y, const char* text, int32
       if (dy < 0 || dy >= t->height) continue;
       const uint8_t* src = font->stripPixels + size_t(row) * size_t(font->stripWidth) + size_t(g.stripX);
       uint8_t* dst = t->pixels + size_t(dy) * size_t(t->width) + size_t(x + first);
-      for (int64_t col = first; col < last; ++col, ++dst) *dst = src[col] ? src[col] : *dst;
+      int64_t col = first;
+      // 16 pixels at a time: the strip's 0 keeps what the layer holds.
+      typedef uint8_t Lanes __attribute__((vector_size(16)));
+      for (; col + 16 <= last; col += 16, dst += 16) {
+        Lanes a, b;
+        std::memcpy(&a, src + col, 16);
+        std::memcpy(&b, dst, 16);
+        const Lanes keep = reinterpret_cast<Lanes>(a == Lanes{});
+        const Lanes out = (a & ~keep) | (b & keep);
+        std::memcpy(dst, &out, 16);
+      }
+      for (; col < last; ++col, ++dst) *dst = src[col] ? src[col] : *dst;
     }
     x += w + gap;
   }
