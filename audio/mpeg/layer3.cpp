@@ -191,11 +191,65 @@ class BitCursor {
     int64_t rel = absolute - base_;
     pos_ = rel < 0 ? 0 : uint32_t(rel);
   }
+  const uint8_t* Bytes() const { return buf_; }
+  int64_t Base() const { return base_; }
+  uint32_t Position() const { return pos_; }
 
  private:
   const uint8_t* buf_;
   int64_t base_;
   uint32_t pos_;
+};
+
+// The Huffman loops' fast reader: the next bits kept in a register, topped
+// up from memory before every code word, so that a symbol's look-up waits
+// only on the shift of the last one and not on a load at the new position.
+// acc holds the next `valid` bits from its top (the bits below them are
+// either the stream's own next bits or zero, so the top-up may OR over
+// them); the byte at `next` is the first not yet counted in. It reads only
+// the bits the cursor would read, from the same bytes, while it stays
+// FarEnough bytes short of the buffer's end (the caller checks).
+class FastBits {
+ public:
+  static constexpr uint32_t FarEnough = BitReservoir::Capacity - 8;
+  FastBits(const uint8_t* buf, uint32_t pos) : buf_(buf), next_(buf + (pos >> 3)) {
+    Refill();
+    Skip(pos & 7u);
+  }
+  // Afterwards at least 56 bits are valid: a pair's code word, both
+  // extensions and both signs (at most 47 bits) need no second top-up.
+  void Refill() {
+    uint64_t w;
+    std::memcpy(&w, next_, sizeof w);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
+    acc_ |= w >> valid_;
+    next_ += (63u - valid_) >> 3;
+    valid_ |= 56u;
+  }
+  uint64_t Acc() const { return acc_; }
+  // n below 64.
+  void Skip(uint32_t n) {
+    acc_ <<= n;
+    valid_ -= n;
+  }
+  // n from 1 to 32.
+  uint32_t Take(uint32_t n) {
+    uint32_t v = uint32_t(acc_ >> (64u - n));
+    Skip(n);
+    return v;
+  }
+  // The read position in bits from the buffer's start.
+  uint32_t Position() const { return uint32_t(next_ - buf_) * 8u - valid_; }
+  // Whether the next top-up stays inside the bytes the cursor reads as they are.
+  bool Near() const { return uint32_t(next_ - buf_) <= FarEnough; }
+
+ private:
+  const uint8_t* buf_;
+  const uint8_t* next_;
+  uint64_t acc_ = 0;
+  uint32_t valid_ = 0;
 };
 
 // The symbol the 32 bits at the read position begin with, and its code's
@@ -534,6 +588,47 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
     uint32_t linbits = ct.linbits;
     const uint32_t* table = h.t.data();
     const uint32_t root = h.rootBits;
+    if (r->Position() <= 8u * FastBits::FarEnough) {
+      // The same pairs as the loop below, while the fast reader may run.
+      FastBits f(r->Bytes(), r->Position());
+      const int64_t endAt = end - r->Base();
+      for (; i < limit && f.Near(); i += 2) {
+        f.Refill();
+        if (int64_t(f.Position()) > endAt) {
+          out[i] = out[i + 1] = 0;
+          continue;
+        }
+        uint64_t a = f.Acc();
+        uint32_t e = table[a >> (64u - root)];
+        uint32_t n = 0;
+        if (!(e & kLeaf)) {
+          n = root;
+          uint32_t sub = e & 31u, off = (e >> 5) & 0x3FFFFFFu;
+          e = table[off + uint32_t((a << root) >> (64u - sub))];
+        }
+        uint32_t len = n + ((e >> 8) & 31u);
+        uint32_t sym = e & 255u;
+        int32_t x = int32_t(sym >> 4), y = int32_t(sym & 15u);
+        if (linbits && (x == 15 || y == 15)) {
+          f.Skip(len);
+          if (x == 15) x += int32_t(f.Take(linbits));
+          if (x && f.Take(1)) x = -x;
+          if (y == 15) y += int32_t(f.Take(linbits));
+          if (y && f.Take(1)) y = -y;
+        } else {
+          uint32_t nx = x != 0, ny = y != 0;
+          uint64_t ws = a << len;
+          uint32_t sx = uint32_t(ws >> 63) & nx;
+          uint32_t sy = uint32_t((ws << nx) >> 63) & ny;
+          f.Skip(len + nx + ny);
+          x = (x ^ -int32_t(sx)) + int32_t(sx);
+          y = (y ^ -int32_t(sy)) + int32_t(sy);
+        }
+        out[i] = x;
+        out[i + 1] = y;
+      }
+      r->SeekBit(r->Base() + f.Position());
+    }
     for (; i < limit; i += 2) {
       if (r->BitCount() > end) {
         // Past the granule's bits: what follows is not this granule's.
@@ -568,6 +663,35 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
   const uint32_t* quadTable = q.t.data();
   const uint32_t quadRoot = q.rootBits;
   bool quads = false;
+  if (i + 4 <= 576 && r->Position() <= 8u * FastBits::FarEnough) {
+    // The same quadruples as the loop below, while the fast reader may run.
+    FastBits f(r->Bytes(), r->Position());
+    const int64_t endAt = end - r->Base();
+    while (i + 4 <= 576 && f.Near()) {
+      f.Refill();
+      if (int64_t(f.Position()) >= endAt) break;
+      uint64_t a = f.Acc();
+      uint32_t e = quadTable[a >> (64u - quadRoot)];
+      uint32_t used = 0;
+      if (!(e & kLeaf)) {
+        used = quadRoot;
+        uint32_t sub = e & 31u, off = (e >> 5) & 0x3FFFFFFu;
+        e = quadTable[off + uint32_t((a << quadRoot) >> (64u - sub))];
+      }
+      used += (e >> 8) & 31u;
+      uint32_t sym = e & 255u;
+      for (int k = 0; k < 4; ++k) {
+        uint32_t nz = (sym >> (3 - k)) & 1u;
+        uint32_t sign = uint32_t((a << used) >> 63) & nz;
+        used += nz;
+        out[i + k] = int32_t(nz) - 2 * int32_t(sign);
+      }
+      f.Skip(used);
+      i += 4;
+      quads = true;
+    }
+    r->SeekBit(r->Base() + f.Position());
+  }
   while (i + 4 <= 576 && r->BitCount() < end) {
     // One sign bit per non-zero value, in order, after the code (at most
     // six bits), all from one peek.
@@ -591,8 +715,9 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
     r->SeekBit(end);
   }
   reservoir_->SeekBit(r->BitCount());
+  // Values past the count are never read: the requantisation stops there
+  // and zeroes its lines itself.
   nonzeroCount_[ch] = int32_t(i);
-  for (uint32_t k = i; k < 576; ++k) out[k] = 0;
 }
 
 namespace {
