@@ -147,6 +147,10 @@ int main(int argc, char** argv) {
     dec.Close();
     return tool::Fail(out, "%s", file.why().c_str());
   }
+  // Written in large blocks: a write call per frame costs more time in the
+  // system than the decoding of the frame.
+  static char outBuffer[1 << 18];
+  std::setvbuf(fo, outBuffer, _IOFBF, sizeof outBuffer);
   static float frame[MpegMaxFrameFloats];
   static uint8_t buf[4 * MpegMaxFrameFloats];
   bool writeOk = true;
