@@ -252,8 +252,10 @@ void MpegDecoder::Close() {
   atEnd_ = 0;
 }
 
-MpegDecoder& MpegDecoderInstance() { return g_decoder; }
+const MpegDecoder& MpegDecoderView() { return g_decoder; }
 int MpegDecoderOpen(const char* name) { return g_decoder.Open(name); }
+int MpegDecoderOpenPlain(const char* name) { return g_decoder.OpenPlain(name); }
+int MpegDecoderOpenMemory(const uint8_t* data, size_t size) { return g_decoder.OpenMemory(data, size); }
 int MpegDecoderGetInfo(MpegStreamInfo* info) { return g_decoder.GetInfo(info); }
 int MpegDecoderDecodeFrame(float* dest) { return g_decoder.DecodeFrame(dest); }
 void MpegDecoderClose() { g_decoder.Close(); }
