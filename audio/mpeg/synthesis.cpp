@@ -321,6 +321,46 @@ __attribute__((target("avx2,fma"))) void WindowFma(const float* columns, unsigne
   _mm256_storeu_ps(pcm + 16, a2);
   _mm256_storeu_ps(pcm + 24, a3);
 }
+// The windows of two filters at the same place: the same coefficients for
+// both, each loaded once (the loads, not the arithmetic, bound the window).
+// Each output is summed exactly as WindowFma sums it.
+__attribute__((target("avx2,fma"))) void WindowFmaPair(const float* columnsA, const float* columnsB, unsigned position,
+                                                       const float* d, float* pa, float* pb) {
+  __m256 d0 = _mm256_loadu_ps(d), d1 = _mm256_loadu_ps(d + 8);
+  __m256 d2 = _mm256_loadu_ps(d + 16), d3 = _mm256_loadu_ps(d + 24);
+  const float* ca = columnsA + 32 * position;
+  const float* cb = columnsB + 32 * position;
+  __m256 a0 = _mm256_mul_ps(_mm256_loadu_ps(ca), d0), a1 = _mm256_mul_ps(_mm256_loadu_ps(ca + 8), d1);
+  __m256 a2 = _mm256_mul_ps(_mm256_loadu_ps(ca + 16), d2), a3 = _mm256_mul_ps(_mm256_loadu_ps(ca + 24), d3);
+  __m256 b0 = _mm256_mul_ps(_mm256_loadu_ps(cb), d0), b1 = _mm256_mul_ps(_mm256_loadu_ps(cb + 8), d1);
+  __m256 b2 = _mm256_mul_ps(_mm256_loadu_ps(cb + 16), d2), b3 = _mm256_mul_ps(_mm256_loadu_ps(cb + 24), d3);
+  KESTRO_UNROLL for (unsigned k = 1; k < 16; ++k) {
+    const unsigned c = 32 * ((position - k) & 15u);
+    ca = columnsA + c;
+    cb = columnsB + c;
+    const float* dk = d + 32 * k;
+    d0 = _mm256_loadu_ps(dk);
+    d1 = _mm256_loadu_ps(dk + 8);
+    d2 = _mm256_loadu_ps(dk + 16);
+    d3 = _mm256_loadu_ps(dk + 24);
+    a0 = _mm256_fmadd_ps(_mm256_loadu_ps(ca), d0, a0);
+    a1 = _mm256_fmadd_ps(_mm256_loadu_ps(ca + 8), d1, a1);
+    a2 = _mm256_fmadd_ps(_mm256_loadu_ps(ca + 16), d2, a2);
+    a3 = _mm256_fmadd_ps(_mm256_loadu_ps(ca + 24), d3, a3);
+    b0 = _mm256_fmadd_ps(_mm256_loadu_ps(cb), d0, b0);
+    b1 = _mm256_fmadd_ps(_mm256_loadu_ps(cb + 8), d1, b1);
+    b2 = _mm256_fmadd_ps(_mm256_loadu_ps(cb + 16), d2, b2);
+    b3 = _mm256_fmadd_ps(_mm256_loadu_ps(cb + 24), d3, b3);
+  }
+  _mm256_storeu_ps(pa, a0);
+  _mm256_storeu_ps(pa + 8, a1);
+  _mm256_storeu_ps(pa + 16, a2);
+  _mm256_storeu_ps(pa + 24, a3);
+  _mm256_storeu_ps(pb, b0);
+  _mm256_storeu_ps(pb + 8, b1);
+  _mm256_storeu_ps(pb + 16, b2);
+  _mm256_storeu_ps(pb + 24, b3);
+}
 const bool kHaveFma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 __attribute__((target_clones("avx2", "default")))
 #endif
@@ -357,8 +397,7 @@ void SynthStepPair(float (*va)[16][32], float (*vb)[16][32], unsigned current, u
   ToColumns(XB, vb[current][position], vb[current ^ 1u][position]);
 #ifdef KESTRO_WINDOW_FMA
   if (kHaveFma) {
-    WindowFma(va[current][0], position, kWindow.d, pa);
-    WindowFma(vb[current][0], position, kWindow.d, pb);
+    WindowFmaPair(va[current][0], vb[current][0], position, kWindow.d, pa, pb);
     return;
   }
 #endif
