@@ -44,20 +44,39 @@ const uint8_t kPartitions[6][3][4] = {
 
 // Huffman lookup: a root table of rootBits, leaves carry the code length
 // used at their level, nodes the offset and width of their subtable.
+// A leaf also carries the bits its symbol takes at its level with the sign
+// bits that follow (one per non-zero value), so that the fast loops move on
+// without working them out first, and whether a value is 15 (which a table
+// with linbits extends).
 constexpr uint32_t kLeaf = 0x80000000u;
+constexpr uint32_t kHas15 = 1u << 13;
+constexpr uint32_t kUnused = kLeaf | 1u << 8 | 1u << 16;  // a code no table holds: one bit
+// Root width of the bigger tables: wide enough that most code words end in
+// the root, narrow enough that the tables stay in the first-level cache.
+constexpr uint32_t kRootBits = 8;
+inline uint32_t LeafOf(uint32_t len, uint32_t sym, bool quad) {
+  uint32_t signs, has15 = 0;
+  if (quad) {
+    signs = uint32_t(__builtin_popcount(sym & 15u));
+  } else {
+    signs = uint32_t((sym >> 4) != 0) + uint32_t((sym & 15u) != 0);
+    has15 = ((sym >> 4) == 15 || (sym & 15u) == 15) ? kHas15 : 0;
+  }
+  return kLeaf | (len + signs) << 16 | has15 | len << 8 | sym;
+}
 struct HuffLookup {
   std::vector<uint32_t> t;
   uint32_t rootBits = 0;
 };
 
 void BuildLevel(HuffLookup& h, uint32_t base, uint32_t bits, const std::vector<uint32_t>& codes,
-                const std::vector<uint32_t>& lens, const std::vector<uint32_t>& syms) {
+                const std::vector<uint32_t>& lens, const std::vector<uint32_t>& syms, bool quad) {
   std::vector<std::vector<uint32_t>> gc(1u << bits), gl(1u << bits), gs(1u << bits);
   for (size_t i = 0; i < codes.size(); ++i) {
     uint32_t len = lens[i], code = codes[i];
     if (len <= bits) {
       uint32_t first = code << (bits - len), count = 1u << (bits - len);
-      for (uint32_t j = 0; j < count; ++j) h.t[base + first + j] = kLeaf | len << 8 | syms[i];
+      for (uint32_t j = 0; j < count; ++j) h.t[base + first + j] = LeafOf(len, syms[i], quad);
     } else {
       uint32_t rest = len - bits, prefix = code >> rest;
       gc[prefix].push_back(code & ((1u << rest) - 1));
@@ -70,14 +89,15 @@ void BuildLevel(HuffLookup& h, uint32_t base, uint32_t bits, const std::vector<u
     uint32_t sub = 0;
     for (uint32_t l : gl[p]) sub = l > sub ? l : sub;
     uint32_t off = uint32_t(h.t.size());
-    h.t.resize(off + (1u << sub), kLeaf | 1u << 8);
+    h.t.resize(off + (1u << sub), kUnused);
     h.t[base + p] = off << 5 | sub;
-    BuildLevel(h, off, sub, gc[p], gl[p], gs[p]);
+    BuildLevel(h, off, sub, gc[p], gl[p], gs[p], quad);
   }
 }
 
 struct Layer3Tables {
   HuffLookup huff[34];
+  uint8_t huffOf[34];  // the lookup of each table: tables with one code set share one
   float pow43[8207];
   float gain[256];
   float pow2[64];
@@ -94,7 +114,14 @@ struct Layer3Tables {
   Layer3Tables() {
     for (int n = 0; n < 34; ++n) {
       const HuffmanCodeTable& c = Layer3CodeTables[n];
+      huffOf[n] = uint8_t(n);
       if (!c.codes) continue;
+      int same = 0;
+      while (same < n && Layer3CodeTables[same].codes != c.codes) ++same;
+      if (same < n) {
+        huffOf[n] = uint8_t(same);
+        continue;
+      }
       uint32_t count = c.size ? c.size * c.size : 16;
       std::vector<uint32_t> codes, lens, syms;
       uint32_t maxLen = 0;
@@ -106,9 +133,9 @@ struct Layer3Tables {
         maxLen = c.lengths[i] > maxLen ? c.lengths[i] : maxLen;
       }
       HuffLookup& h = huff[n];
-      h.rootBits = maxLen < 8 ? maxLen : 8;
-      h.t.assign(1u << h.rootBits, kLeaf | 1u << 8);
-      BuildLevel(h, 0, h.rootBits, codes, lens, syms);
+      h.rootBits = maxLen < kRootBits ? maxLen : kRootBits;
+      h.t.assign(1u << h.rootBits, kUnused);
+      BuildLevel(h, 0, h.rootBits, codes, lens, syms, c.size == 0);
     }
     for (int i = 0; i < 8207; ++i) pow43[i] = float(std::pow(double(i), 4.0 / 3.0));
     for (int i = 0; i < 256; ++i) gain[i] = float(std::pow(2.0, (double(i) - 210.0) / 4.0));
@@ -580,7 +607,7 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
     if (limit > big) limit = big;
     uint32_t tn = g.tableSelect[i < region1 ? 0 : i < region2 ? 1 : 2];
     const HuffmanCodeTable& ct = Layer3CodeTables[tn];
-    const HuffLookup& h = kT.huff[tn];
+    const HuffLookup& h = kT.huff[kT.huffOf[tn]];
     if (!ct.codes || !ct.size) {
       for (; i < limit; ++i) out[i] = 0;
       continue;
@@ -609,7 +636,7 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
         uint32_t len = n + ((e >> 8) & 31u);
         uint32_t sym = e & 255u;
         int32_t x = int32_t(sym >> 4), y = int32_t(sym & 15u);
-        if (linbits && (x == 15 || y == 15)) {
+        if (linbits && (e & kHas15)) {
           f.Skip(len);
           if (x == 15) x += int32_t(f.Take(linbits));
           if (x && f.Take(1)) x = -x;
@@ -620,7 +647,7 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
           uint64_t ws = a << len;
           uint32_t sx = uint32_t(ws >> 63) & nx;
           uint32_t sy = uint32_t((ws << nx) >> 63) & ny;
-          f.Skip(len + nx + ny);
+          f.Skip(n + ((e >> 16) & 31u));
           x = (x ^ -int32_t(sx)) + int32_t(sx);
           y = (y ^ -int32_t(sy)) + int32_t(sy);
         }
@@ -659,7 +686,7 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
       out[i + 1] = y;
     }
   }
-  const HuffLookup& q = kT.huff[32 + g.count1Table];
+  const HuffLookup& q = kT.huff[kT.huffOf[32 + g.count1Table]];
   const uint32_t* quadTable = q.t.data();
   const uint32_t quadRoot = q.rootBits;
   bool quads = false;
@@ -678,6 +705,7 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
         uint32_t sub = e & 31u, off = (e >> 5) & 0x3FFFFFFu;
         e = quadTable[off + uint32_t((a << quadRoot) >> (64u - sub))];
       }
+      const uint32_t total = used + ((e >> 16) & 31u);
       used += (e >> 8) & 31u;
       uint32_t sym = e & 255u;
       for (int k = 0; k < 4; ++k) {
@@ -686,7 +714,7 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
         used += nz;
         out[i + k] = int32_t(nz) - 2 * int32_t(sign);
       }
-      f.Skip(used);
+      f.Skip(total);
       i += 4;
       quads = true;
     }
