@@ -789,8 +789,13 @@ void DequantizeLines(const int32_t* v, const float* fac, float* xr, uint32_t n) 
 #endif
   DequantizeLinesPlain(v, fac, xr, 0, n);
 }
+// Four lines a store, up to three past `to`: the bands are filled in line
+// order, so the next band writes over them, and lines from the count on are
+// never read (the buffer has room for them).
 void FillFactor(float* fac, uint32_t from, uint32_t to, float f) {
-  for (uint32_t i = from; i < to; ++i) fac[i] = f;
+  typedef float V4 __attribute__((vector_size(16)));
+  const V4 v = {f, f, f, f};
+  for (uint32_t i = from; i < to; i += 4) std::memcpy(fac + i, &v, sizeof v);
 }
 inline float Pow2(uint32_t k) { return kT.pow2[k > 63 ? 63 : k]; }
 }  // namespace
@@ -808,10 +813,10 @@ void Layer3Decoder::Dequantize(uint32_t ch, uint32_t gr) {
   const uint16_t* sbnd = kShortBands[rateTable_];
   bool shortBlock = g.windowSwitching && g.blockType == 2;
   uint32_t longEnd = shortBlock ? (g.mixedBlock ? 36u : 0u) : 576u;
-  // Each line's factor first (a line no band covers stays zero), then
-  // all the lines in one pass.
-  alignas(32) float fac[576];
-  std::memset(fac, 0, nz * sizeof(float));
+  // Each line's factor first, then all the lines in one pass. The bands
+  // cover every line at every rate (the long ones up to line 36 of a mixed
+  // block, where the short band 3 begins).
+  alignas(32) float fac[576 + 4];
   if (longEnd > nz) longEnd = nz;
   for (uint32_t b = 0; b < 22; ++b) {
     uint32_t from = lb[b], to = lb[b + 1];
@@ -972,8 +977,16 @@ void Layer3Decoder::Reorder(uint32_t ch, uint32_t gr) {
 void Layer3Decoder::Antialias(uint32_t gr, uint32_t ch) {
   const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
   // Subbands above the last non-zero line stay zero except for the first
-  // boundary past it.
-  uint32_t last = 576;
+  // boundary past it. Nothing at or above the bound the granule's counts
+  // give is non-zero; reordering moves lines only within their short band.
+  uint32_t last = lineBound_;
+  if (g.windowSwitching && g.blockType == 2 && (!g.mixedBlock || last > 36)) {
+    const uint16_t* sbnd = kShortBands[rateTable_];
+    uint32_t b = 0;
+    while (b < 13 && 3u * sbnd[b] < last) ++b;
+    last = 3u * sbnd[b];
+  }
+  if (last > 576) last = 576;
   // Most of a quiet granule is zero: skip it sixteen lines at a time by
   // the bits (either zero has no bits but the sign).
   while (last >= 16) {
@@ -1070,6 +1083,7 @@ void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
   uint32_t active = active_;
   for (uint32_t sb = 0; sb < 32; sb += 4) {
     if (sb >= active) {
+#pragma GCC unroll 18
       for (int i = 0; i < 18; ++i) {
         V4 o;
         std::memcpy(&o, &ov[i][sb], sizeof o);
@@ -1152,6 +1166,10 @@ bool Layer3Decoder::DecodeFrame() {
       Dequantize(ch, gr);
     }
     Stereo(gr);
+    // Lines at and above both channels' counts are zero after the stereo
+    // step too (it combines lines of one index only).
+    lineBound_ = uint32_t(nonzeroCount_[0]);
+    if (channelCount_ == 2 && uint32_t(nonzeroCount_[1]) > lineBound_) lineBound_ = uint32_t(nonzeroCount_[1]);
     if (channelSelect_ == 3 && channelCount_ == 2)
       for (int i = 0; i < 576; ++i) xr_[0][i] = (xr_[0][i] + xr_[1][i]) * 0.5f;
     for (uint32_t ch = firstChannel_; ch <= lastChannel_; ++ch) {
