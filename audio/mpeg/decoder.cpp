@@ -194,6 +194,14 @@ int MpegDecoder::DecodeLayer12() {
 }
 
 int MpegDecoder::DecodeFrame(float* dest) {
+  if (atEnd_ || !output_) return 0;
+  // The filters write straight into dest: a frame that is dropped writes
+  // nothing, so only a frame that yields samples leaves any there.
+  struct Direct {
+    PcmFrameBuffer* out;
+    ~Direct() { out->WriteInto(nullptr); }
+  } direct{output_};
+  output_->WriteInto(dest);
   while (!atEnd_) {
     int result;
     if (int32_t(header_->Layer()) != layer_) {

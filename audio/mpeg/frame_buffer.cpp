@@ -8,14 +8,14 @@ int PcmFrameBuffer::Init(uint32_t channelCount, const MpegParams* /*params*/) {
   channelCount_ = channelCount == 1 ? 1 : 2;
   // Room for the longest frame of any layer, since the layer may change
   // from frame to frame.
-  storage_ = static_cast<float*>(MemAlloc(MaxSamples * channelCount_ * sizeof(float)));
+  own_ = storage_ = static_cast<float*>(MemAlloc(MaxSamples * channelCount_ * sizeof(float)));
   offset_[0] = offset_[1] = 0;
   return storage_ != nullptr;
 }
 
 void PcmFrameBuffer::Release() {
-  MemFree(storage_);
-  storage_ = nullptr;
+  MemFree(own_);
+  own_ = storage_ = nullptr;
 }
 
 void PcmFrameBuffer::Append(uint32_t channel, float value) {
@@ -31,7 +31,7 @@ uint32_t PcmFrameBuffer::Take(float* dest) {
   uint32_t n = offset_[0];
   // Both channels advance together; take the shorter when they do not.
   if (channelCount_ == 2 && offset_[1] < n) n = offset_[1];
-  std::memcpy(dest, storage_, size_t(n) * channelCount_ * sizeof(float));
+  if (dest != storage_) std::memcpy(dest, storage_, size_t(n) * channelCount_ * sizeof(float));
   uint32_t bytes = n * channelCount_ * 4;
   offset_[0] = offset_[1] = 0;
   return bytes;

@@ -51,8 +51,12 @@ class PcmFrameBuffer {
   }
   uint32_t Stride() const { return channelCount_; }
   void FrameDone(int /*flag*/) {}
-  // Copies this frame's samples, interleaved, to dest and returns their
-  // bytes; the frame starts again.
+  // Writes the next frames straight into dest (room for MpegMaxFrameFloats,
+  // kept until the next call), or into the buffer's own storage again when
+  // dest is null: a frame's samples then need no copy on hand-over.
+  void WriteInto(float* dest) { storage_ = dest ? dest : own_; }
+  // Copies this frame's samples, interleaved, to dest (unless they were
+  // written there) and returns their bytes; the frame starts again.
   uint32_t Take(float* dest);
   uint32_t ChannelCount() const { return channelCount_; }
 
@@ -60,7 +64,8 @@ class PcmFrameBuffer {
   static constexpr uint32_t MaxSamples = 1152;  // per channel and frame
   uint32_t offset_[2] = {0, 0};                 // samples written per channel
   uint32_t channelCount_ = 0;
-  float* storage_ = nullptr;  // MaxSamples per channel, interleaved
+  float* own_ = nullptr;      // MaxSamples per channel, interleaved
+  float* storage_ = nullptr;  // where the frame is written: own_ or the caller's
 };
 
 PcmFrameBuffer* PcmFrameBufferCreate(const MpegParams* params);

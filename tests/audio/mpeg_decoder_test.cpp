@@ -187,6 +187,7 @@ TEST(MpegDecoder, InfoAndEndOfStream) {
   EXPECT_EQ(MpegDecoderDecodeFrame(frame), 0);
   MpegDecoderClose();
   EXPECT_EQ(MpegDecoderGetInfo(&info), 0);
+  EXPECT_EQ(MpegDecoderDecodeFrame(frame), 0);  // nothing open: nothing decoded
   MpegDecoderClose();  // closing twice is harmless
 }
 
