@@ -24,6 +24,9 @@
 //   --start MS           the virtual clock's start (the random seed)
 //   --limit S            give up after S seconds of game time (default 600)
 //   --keep               leave the temporary folder and name it
+//   --frame-hashes FILE  a hash of the visible page after every idle frame
+//                        that flipped, one line each (to show that a change
+//                        of the composer leaves every frame as it was)
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,6 +124,8 @@ struct Run {
   int playWave = 0, playMissions = 0, keepLives = 0, livesGiven = 0, waveDone = 0;
   int scripted = 0, quitAsked = 0, overLimit = 0;
   uint64_t frames = 0;
+  std::FILE* frameHashes = nullptr;
+  uint64_t lastFlip = 0;
   // The pace of the run once the start-up is done (the first idle frame).
   std::chrono::steady_clock::time_point firstFrameWall;
   uint64_t firstFrameMs = 0;
@@ -396,6 +401,10 @@ int32_t OnIdle() {
   }
   const int32_t result = r.real.frameOnIdle();
   ++r.frames;
+  if (r.frameHashes && r.display->FlipCount() != r.lastFlip) {
+    r.lastFlip = r.display->FlipCount();
+    std::fprintf(r.frameHashes, "flip %" PRIu64 " t=%" PRIu64 " page=%016" PRIx64 "\n", r.lastFlip, GameMs(), PageHash());
+  }
   MixSound();
   const uint64_t ms = GameMs();
   for (Shot& s : r.shots)
@@ -449,7 +458,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: kestro-headless [--shot MS:FILE.png]... [--script FILE] [--play SKILL] [--start MS]\n"
                "                       [--wave N [--missions K]] [--keep-lives] [--limit SECONDS] [--keep]\n"
-               "                       DATA_DIR\n");
+               "                       [--frame-hashes FILE] DATA_DIR\n");
   return 2;
 }
 
@@ -460,7 +469,7 @@ bool ReadWhole(const char* text, uint64_t limit, uint64_t* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dataDir, scriptFile;
+  std::string dataDir, scriptFile, frameHashFile;
   uint64_t startMs = 1000, limitS = 600;
   int keep = 0;
   for (int i = 1; i < argc; ++i) {
@@ -486,6 +495,8 @@ int main(int argc, char** argv) {
     } else if (a == "--limit" && hasValue && ReadWhole(argv[i + 1], 100000, &v)) {
       limitS = v;
       ++i;
+    } else if (a == "--frame-hashes" && hasValue) {
+      frameHashFile = fs::absolute(argv[++i]).string();
     } else if (a == "--wave" && hasValue && ReadWhole(argv[i + 1], 9, &v) && v >= 1) {
       r.playWave = int(v);
       ++i;
@@ -538,6 +549,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string scoreBefore = FileHash("Kestro.SCO");
+  if (!frameHashFile.empty() && !(r.frameHashes = std::fopen(frameHashFile.c_str(), "w"))) {
+    std::fprintf(stderr, "kestro-headless: %s cannot be written\n", frameHashFile.c_str());
+    if (chdir(previous.c_str()) != 0) std::fprintf(stderr, "kestro-headless: cannot return to %s\n", previous.c_str());
+    fs::remove_all(work, ec);
+    return 2;
+  }
 
   VirtualClock clock{startMs * 1000};
   FrameClock frameClock{&clock};
@@ -586,6 +603,7 @@ int main(int argc, char** argv) {
   const double startupWall =
       r.frames ? std::chrono::duration<double>(r.firstFrameWall - wallStart).count() : wall;
 
+  if (r.frameHashes) std::fclose(r.frameHashes);
   const std::string scoreAfter = FileHash("Kestro.SCO");
   Digest("final");
   std::printf("status=%d score-file before=%s at-demo=%s after=%s\n", status, scoreBefore.c_str(),
