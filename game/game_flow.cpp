@@ -341,7 +341,12 @@ void WaveButtonsScale(double artScale) {
 }
 const WaveButton* SkillButtonTable() { return SkillButtons; }
 
-GameFlowState& GameFlow() { return gFlow; }
+const GameFlowState& GameFlowView() { return gFlow; }
+GameFlowState& GameFlowStateForTest() { return gFlow; }
+ContinueRecord& LiveContinue() { return gFlow.live; }
+ContinueRecord& LoadedContinue() { return gFlow.loaded; }
+
+uint32_t DemoTimeAdvance(uint32_t ms) { return gFlow.demoTime += ms; }
 
 void GameFlowReset() { gFlow = GameFlowState{}; }
 

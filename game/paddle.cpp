@@ -357,7 +357,7 @@ void PaddleAbsentSelfExplode() {
 void PaddleUpdate() {
   GameStateBlock& g = GameState();
   if (g.screen == GameScreenWaveMenu || g.screen == GameScreenGameOver || ShellFlagsView().noGameRunning != 0 ||
-      GameFlow().briefingUp != 0)
+      GameFlowView().briefingUp != 0)
     return;
   const uint32_t ms = g.gameFrameWholeMs;
 

@@ -33,7 +33,7 @@ inline std::vector<uint8_t> FileImage() {
   uint8_t* p = bytes.data();
   std::memcpy(p, gShell.scores, sizeof gShell.scores);
   std::memcpy(p + sizeof gShell.scores, &gShell.highestWave, sizeof gShell.highestWave);
-  std::memcpy(p + sizeof gShell.scores + sizeof gShell.highestWave, &GameFlow().live, sizeof(ContinueRecord));
+  std::memcpy(p + sizeof gShell.scores + sizeof gShell.highestWave, &LiveContinue(), sizeof(ContinueRecord));
   return bytes;
 }
 
@@ -71,7 +71,7 @@ inline void InstallFakeShell() {
     const uint8_t* p = gShell.file.data();
     std::memcpy(gShell.scores, p, sizeof gShell.scores);
     std::memcpy(&gShell.highestWave, p + sizeof gShell.scores, sizeof gShell.highestWave);
-    std::memcpy(&GameFlow().loaded, p + sizeof gShell.scores + sizeof gShell.highestWave, sizeof(ContinueRecord));
+    std::memcpy(&LoadedContinue(), p + sizeof gShell.scores + sizeof gShell.highestWave, sizeof(ContinueRecord));
   };
   s.optionHighestWave = [] { return gShell.highestWave; };
   s.optionSetHighestWave = [](int32_t w) { gShell.highestWave = w; };
