@@ -14,6 +14,11 @@
 //                        demo's
 //   --play SKILL         a new game on skill 0..4, the mouse following the
 //                        ball, until a life is lost and a mission ended
+//   --wave N             with --play: the game starts at wave 1..9 as a click
+//                        on its (unlocked) thumbnail starts it, and the run
+//                        goes on until that wave's missions are done
+//   --keep-lives         with --play: a lost life is given back at once, so
+//                        the run is never ended by the lives running out
 //   --start MS           the virtual clock's start (the random seed)
 //   --limit S            give up after S seconds of game time (default 600)
 //   --keep               leave the temporary folder and name it
@@ -47,6 +52,7 @@
 #include "game/units/unit_table.h"
 #include "display/screen.h"
 #include "platform/clock.h"
+#include "platform/headless/dialog_driver.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/headless_sound.h"
@@ -112,6 +118,8 @@ struct Run {
   int32_t lastMouseX = -1;
   uint32_t nextClickMs = 0, newGameClicked = 0;
   int maxWave = 0, maxMission = 0;
+  // The wave run (--wave, --keep-lives).
+  int playWave = 0, keepLives = 0, livesGiven = 0, waveDone = 0;
   int scripted = 0, quitAsked = 0, overLimit = 0;
   uint64_t frames = 0;
   std::FILE* frameHashes = nullptr;
@@ -211,7 +219,56 @@ void TakeShot(const Shot& s) {
 
 // The play run reached what it must: the second mission of wave 1 (a
 // mission ended) and a life lost.
-bool PlayDone() { return r.lifeLost && (r.maxWave > 1 || r.maxMission >= 2); }
+bool PlayDone();
+
+// The wave run: a start at the chosen wave as its thumbnail on the
+// wave-select screen starts it (wave 1 is a new game); done once the next
+// wave is reached or, after the last wave, the game has been won.
+bool WaveRun() { return r.playWave != 0; }
+
+void WaveRunStart() {
+  std::printf("wave select: wave %d\n", r.playWave);
+  if (r.playWave == 1)
+    GameNew();
+  else
+    GameStartAtWave(1, r.playWave - 1, 0);
+}
+
+// Called every idle frame of the wave run once play started.
+void WaveRunWatch() {
+  GameStateBlock& g = GameState();
+  if (r.keepLives && g.screen == GameScreenPlaying && g.lives < r.livesAtStart) {
+    r.livesGiven += r.livesAtStart - g.lives;
+    std::printf("life given back t=%" PRIu64 " wave=%d/%d (%d so far)\n", GameMs(), g.wave, g.missionInWave,
+                r.livesGiven);
+    g.lives = r.livesAtStart;
+  }
+  if (r.waveDone) return;
+  // The last wave ends with the game won: the flow leaves play for the
+  // main menu with the wave counted one further.
+  if (g.wave > r.playWave) {
+    r.waveDone = 1;
+    std::printf("wave done t=%" PRIu64 " wave=%d score=%d lives-given=%d\n", GameMs(), r.playWave, g.score,
+                r.livesGiven);
+  }
+}
+
+// A play run that wins the game meets the name entry of a new high score
+// and the offer to send a first place: a name is typed and the offer
+// declined, as a player would answer them.
+void AnswerPlayDialogs(DialogDriver* driver) {
+  driver->On("TOPDIALOG", [](WindowId) {
+    std::printf("high score entry t=%" PRIu64 "\n", GameMs());
+    DialogDriver::Type("HEADLESS");
+    DialogDriver::Key(VK_RETURN);
+  });
+  driver->On("SENDSCORE", [](WindowId) { DialogDriver::Key(VK_ESCAPE); });
+}
+
+bool PlayDone() {
+  if (WaveRun()) return r.waveDone != 0;
+  return r.lifeLost && (r.maxWave > 1 || r.maxMission >= 2);
+}
 
 // The end of the run as a player ends it: the window closed in the main
 // menu, the pause menu's Quit in play.
@@ -258,8 +315,12 @@ void Play() {
   const ScreenDescriptor& screen = Screen();
   if (!r.playStarted && g.screen == GameScreenWaveMenu) {
     // NEW GAME opened the wave-select screen: the first wave.
-    std::printf("wave select: wave 1\n");
-    GameNew();
+    if (WaveRun()) {
+      WaveRunStart();
+    } else {
+      std::printf("wave select: wave 1\n");
+      GameNew();
+    }
   }
   if (!r.playStarted && g.screen != GameScreenPlaying) {
     if (g.screen != GameScreenMainMenu || GameMs() < 2000) return;
@@ -296,6 +357,7 @@ void Play() {
     std::printf("mission t=%" PRIu64 " wave=%d/%d score=%d lives=%d\n", GameMs(), g.wave, g.missionInWave, g.score,
                 g.lives);
   }
+  if (WaveRun()) WaveRunWatch();
   if (g.lives < r.livesAtStart && !r.lifeLost) {
     r.lifeLost = 1;
     std::printf("life lost t=%" PRIu64 " wave=%d/%d\n", GameMs(), g.wave, g.missionInWave);
@@ -312,7 +374,7 @@ void Play() {
   const float planeWidth = float(plane.Plane2Dx2 - plane.Plane2Dx1);
   if (planeWidth <= 0) return;
   float fraction = std::clamp((follow->x - float(plane.Plane2Dx1)) / planeWidth, 0.0f, 1.0f);
-  if (r.maxWave == 1 && r.maxMission >= 2 && follow->lockTime == 0) fraction = fraction < 0.5f ? 1.0f : 0.0f;
+  if (!WaveRun() && r.maxWave == 1 && r.maxMission >= 2 && follow->lockTime == 0) fraction = fraction < 0.5f ? 1.0f : 0.0f;
   const int32_t x = int32_t(std::lround(fraction * float(screen.width - 1)));
   const int32_t y = screen.height / 2;
   if (x != r.lastMouseX) {
@@ -389,7 +451,8 @@ void ScriptEvents(const std::vector<ScriptEvent>& events, uint32_t baseMs) {
 int Usage() {
   std::fprintf(stderr,
                "usage: kestro-headless [--shot MS:FILE.png]... [--script FILE] [--play SKILL] [--start MS]\n"
-               "                       [--limit SECONDS] [--keep] [--frame-hashes FILE] DATA_DIR\n");
+               "                       [--wave N] [--keep-lives] [--limit SECONDS] [--keep] [--frame-hashes FILE]\n"
+               "                       DATA_DIR\n");
   return 2;
 }
 
@@ -428,6 +491,11 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--frame-hashes" && hasValue) {
       frameHashFile = fs::absolute(argv[++i]).string();
+    } else if (a == "--wave" && hasValue && ReadWhole(argv[i + 1], 9, &v) && v >= 1) {
+      r.playWave = int(v);
+      ++i;
+    } else if (a == "--keep-lives") {
+      r.keepLives = 1;
     } else if (a == "--keep") {
       keep = 1;
     } else if (!a.empty() && a[0] != '-' && dataDir.empty()) {
@@ -436,7 +504,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (dataDir.empty()) return Usage();
+  if (dataDir.empty() || ((r.playWave || r.keepLives) && !r.play)) return Usage();
   std::vector<ScriptEvent> events;
   if (!scriptFile.empty()) {
     std::ifstream in(scriptFile, std::ios::binary);
@@ -504,6 +572,9 @@ int main(int argc, char** argv) {
   calls.mutexRelease = [] {};
   calls.restartSelf = [] { return 0; };
   AppSetHooks(calls);
+
+  DialogDriver dialogs;
+  if (r.play) AnswerPlayDialogs(&dialogs);
 
   const uint32_t base = uint32_t(startMs);
   if (!scriptFile.empty()) {
