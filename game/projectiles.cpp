@@ -150,7 +150,7 @@ int ProjectileSpawn(int32_t type, float x, float y, float tx, float ty, int32_t 
   p->reverse = t.reverse;
   p->animationCount = t.animationCount;
   p->endEffect = t.endEffect;
-  p->energy = hostile != 0 ? t.energy * CurrentLevel().enemyAttack : t.energy;
+  p->energy = hostile != 0 ? t.energy * CurrentLevelView().enemyAttack : t.energy;
   p->x = p->previousX = x;
   p->y = p->previousY = y;
   p->z = 0.0f;

@@ -464,7 +464,7 @@ int UnitHit(int32_t unit, int32_t ball, float x, float y, float d, float* speedF
 
   if (UnitIsTargetable(u)) {
     float f = DamageGroupFactor(u);
-    if (CurrentLevel().loopSeen == 0 && u.firing == 0 && u.fireStarting == 0) f *= g.StartLevelEnegyFactor;
+    if (CurrentLevelView().loopSeen == 0 && u.firing == 0 && u.fireStarting == 0) f *= g.StartLevelEnegyFactor;
     u.energy -= d * f;
     if (u.type >= UnitTypeLadderFirst && u.type <= UnitTypeLadderLast) StepLadder(u);
   }

@@ -10,6 +10,7 @@
 #include "game/effects.h"
 #include "game/hud.h"
 #include "game/state.h"
+#include "game/script/level_scripts_internal.h"
 #include "game/unit_hits.h"
 #include "game/units/unit_motion.h"
 #include "game/units/unit_table.h"
@@ -161,7 +162,7 @@ int LoopTest(LevelRecord& L, const ActionRecord& r) {
 
 int ActionsReset(int32_t) {
   UnitsReset(0);
-  LevelRecord& L = CurrentLevel();
+  LevelRecord& L = CurrentLevelRecord();
   L.loopStart = -1;
   L.loopEnd = -1;
   L.loopLeft = 0;
@@ -176,7 +177,7 @@ int ActionsReset(int32_t) {
 }
 
 void ActionsRun(uint32_t frameMs) {
-  LevelRecord& L = CurrentLevel();
+  LevelRecord& L = CurrentLevelRecord();
   if (GameState().levelTimeLeft < LoopTimeOutMs && L.loopLeft == 0) {
     L.waiting = 0;
     L.loopLeft = 1;
@@ -301,7 +302,7 @@ void ActionsRun(uint32_t frameMs) {
 
 int LevelCheckDone() {
   GameStateBlock& g = GameState();
-  LevelRecord& L = CurrentLevel();
+  LevelRecord& L = CurrentLevelRecord();
   if (g.screen == GameScreenGameOver) return 0;
   int32_t ended = L.listEnded;
   if (L.loopSeen == 1 && UnitsCountAliveNonDefenders() == 0) {
@@ -325,7 +326,7 @@ int LevelCheckDone() {
 }
 
 void UnitSpawn(const ActionRecord& r) {
-  LevelRecord& L = CurrentLevel();
+  LevelRecord& L = CurrentLevelRecord();
   int32_t t = r.e;
   if (t < 0 || t >= UnitTypeCount) return;
   t = L.typeSubst[t];
@@ -453,7 +454,7 @@ int ActionWaitCommand(const ActionRecord& r) {
     armed = r.a != 0;
   }
   if (armed) {
-    LevelRecord& L = CurrentLevel();
+    LevelRecord& L = CurrentLevelRecord();
     L.waiting = 1;
     L.waitTime = r.a;
   }
@@ -639,7 +640,7 @@ void ActionSetCPath2Command(const ActionRecord& r) {
 void ActionRestoreCommand(const ActionRecord& r, int32_t pass) {
   if (r.e >= 0 && r.e != pass) return;
   if (r.guard >= 0 && UnitGroupCountDestructible(r.guard) <= 0) return;
-  const LevelRecord& L = CurrentLevel();
+  const LevelRecord& L = CurrentLevelView();
   float restoreTime = g_globals.restoreTime;
   for (UnitRecord& u : UnitTableGet().units) {
     if (!u.active || u.group != r.a || u.state != UnitRemoved || !TypeUsable(u.type)) continue;
@@ -670,12 +671,12 @@ void ActionReturnCommand(const ActionRecord& r) {
 }
 
 void ActionSetCSeqCommand(const ActionRecord& r) {
-  const LevelRecord& L = CurrentLevel();
+  const LevelRecord& L = CurrentLevelView();
   int32_t n = r.e;
   int32_t slot = (n >= 0 && n < LevelSequenceCount) ? L.sequenceMap[n] : -1;
   if (slot < 0 || slot >= SequenceTableSize) slot = -1;
-  bool valid = slot >= 0 && LevelScripts().sequenceTable[slot].stepCount > 0 &&
-               LevelScripts().sequenceTable[slot].steps != nullptr;
+  bool valid = slot >= 0 && LevelScriptsView().sequenceTable[slot].stepCount > 0 &&
+               LevelScriptsView().sequenceTable[slot].steps != nullptr;
   for (UnitRecord& u : UnitTableGet().units) {
     if (!UnitIsLive(u) || !UnitIsTargetable(u) || u.group != r.a) continue;
     u.sequenceOn = valid ? 1 : 0;

@@ -340,7 +340,7 @@ int AnimStep(int32_t* timer, int32_t* loops, int32_t* frame, int32_t* backwards,
 
 void UnitSequenceFrame(UnitRecord* u) {
   if (!u || u->sequenceSlot < 0 || u->sequenceSlot >= SequenceTableSize) return;
-  const SequenceRecord& s = LevelScripts().sequenceTable[u->sequenceSlot];
+  const SequenceRecord& s = LevelScriptsView().sequenceTable[u->sequenceSlot];
   if (s.stepCount == 0 || !s.steps) return;
   float g = u->duration > 0.001f ? u->pathTime / u->duration : 0.0f;
   if (g >= 1.0f) return;

@@ -113,7 +113,7 @@ class FlowTable : public play_table::PlayTable {
     }
     WriteFile("list.scc", list);
     ASSERT_EQ(LevelScriptLoadFrom("list.scc"), 1);
-    for (size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(LevelScripts().levelTable[i].valid, 1);
+    for (size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(LevelScriptsView().levelTable[i].valid, 1);
   }
 
   // Nine waves of two levels, the second a boss level.

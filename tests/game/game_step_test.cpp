@@ -131,7 +131,7 @@ TEST_F(GameStep, TheLastLifeEndsTheGameAfterTwoSecondsOfRealTime) {
 
 TEST_F(GameStep, AMissionCompletesAfterEndLevelAndTheEndDelay) {
   GameStateBlock& g = GameState();
-  LevelRecord& L = CurrentLevel();
+  LevelRecord& L = CurrentLevelForTest();
   L.actions[0].opcode = ActionEndLevel;
   L.endDelay = 100;
   g.missionCounter = 4;
@@ -139,7 +139,7 @@ TEST_F(GameStep, AMissionCompletesAfterEndLevelAndTheEndDelay) {
   g.wave = 1;
   g.missionInWave = 3;
   g.background = 5;
-  LevelRecord& next = LevelScripts().levelTable[5];
+  LevelRecord& next = LevelScriptsStateForTest().levelTable[5];
   LevelRecordInit(&next);
   next.valid = 1;
   next.actions[0].opcode = ActionWait;

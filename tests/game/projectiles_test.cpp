@@ -45,7 +45,7 @@ TEST_F(Projectiles, OnlyLoadedTypesFireAndAFullPoolFiresNothing) {
 }
 
 TEST_F(Projectiles, AShotTakesItsTypesSpeedEnergyAndLaunchSound) {
-  CurrentLevel().enemyAttack = 1.5f;
+  CurrentLevelForTest().enemyAttack = 1.5f;
   ProjectileTypeTable()[16].speed = 0.1f;  // too slow to mean anything: 500
   struct Case {
     int32_t type, hostile;
@@ -88,7 +88,7 @@ TEST_F(Projectiles, AUnitsShotAtThePaddleReachesItsHitZone) {
   // The paddle at (400, 500) tests the shots within y 500..560 and x within
   // its half width + 20; a hit ends the shot there without a spark.
   GameStateBlock& g = GameState();
-  CurrentLevel().enemyAttack = 2.0f;
+  CurrentLevelForTest().enemyAttack = 2.0f;
   UnitFireShot(1, 2, 250, 100);
   const ProjectileRecord& p = ProjectilePool()[0];
   ASSERT_EQ(p.active, 1);

@@ -90,7 +90,7 @@ TEST_F(UnitMotionTest, FirePointFiresOncePerFlight) {
     }
     EXPECT_EQ(fired, 1) << flight;
     EXPECT_EQ(u.path.firePoints[0], -1);
-    EXPECT_EQ(CurrentLevel().paths[0].firePoints[0], 3);
+    EXPECT_EQ(CurrentLevelView().paths[0].firePoints[0], 3);
   }
 }
 
