@@ -101,7 +101,7 @@ bool InGroups(const UnitRecord& u, const ActionRecord& r) {
 }
 
 void MoveGroup(int32_t group, float dx, float dy) {
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || u.group != group) continue;
     UnitMoveToStart(&u, u.x + dx, u.y + dy);
     u.homeX += dx;
@@ -343,7 +343,7 @@ void UnitSpawn(const ActionRecord& r) {
   }
   if (types[t].spriteSet < 0 || types[t].spriteSet >= SpriteSetSlotCount) return;
   UnitRecord* u = nullptr;
-  for (UnitRecord& slot : UnitTableGet().units)
+  for (UnitRecord& slot : UnitTable().units)
     if (!slot.active) {
       u = &slot;
       break;
@@ -393,7 +393,7 @@ void UnitSpawn(const ActionRecord& r) {
 }
 
 int UnitsAnyMoving() {
-  for (const UnitRecord& u : UnitTableGet().units)
+  for (const UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && (u.state == UnitMoveTo || u.state == UnitPathByMoveCPath || u.state == UnitPathByWait))
       return 1;
   return 0;
@@ -401,35 +401,35 @@ int UnitsAnyMoving() {
 
 int32_t UnitsCountMovingTargets() {
   int32_t n = 0;
-  for (const UnitRecord& u : UnitTableGet().units)
+  for (const UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && UnitIsTargetable(u) && u.state != UnitIdle) ++n;
   return n;
 }
 
 int32_t UnitGroupCountAlive(int32_t group) {
   int32_t n = 0;
-  for (const UnitRecord& u : UnitTableGet().units)
+  for (const UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && u.group == group) ++n;
   return n;
 }
 
 int UnitGroupAllOn(int32_t group) {
-  for (const UnitRecord& u : UnitTableGet().units)
+  for (const UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && u.group == group && u.hitToggle == 0) return 0;
   return 1;
 }
 
 void UnitsClearLoopMarks() {
-  for (UnitRecord& u : UnitTableGet().units) u.loopMark = 0;
+  for (UnitRecord& u : UnitTable().units) u.loopMark = 0;
 }
 
 void UnitsReturnHome() {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u)) UnitMoveToStart(&u, u.homeX, u.homeY);
 }
 
 void UnitsStartPathsOnWait() {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && u.state == UnitIdle) UnitPathStart(&u, 1);
 }
 
@@ -472,7 +472,7 @@ void ActionMoveCommand(const ActionRecord& r) { MoveGroup(r.a, float(r.x), float
 void ActionMoveRingsCommand(const ActionRecord& r) {
   const PlayPlaneRect& p = PlayPlane();
   float x1 = float(p.Plane2Dx1), x2 = float(p.Plane2Dx2), y1 = float(p.Plane2Dy1), y2 = float(p.Plane2Dy2);
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || u.group != r.a) continue;
     float tx, ty;
     if (RandomInt(2) != 0) {
@@ -493,7 +493,7 @@ void ActionMoveDefendersCommand(const ActionRecord& r) {
   if (!g.defenderAimFlag) return;
   float lo = 0, hi = 0;
   int n = 0;
-  for (const UnitRecord& u : UnitTableGet().units) {
+  for (const UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || u.group != r.a) continue;
     if (n == 0 || u.x < lo) lo = u.x;
     if (n == 0 || u.x > hi) hi = u.x;
@@ -514,12 +514,12 @@ void ActionMoveDefendersCommand(const ActionRecord& r) {
 }
 
 void ActionDeleteRingsCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && u.group == r.a) RemoveUnit(u);
 }
 
 void ActionDeleteDefendersCommand(const ActionRecord&) {
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || (u.type != DefenderType && u.type != RingType)) continue;
     u.state = UnitRemoved;
     HideUnit(u, false);
@@ -529,7 +529,7 @@ void ActionDeleteDefendersCommand(const ActionRecord&) {
 }
 
 void ActionTransformToRingsCommand(const ActionRecord& r) {
-  UnitRecord* units = UnitTable();
+  UnitRecord* units = UnitTable().units;
   int32_t count = 0, last = -1;
   for (int32_t i = 0; i < UnitCount; ++i)
     if (UnitIsLive(units[i]) && InGroups(units[i], r)) {
@@ -568,7 +568,7 @@ void ActionTransformToRingsCommand(const ActionRecord& r) {
 }
 
 void ActionTransformToTypeCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || u.group != r.a) continue;
     SpriteObjectHide(SpriteObjectAt(u.spriteObject));
     int32_t t = r.e;
@@ -591,7 +591,7 @@ void ActionTransformToTypeCommand(const ActionRecord& r) {
 }
 
 void ActionMoveCPathCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || u.group != r.a) continue;
     u.loopMark = 1;
     UnitPathStart(&u, 0);
@@ -599,12 +599,12 @@ void ActionMoveCPathCommand(const ActionRecord& r) {
 }
 
 void ActionDeleteCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && (r.a < 0 || u.group == r.a) && UnitIsTargetable(u)) RemoveUnit(u);
 }
 
 void ActionResetRelPathPosCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!u.active || u.group != r.a) continue;
     u.flyInX = u.flyInY = 0;
     u.flyInStartX = u.flyInStartY = 0;
@@ -615,22 +615,22 @@ void ActionResetRelPathPosCommand(const ActionRecord& r) {
 }
 
 void ActionResetXPathPosCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (u.active && u.group == r.a) u.previousX = u.homeX = u.startX = u.targetX = u.x;
 }
 
 void ActionResetYPathPosCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (u.active && u.group == r.a) u.previousY = u.homeY = u.startY = u.targetY = u.y;
 }
 
 void ActionSetCPathCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (u.active && u.group == r.a) u.pathIndex = r.path;
 }
 
 void ActionSetCPath2Command(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (u.active && u.group == r.a) {
       u.overlayIndex = r.path;
       u.overlayRepeats = r.e;
@@ -642,7 +642,7 @@ void ActionRestoreCommand(const ActionRecord& r, int32_t pass) {
   if (r.guard >= 0 && UnitGroupCountDestructible(r.guard) <= 0) return;
   const LevelRecord& L = CurrentLevelView();
   float restoreTime = g_globals.restoreTime;
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!u.active || u.group != r.a || u.state != UnitRemoved || !TypeUsable(u.type)) continue;
     u.flyInTotal = u.flyInLeft = restoreTime;
     if (r.x >= 1 && r.y >= 1) {
@@ -666,7 +666,7 @@ void ActionRestoreCommand(const ActionRecord& r, int32_t pass) {
 }
 
 void ActionReturnCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && u.group == r.a) UnitMoveToStart(&u, u.homeX, u.homeY);
 }
 
@@ -677,7 +677,7 @@ void ActionSetCSeqCommand(const ActionRecord& r) {
   if (slot < 0 || slot >= SequenceTableSize) slot = -1;
   bool valid = slot >= 0 && LevelScriptsView().sequenceTable[slot].stepCount > 0 &&
                LevelScriptsView().sequenceTable[slot].steps != nullptr;
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || !UnitIsTargetable(u) || u.group != r.a) continue;
     u.sequenceOn = valid ? 1 : 0;
     u.sequenceSlot = slot;

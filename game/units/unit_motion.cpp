@@ -68,7 +68,7 @@ UnitRecord* NearestToPaddle(int32_t group, bool needsShotMode, bool clearFiring)
   const GameStateBlock& g = GameState();
   UnitRecord* best = nullptr;
   float bestDistance = NeverChosen;
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || !UnitIsTargetable(u) || u.group != group) continue;
     if (needsShotMode && u.typeData.shotMode == 0) continue;
     u.loopMark = 1;

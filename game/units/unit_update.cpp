@@ -198,7 +198,7 @@ void BossStep(UnitRecord& u, uint32_t dtMs) {
 // comes from the script and may be large).
 int32_t TailSegmentsAhead(int32_t group) {
   int32_t n = 0;
-  for (const UnitRecord& v : UnitTableGet().units)
+  for (const UnitRecord& v : UnitTable().units)
     if (UnitIsLive(v) && UnitIsTargetable(v) && UnitIsDestructible(v) && v.group >= 0 && v.group < group) ++n;
   return n;
 }
@@ -355,7 +355,7 @@ void UnitSequenceFrame(UnitRecord* u) {
 }
 
 void UnitsStorePrevPositions() {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (u.active) {
       u.previousX = u.x + u.flyInX;
       u.previousY = u.y + u.flyInY;
@@ -366,7 +366,7 @@ void UnitsUpdate() {
   GameStateBlock& g = GameState();
   uint32_t dtMs = g.gameFrameWholeMs;
   float dtS = g.gameFrameSeconds;
-  UnitRecord* units = UnitTable();
+  UnitRecord* units = UnitTable().units;
   if (g.freezeTime > 0) {
     if (g.freezeTime > dtMs) {
       g.freezeTime -= dtMs;

@@ -15,7 +15,7 @@ class Actions : public UnitWorld {
   }
   int GroupLive(int32_t g) { return UnitGroupCountAlive(g); }
   UnitRecord* FirstOfGroup(int32_t g) {
-    for (UnitRecord& u : UnitTableGet().units)
+    for (UnitRecord& u : UnitTable().units)
       if (u.active && u.group == g) return &u;
     return nullptr;
   }
@@ -65,7 +65,7 @@ TEST_F(Actions, SpawnRefusals) {
   EXPECT_EQ(FirstOfGroup(4)->type, 0);
 
   Script("ADDUNIT 1 1 10 10\nENDLEVEL\n");
-  for (UnitRecord& u : UnitTableGet().units) u.active = 1, u.state = UnitRemoved, u.group = 9;
+  for (UnitRecord& u : UnitTable().units) u.active = 1, u.state = UnitRemoved, u.group = 9;
   Frame();
   EXPECT_EQ(GroupLive(1), 0);
 }
@@ -280,9 +280,9 @@ TEST_F(Actions, TransformToRingsAndDeletes) {
   Frame();
   int rings = 0, removed = 0;
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(UnitTable()[i].type, 38);
-    rings += UnitIsLive(UnitTable()[i]);
-    removed += UnitTable()[i].state == UnitRemoved;
+    EXPECT_EQ(UnitTable().units[i].type, 38);
+    rings += UnitIsLive(UnitTable().units[i]);
+    removed += UnitTable().units[i].state == UnitRemoved;
   }
   EXPECT_EQ(rings, 2);
   EXPECT_EQ(removed, 3);
@@ -428,7 +428,7 @@ TEST_F(ActionGroups, MoveRingsStaysOnThePlane) {
   for (int i = 0; i < 20; ++i) Put(i, 38, 5, 50.0f * i, 500);
   Frame();
   for (int i = 0; i < 20; ++i) {
-    const UnitRecord& u = UnitTable()[i];
+    const UnitRecord& u = UnitTable().units[i];
     EXPECT_EQ(u.state, UnitMoveTo);
     EXPECT_GE(u.homeX, 0);
     EXPECT_LE(u.homeX, 1000);

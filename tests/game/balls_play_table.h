@@ -178,7 +178,7 @@ class PlayTable : public ::testing::Test {
   void Later() { GameState().clockNowRounded += 1000; }
 
   UnitRecord& AddUnit(int32_t slot, int32_t type, float x, float y, float energy) {
-    UnitRecord& u = UnitTable()[slot];
+    UnitRecord& u = UnitTable().units[slot];
     u.active = 1;
     u.state = UnitIdle;
     u.type = type;

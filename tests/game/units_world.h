@@ -165,7 +165,7 @@ class UnitWorld : public ::testing::Test {
 
   // Places a unit by hand (no script): live, Idle, at (x, y), home there.
   UnitRecord& Put(int slot, int32_t type, int32_t group, float x, float y) {
-    UnitRecord& u = UnitTable()[slot];
+    UnitRecord& u = UnitTable().units[slot];
     u.active = 1;
     u.state = UnitIdle;
     u.type = type;
@@ -185,7 +185,7 @@ class UnitWorld : public ::testing::Test {
 
   int LiveCount() {
     int n = 0;
-    for (const UnitRecord& u : UnitTableGet().units) n += UnitIsLive(u);
+    for (const UnitRecord& u : UnitTable().units) n += UnitIsLive(u);
     return n;
   }
 
