@@ -85,7 +85,7 @@ int32_t LastLive(const MenuScreen& menu) {
 
 void ContinueRule() {
   MenuScreen& main = m.main;
-  const ContinueRecord& loaded = GameFlow().loaded;
+  const ContinueRecord& loaded = LoadedContinue();
   if (loaded.valid != 0 && loaded.skill == Options().skill) {
     main.firstSelectable = 0;
     main.skipFlag = 0;
@@ -98,8 +98,8 @@ void ContinueRule() {
 
 }  // namespace
 
-MenuScreen& MainMenu() { return m.main; }
-MenuScreen& PauseMenu() { return m.pause; }
+const MenuScreen& MainMenuView() { return m.main; }
+const MenuScreen& PauseMenuView() { return m.pause; }
 
 void MenusReset() {
   m = {};
@@ -154,13 +154,13 @@ void MenuUpdateAvailability(MenuScreen& menu) {
 }
 
 LResult MenuDispatch(WindowId window, uint32_t message, WParam wParam, LParam lParam) {
-  if (AppFlags().startupPicture || GameState().screen == GameScreenGameOver) return 0;
-  if (AppFlags().noGameRunning) {
+  if (ShellFlagsView().startupPicture || GameState().screen == GameScreenGameOver) return 0;
+  if (ShellFlagsView().noGameRunning) {
     MenuUpdateAvailability(m.main);
     MenuUpdateAvailability(m.pause);
     return MenuOnInput(m.main, window, message, wParam, lParam);
   }
-  if (AppFlags().pauseMenu) return MenuOnInput(m.pause, window, message, wParam, lParam);
+  if (ShellFlagsView().pauseMenu) return MenuOnInput(m.pause, window, message, wParam, lParam);
   return 0;
 }
 
@@ -177,7 +177,7 @@ int MenuOnInput(MenuScreen& menu, WindowId window, uint32_t message, WParam wPar
         Play(SoundMenuMove);
       }
       menu.keyItem = menu.key = -1;
-      MainMenuIdleTime() = 0;
+      MainMenuIdleClear();
       return 1;
     }
     case WM_LBUTTONUP: {
@@ -197,7 +197,7 @@ int MenuOnInput(MenuScreen& menu, WindowId window, uint32_t message, WParam wPar
         Play(SoundMenuMove);
       }
       if (i < menu.firstSelectable) menu.hoverItem = -1;
-      MainMenuIdleTime() = 0;
+      MainMenuIdleClear();
       return 1;
     }
     case WM_KEYUP: {
@@ -228,7 +228,7 @@ int MenuOnInput(MenuScreen& menu, WindowId window, uint32_t message, WParam wPar
     }
     case WM_KEYDOWN: {
       menu.pressedItem = menu.keyItem = menu.key = -1;
-      MainMenuIdleTime() = 0;
+      MainMenuIdleClear();
       uint32_t key = uint32_t(wParam);
       if (key == VK_TAB) key = KeyIsDown(VK_SHIFT) ? VK_UP : VK_DOWN;
       if (key == VK_RETURN || key == VK_SPACE) {
@@ -271,39 +271,37 @@ void MenuDraw(MenuScreen& menu, int visible) {
 }
 
 void MenuDrawAll() {
-  if (AppFlags().startupPicture || GameState().screen == GameScreenGameOver) return;
+  if (ShellFlagsView().startupPicture || GameState().screen == GameScreenGameOver) return;
   MenuUpdateAvailability(m.main);
   MenuUpdateAvailability(m.pause);
-  if (AppFlags().noGameRunning) {
+  if (ShellFlagsView().noGameRunning) {
     MenuDraw(m.main, 1);
-  } else if (AppFlags().pauseMenu) {
+  } else if (ShellFlagsView().pauseMenu) {
     MenuDraw(m.pause, 1);
   }
 }
 
 void PauseMenuOpen(int32_t) {
-  AppState& app = App();
   int x = 0, y = 0;
   CursorGetPos(&x, &y);
-  app.savedCursorX = x;
-  app.savedCursorY = y;
+  AppSetSavedCursor(x, y);
   RendererRequestFullRedraw();
   GameState().shakeAmplitude = 0.0f;
   GameState().shakePhase = 0.0f;
   RendererSetShake(0, 0);
   CursorSetPos(x, y);
-  AppFlags().pauseMenu = 1;
+  ShellFlagsSetPauseMenu(1);
   m.pause.focus = 1;
 }
 
 void PauseMenuClose() {
   RendererRequestFullRedraw();
-  AppFlags().pauseMenu = 0;
+  ShellFlagsSetPauseMenu(0);
   int x = 0, y = 0;
   CursorGetPos(&x, &y);
   CursorSetPos(x, y);
-  CursorSetPos(App().savedCursorX, App().savedCursorY);
-  AppFlags().resumeCountdown = 10;
+  CursorSetPos(AppView().savedCursorX, AppView().savedCursorY);
+  ShellFlagsSetResumeCountdown(10);
 }
 
 void LoadingPictureLoad() { ImageSlotLoad(LoadingPictureSlot, "RES\\UI\\LOADGAME.J24", nullptr, 0, 0); }

@@ -44,29 +44,27 @@ LResult PaintCapture() {
 }
 
 void Dismissal() {
-  AppState& app = App();
-  if (app.dismissAllowed) {
+  if (AppView().dismissAllowed) {
     ScreenGoMainMenu();
-    AppFlags().startupPicture = 0;
+    ShellFlagsSetStartupPicture(0);
   } else {
-    app.dismissRequested = 1;
+    AppSetDismissRequested(1);
   }
 }
 
 void TimerTick() {
-  AppState& app = App();
   GameOnTimer();
-  if (++app.cursorKeepAliveTicks > CursorKeepAliveTicks) {
+  if (AppCursorKeepAliveTick() > CursorKeepAliveTicks) {
     int x = 0, y = 0;
     CursorGetPos(&x, &y);
     CursorSetPos(x, y);
-    app.cursorKeepAliveTicks = 0;
+    AppCursorKeepAliveRestart();
   }
-  if (AppFlags().startupPicture && AppFlags().active) {
-    app.dismissAllowed = 1;
-    if (app.dismissRequested) {
+  if (ShellFlagsView().startupPicture && ShellFlagsView().active) {
+    AppSetDismissAllowed(1);
+    if (AppView().dismissRequested) {
       ScreenGoMainMenu();
-      AppFlags().startupPicture = 0;
+      ShellFlagsSetStartupPicture(0);
     }
   }
 }
@@ -79,7 +77,7 @@ void EscRule(WindowId window) {
     DemoStop();
   } else if (MissionBriefingUp()) {
     MissionBriefingDismiss();
-  } else if (AppFlags().pauseMenu || AppFlags().noGameRunning) {
+  } else if (ShellFlagsView().pauseMenu || ShellFlagsView().noGameRunning) {
     // the menus have had the key already
   } else {
     PostMessage(window, WM_CLOSE, 0, 0);
@@ -105,14 +103,14 @@ int32_t AppDesignCoordinate(uint32_t screenPixels) {
 }
 
 void AppSaveAndClose() {
-  ContinueRecord& live = GameFlow().live;
+  ContinueRecord& live = LiveContinue();
   if (live.lives > GameState().lives) live.lives = GameState().lives;
   ScoreFileSave();
   PostMessage(kMainWindow, WM_DESTROY, 0, 0);
 }
 
 LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam lParam) {
-  ShellFlags& flags = AppFlags();
+  const ShellFlags& flags = ShellFlagsView();
   if ((flags.noGameRunning || flags.pauseMenu) && !flags.menusNotLive &&
       MenuDispatch(window, message, wParam, lParam) != 0)
     return 0;
@@ -148,7 +146,7 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
       AppOnActivate(window, message, wParam, lParam);
       return 0;
     case WM_SETCURSOR:
-      if (!App().modalDialog && !flags.noGameRunning && !flags.pauseMenu && GameState().screen != GameScreenWaveMenu &&
+      if (!AppView().modalDialog && !flags.noGameRunning && !flags.pauseMenu && GameState().screen != GameScreenWaveMenu &&
           flags.active && !flags.systemMenuLoop) {
         CursorSet(CursorShape::None);
         return 1;
@@ -193,11 +191,11 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
       TimerTick();
       return 0;
     case WM_ENTERMENULOOP:
-      flags.systemMenuLoop = 1;
+      ShellFlagsSetSystemMenuLoop(1);
       DisplayGdiHandover(1);
       return DefaultWindowProc(window, message, wParam, lParam);
     case WM_EXITMENULOOP:
-      flags.systemMenuLoop = 0;
+      ShellFlagsSetSystemMenuLoop(0);
       DisplayGdiHandover(0);
       return DefaultWindowProc(window, message, wParam, lParam);
     case WM_QUERYNEWPALETTE:
@@ -213,7 +211,7 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
 
 LResult AppOnClose(WindowId, uint32_t, WParam, LParam) {
   DemoStop();
-  if (!AppFlags().active || AppFlags().noGameRunning || GameState().screen == GameScreenWaveMenu) {
+  if (!ShellFlagsView().active || ShellFlagsView().noGameRunning || GameState().screen == GameScreenWaveMenu) {
     AppSaveAndClose();
   } else {
     SoundStop(SoundInGameMusic);
@@ -223,7 +221,7 @@ LResult AppOnClose(WindowId, uint32_t, WParam, LParam) {
 }
 
 void AppOnActivate(WindowId, uint32_t, WParam wParam, LParam) {
-  AppState& app = App();
+  const AppState& app = AppView();
   if (WindowId keys = DialogWindow(DialogKeys)) PostMessage(keys, WM_COMMAND, IDCANCEL, 0);
   RendererRequestFullRedraw();
   GameState().shakeAmplitude = 0.0f;
@@ -235,10 +233,10 @@ void AppOnActivate(WindowId, uint32_t, WParam wParam, LParam) {
     // The platform raises the innermost modal dialog by itself; the main
     // window only has to stay disabled under it.
     if (AnyDialogOpen()) WindowEnable(kMainWindow, 0);
-    AppFlags().active = 1;
-    app.firstActivation = 0;
+    ShellFlagsSetActive(1);
+    AppSetFirstActivation(0);
   } else {
-    AppFlags().active = 0;
+    ShellFlagsSetActive(0);
     if (AnyDialogOpen()) WindowEnable(kMainWindow, 1);
   }
 }
@@ -255,12 +253,12 @@ int UrlOpenMinimised(WebPage page, const char* report) {
 
 void AppImeDisable(WindowId) {
   InputTextEntry(0);
-  App().imeDetached = 1;
+  AppSetImeDetached(1);
 }
 
 void AppImeRestore(WindowId) {
   // Text entry stays off: no text field of the game window wants it.
-  App().imeDetached = 0;
+  AppSetImeDetached(0);
 }
 
 int32_t WindowPaletteRealize() {

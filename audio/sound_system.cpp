@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "audio/sound_system_testing.h"
 #include "core/numeric.h"
+#include "core/tunables.h"
 #include "platform/sound.h"
 
 namespace {
@@ -122,8 +124,18 @@ int EarlierRowWithPath(int row) {
 
 }  // namespace
 
-SoundTunables& SoundTunableValues() { return gTunables; }
+const SoundTunables& SoundTunablesView() { return gTunables; }
+SoundTunables& SoundTunablesStateForTest() { return gTunables; }
 void SoundTunablesInit() { gTunables = kDefaultTunables; }
+
+void SoundTunablesRegister() {
+  TunableAddFloat("SoundScale", &gTunables.SoundScale, 0.0f, 100.0f);
+  TunableAddFloat("SoundPanoScale", &gTunables.SoundPanoScale, 0.0f, 100.0f);
+  TunableAddFloat("SoundVolumeScale", &gTunables.SoundVolumeScale, 0.0f, 100.0f);
+  TunableAddFloat("SoundVolumeScale", &gTunables.SoundVolumeScale, 0.0f, 100.0f);
+  TunableAddInt("SoundScaleSizeX", &gTunables.fieldWidth, 1, 10000);
+  TunableAddInt("SoundScaleSizeX", &gTunables.fieldHeight, 1, 10000);
+}
 
 void SoundSetOptionsReader(SoundOptions (*reader)()) { g.optionsReader = reader; }
 void SoundSetLoadingTickHook(void (*hook)()) { g.loadingTick = hook; }

@@ -26,9 +26,13 @@ struct SoundTunables {
   int32_t fieldWidth;
   int32_t fieldHeight;
 };
-SoundTunables& SoundTunableValues();
+const SoundTunables& SoundTunablesView();
 // Back to the built-in values (0.02, 4.0, 0.01, 900, 600).
 void SoundTunablesInit();
+// Enters the five values in the tunables registry under the file's names
+// (the volume scale twice, and both sizes under "SoundScaleSizeX"), so the
+// tunables file can change them.
+void SoundTunablesRegister();
 
 // The options the sound system reads: levels 0 loudest, 9 and above silent.
 struct SoundOptions {

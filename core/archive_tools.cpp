@@ -8,6 +8,7 @@
 
 #include "core/memory.h"
 #include "core/resfile.h"
+#include "core/resfile_internal.h"
 #include "platform/files.h"
 
 namespace {
@@ -145,7 +146,7 @@ int ArchiveBuild(const char* archivePath, const char* listFile) {
 }
 
 int ArchiveExtract(const char* archivePath) {
-  ArchiveTable& table = ArchiveTableState();
+  ArchiveTable& table = ArchiveTableInternal();
   ArchiveTable saved = table;
   std::memset(&table, 0, sizeof table);
   if (!ArchiveOpen(archivePath)) {

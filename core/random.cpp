@@ -1,6 +1,7 @@
 #include "core/random.h"
 
 #include "core/keys.h"
+#include "core/random_testing.h"
 #include "platform/clock.h"
 
 namespace {
@@ -27,7 +28,9 @@ uint32_t StepWide(uint32_t s) {
 
 }  // namespace
 
-RandomModule& RandomModuleState() { return gModule; }
+const RandomModule& RandomView() { return gModule; }
+
+RandomModule& RandomStateForTest() { return gModule; }
 
 void RandomReset() { gModule = RandomModule{0, 1, {0, 0, 0, 0}}; }
 

@@ -31,13 +31,14 @@ int32_t LfsrInt(int32_t n);
 float LfsrFloat(float a);
 float LfsrSym(float a);
 
-// The whole state of the three sources, for tests and diagnostics.
+// The whole state of the three sources, for tests and diagnostics (a test
+// that sets a register directly goes through core/random_testing.h).
 struct RandomModule {
   uint32_t state;      // game generator
   uint32_t crtState;   // C-library-style generator
   uint32_t lfsr[4];    // R0..R3
 };
-RandomModule& RandomModuleState();
+const RandomModule& RandomView();
 // Everything back to program start: all zero, the C-library state at its
 // default seed of 1.
 void RandomReset();

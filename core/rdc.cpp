@@ -7,6 +7,13 @@
 
 namespace {
 
+// The packer's module state: the hash table of the current call and the two
+// staging areas of the block functions.
+struct RdcState {
+  int32_t hash[RdcHashSize];  // input position + 1 of the latest 3-byte sequence; 0 none
+  uint8_t stageIn[RdcBlockSize];
+  uint8_t stageOut[RdcBlockSize];
+};
 RdcState g_rdc;
 
 inline uint32_t Hash3(const uint8_t* p) {
@@ -119,8 +126,6 @@ int CloseBoth(FILE* a, FILE* b, int result) {
 }
 
 }  // namespace
-
-RdcState& RdcStateGet() { return g_rdc; }
 
 int32_t RdcCompress(const uint8_t* in, uint32_t len, uint8_t* out) {
   // The signed result cannot tell a length above INT32_MAX; no caller has

@@ -28,15 +28,6 @@ inline constexpr int64_t RdcMaxExpansion = (RdcMaxRun + 2) / 3;
 // ends inside an item. Callers treat it like a wrong length.
 inline constexpr int32_t RdcFailed = -1;
 
-// The packer's module state: the hash table of the current call and the two
-// staging areas of the block functions.
-struct RdcState {
-  int32_t hash[RdcHashSize];  // input position + 1 of the latest 3-byte sequence; 0 none
-  uint8_t stageIn[RdcBlockSize];
-  uint8_t stageOut[RdcBlockSize];
-};
-RdcState& RdcStateGet();
-
 // Packs len bytes into out (room for at least len bytes). Returns the stream
 // length (never above len), or -len when out holds a verbatim copy instead.
 int32_t RdcCompress(const uint8_t* in, uint32_t len, uint8_t* out);

@@ -7,6 +7,7 @@
 
 #include "core/keys.h"
 #include "core/memory.h"
+#include "core/resfile_internal.h"
 #include "platform/files.h"
 
 namespace {
@@ -71,7 +72,9 @@ void ClearSlot(ArchiveSlot& s) {
 
 }  // namespace
 
-ArchiveTable& ArchiveTableState() { return g_archives; }
+const ArchiveTable& ArchiveTableView() { return g_archives; }
+
+ArchiveTable& ArchiveTableInternal() { return g_archives; }
 
 void ArchiveTableReset() {
   for (ArchiveSlot& s : g_archives.slots) ClearSlot(s);

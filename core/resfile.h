@@ -35,7 +35,7 @@ struct ArchiveSlot {
 struct ArchiveTable {
   ArchiveSlot slots[ArchiveSlotCount];
 };
-ArchiveTable& ArchiveTableState();
+const ArchiveTable& ArchiveTableView();
 // Closes every mount and clears the table (tests start from a clean world).
 void ArchiveTableReset();
 

@@ -32,7 +32,7 @@ Tunable* Register(const char* name, TunableKind kind, void* target) {
 
 }  // namespace
 
-TunableRegistry& TunableRegistryState() { return gRegistry; }
+const TunableRegistry& TunablesView() { return gRegistry; }
 
 void TunablesReset() { std::memset(&gRegistry, 0, sizeof gRegistry); }
 

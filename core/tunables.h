@@ -35,7 +35,8 @@ struct TunableRegistry {
   Tunable entries[TunableCount];
   TunableUnknownHook unknownHook;
 };
-TunableRegistry& TunableRegistryState();
+// Read-only: entries change through the Add functions and the file reader.
+const TunableRegistry& TunablesView();
 // Frees every entry and removes the hook (tests start from a clean table).
 void TunablesReset();
 void TunableSetUnknownHook(TunableUnknownHook hook);

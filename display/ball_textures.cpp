@@ -152,7 +152,7 @@ Canvas Over(uint8_t* pixels, int32_t width, int32_t height) {
 
 }  // namespace
 
-BallTextureModule& BallTextures() { return g_tex; }
+const BallTextureModule& BallTexturesView() { return g_tex; }
 
 void BallTexturesReset() {
   const BallTextureExtentFn extent = g_tex.extent;

@@ -44,7 +44,7 @@ struct BallTextureModule {
   BallSphereTables sphere;
   BallTextureExtentFn extent;  // told every loaded texture's size
 };
-BallTextureModule& BallTextures();
+const BallTextureModule& BallTexturesView();
 // Frees every texture and its cycle tables; the reporter stays.
 void BallTexturesReset();
 // Also tells it the size of every texture already loaded.

@@ -26,7 +26,7 @@ uint8_t* Fail(const char* why) {
 
 }  // namespace
 
-BmpState& BmpStateGet() { return g_bmp; }
+const BmpState& BmpView() { return g_bmp; }
 
 void BmpStateReset() {
   std::memset(g_bmp.palette, 0, sizeof g_bmp.palette);

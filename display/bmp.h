@@ -20,9 +20,9 @@ struct BmpState {
   uint8_t palette[768];  // BmpPalette: red, green, blue of the last file read
   const char* error;     // why the last load failed, null after a good one
 };
-BmpState& BmpStateGet();
+const BmpState& BmpView();
 void BmpStateReset();
-inline uint8_t* BmpPalette() { return BmpStateGet().palette; }
+inline const uint8_t* BmpPalette() { return BmpView().palette; }
 // The message of the last failed load ("" when none).
 const char* BmpLastError();
 

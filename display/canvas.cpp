@@ -384,7 +384,7 @@ void CanvasDrawText(Canvas* c, int32_t x, int32_t y, const char* text) {
   }
 }
 
-ProgressBarState& ProgressBar() { return g_progress; }
+const ProgressBarState& ProgressBarView() { return g_progress; }
 void ProgressBarReset() { g_progress = {-1, -1}; }
 
 int ProgressBarLoad(const char* name, int32_t slot) {

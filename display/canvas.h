@@ -37,7 +37,7 @@ struct ProgressBarState {
   int32_t slot;     // -1: none
   int32_t percent;  // the value last shown, -1: none
 };
-ProgressBarState& ProgressBar();
+const ProgressBarState& ProgressBarView();
 void ProgressBarReset();
 // 1 when the strip loaded into the slot with at least 3 frames.
 int ProgressBarLoad(const char* name, int32_t slot);

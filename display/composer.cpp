@@ -87,24 +87,70 @@ void Menus() {
   if (g_c.menuDrawAll) g_c.menuDrawAll();
 }
 
-// The pixels the repair would copy, widened as the copies widen them.
-bool RepairCoversTheScreen() {
-  const ScreenDescriptor& s = Screen();
-  const DirtyRectState& d = DirtyRects();
-  const int64_t screen = int64_t(s.width) * s.height;
-  int64_t area = 0;
-  for (int32_t p = 0; p < Pages(); ++p)
-    for (int32_t e = 0; e < d.counts[p]; ++e) {
-      const DirtyRect& r = d.lists[p][e];
-      const int64_t w = int64_t(std::min(r.right, s.width - 1)) - std::max(r.left, 0) + 4;
-      const int64_t h = int64_t(std::min(r.bottom, s.height - 1)) - std::max(r.top, 0) + 1;
-      if (w > 4 && h > 0) area += w * h;
-      if (area >= screen) return true;
-    }
-  return false;
-}
-
 void RefreshImageSlots() { ImageSlotsRefresh(); }
+
+// An effect is about to draw into the composition buffer outside a shake:
+// the next repairs of every page put the background back there.
+void NoteCompositionDrawn() { g_c.compositionDrawn = DirtyPageMax + 1; }
+
+// Scratch of the repair, the page's and the composition buffer's, and what
+// this frame's opaque sprites will paint over on the page.
+RectBatch g_pageRepair, g_compositionRepair;
+RectCover g_cover;
+
+void RestoreDirty(const RectCover* cover);
+
+// Frames smaller than this are not worth the look for opaque pixels.
+constexpr int64_t kCoverMinArea = 20000;
+
+// The page pixels that this frame's big sprites will draw opaque, so the
+// repair need not copy the background there first: whatever the repair
+// writes under them is painted over. Only frames drawn through a ready copy
+// in the screen's format tell their opaque runs; a packed frame counts only
+// when its set holds it decoded already (nothing is decoded twice). A draw
+// callback could change anything in the frame, so none is looked at then.
+bool BuildCover() {
+  const ScreenDescriptor& s = Screen();
+  if (s.bytesPerPixel < 2 || s.height > RectCoverRows) return false;
+  for (int32_t i = 0; i < g_c.orderCount; ++i)
+    if (SpriteObjectAt(g_c.order[i].index)->drawCallback) return false;
+  const RendererRect clip = Renderer().drawClip;
+  const void* lut = Blitters().currentLut;
+  bool any = false;
+  for (int32_t i = 0; i < g_c.orderCount; ++i) {
+    SpriteObject* o = SpriteObjectAt(g_c.order[i].index);
+    if (o->effect || o->rotation || o->zTest || !SpriteObjectFrameValid(o)) continue;
+    const SpriteSet* set = o->sprite;
+    const SpriteFrame& f = set->frames[o->frame];
+    if (int64_t(f.width) * f.height < kCoverMinArea) continue;
+    if (set->packing != FramePackingNone && !f.storedPlain && (set->decodedFrame != o->frame || !set->decodeBuffer))
+      continue;
+    const uint8_t* pixels = FramePixels(o);
+    if (!pixels) continue;
+    SetLut(o);
+    SetClip(o);
+    const DirtyRect r = ObjectRect(o);
+    BlitClip c;
+    BlitOpaqueRuns runs;
+    if (!BlitClipRect(r.left, r.top, f.width, f.height, &c) ||
+        !BlitSpriteOpaqueRuns(f.width, f.height, pixels, set, o->frame, &runs))
+      continue;
+    if (!any) RectCoverClear(&g_cover);
+    any = true;
+    const int32_t col0 = c.x - r.left, col1 = col0 + c.run, row0 = c.y - r.top;
+    const uint32_t b = uint32_t(s.bytesPerPixel);
+    for (int32_t row = row0; row < row0 + c.rows; ++row)
+      for (uint32_t k = runs.rowRuns[row]; k < runs.rowRuns[row + 1]; ++k) {
+        const int32_t start = std::max<int32_t>(runs.runs[2 * k], col0);
+        const int32_t end = std::min<int32_t>(runs.runs[2 * k] + runs.runs[2 * k + 1], col1);
+        if (start < end)
+          RectCoverAdd(&g_cover, c.y + row - row0, uint32_t(c.x + start - col0) * b, uint32_t(c.x + end - col0) * b);
+      }
+  }
+  Renderer().drawClip = clip;
+  Blitters().currentLut = lut;
+  return any;
+}
 
 // Mended: a shaken frame leaves sprites in the composition buffer, and an
 // overflow forgets rectangles that were still to be repaired there; the
@@ -181,6 +227,7 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
   if (!o) return;
   if (pass == 1 && (!o->effect || o->drawCallback)) return;
   if (o->drawCallback) {
+    NoteCompositionDrawn();
     o->drawCallback(o);
     return;
   }
@@ -211,6 +258,7 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
       if (o->zTest)
         ZMaskApply(r.left, r.top, f.width, f.height, work, o->zBuffer, f.keyIndex,
                    int16_t(int64_t(o->layer) + rs.effectDepthOffset));
+      NoteCompositionDrawn();
       BlitShade(r.left, r.top, f.width, f.height, work, target, Screen().composition, f.keyIndex);
       return;
     }
@@ -272,26 +320,56 @@ void SpriteObjectRestoreComposition(SpriteObject* o) {
   RectCopyBuffer(Screen().background, Screen().composition, r);
 }
 
-void FrameRestoreDirty() {
+void FrameRestoreDirty() { RestoreDirty(nullptr); }
+
+namespace {
+
+void RestoreDirty(const RectCover* cover) {
   ScreenDescriptor& s = Screen();
   SpriteObject* t = SpriteObjectTable();
+  DirtyRectState& d = DirtyRects();
+  const int32_t pages = Pages();
+  const bool comp = CompositionKept() && g_c.compositionDrawn > 0;
+  if (g_c.compositionDrawn > 0) g_c.compositionDrawn--;
+  // The pages' lists mostly hold the same areas (what stood still was drawn
+  // on each page): their union is copied once. Past the batch's capacity
+  // the rectangles are copied one by one, to the same result.
+  int32_t total = 0;
+  for (int32_t k = 0; k < pages; ++k) total += d.counts[k];
+  for (int32_t i = 0; i < SpriteObjectCount; ++i) total += g_c.repaintCounts[i] > 0;
+  const bool batched = total <= RectBatchCapacity;
+  RectBatchClear(&g_pageRepair);
+  RectBatchClear(&g_compositionRepair);
   for (int32_t i = 0; i < SpriteObjectCount; ++i) {
     if (g_c.repaintCounts[i] <= 0) continue;
     g_c.repaintCounts[i]--;
-    if (SpriteObjectFrameValid(&t[i])) RectCopyToSurface(s.background, s.frameBuffer, ObjectRect(&t[i]));
+    if (!SpriteObjectFrameValid(&t[i])) continue;
+    if (batched)
+      RectBatchAdd(&g_pageRepair, ObjectRect(&t[i]));
+    else
+      RectCopyToSurface(s.background, s.frameBuffer, ObjectRect(&t[i]));
   }
-  DirtyRectState& d = DirtyRects();
-  const int32_t pages = Pages();
-  const bool comp = CompositionKept();
   for (int32_t k = 0; k < pages; ++k) {
     const int32_t p = (d.currentPage + k) % pages;
     for (int32_t e = 0; e < d.counts[p]; ++e) {
-      RectCopyToSurface(s.background, s.frameBuffer, d.lists[p][e]);
-      if (comp) RectCopyBuffer(s.background, s.composition, d.lists[p][e]);
+      const DirtyRect& r = d.lists[p][e];
+      if (batched) {
+        RectBatchAdd(&g_pageRepair, r);
+        if (comp) RectBatchAdd(&g_compositionRepair, r);
+      } else {
+        RectCopyToSurface(s.background, s.frameBuffer, r);
+        if (comp) RectCopyBuffer(s.background, s.composition, r);
+      }
     }
+  }
+  if (batched) {
+    RectBatchCopy(&g_pageRepair, s.background, s.frameBuffer, s.pitch, cover);
+    if (comp) RectBatchCopy(&g_compositionRepair, s.background, s.composition, s.width * s.bytesPerPixel);
   }
   DirtyListClear(d.currentPage);
 }
+
+}  // namespace
 
 void FrameCopyBackground(uint8_t* frame, const uint8_t* background, int32_t width, int32_t height, int32_t pitch) {
   if (!frame || !background || width <= 0 || height <= 0) return;
@@ -390,21 +468,13 @@ int FrameRenderFullScreen() {
       FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);
       rs.fullRedrawCount--;
       DirtyListClear(d.currentPage);
-    } else if (RepairCoversTheScreen()) {
-      // Overlapping rectangles of a busy frame can add up to more than the
-      // screen: one copy of the background gives the same page for less.
-      // Outside a shake the composition buffer already equals the
-      // background, so only the page is copied.
-      FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);
-      for (int32_t& n : g_c.repaintCounts)
-        if (n > 0) n--;
-      DirtyListClear(d.currentPage);
-      RefreshImageSlots();
+      DrawOrderBuild();
     } else {
-      FrameRestoreDirty();
+      // The order first: the repair leaves out what its opaque sprites cover.
+      DrawOrderBuild();
+      RestoreDirty(BuildCover() ? &g_cover : nullptr);
       RefreshImageSlots();
     }
-    DrawOrderBuild();
     if (comp) RestoreCompositionUnderEffects();
     Passes();
     Menus();

@@ -71,6 +71,36 @@ inline void RectCopyBuffer(const uint8_t* s, uint8_t* d, const DirtyRect& r) {
 inline void RectCopyToSurface(const uint8_t* s, uint8_t* d, const DirtyRect& r) {
   RectCopyToSurface(s, d, r.left, r.top, r.right, r.bottom);
 }
+
+// Many rectangle copies between the same two buffers done as one: every byte
+// that the copies one by one would write is written, once, whatever the
+// rectangles' overlaps (the repairs of two pages mostly cover the same areas).
+// Rectangles are read as RectCopyBuffer and RectCopyToSurface read them.
+inline constexpr int32_t RectBatchCapacity = 512;
+struct RectBatch {
+  struct Span {
+    int32_t top, bottom;   // rows, inclusive
+    uint32_t begin, end;   // bytes of a row, end one past
+  };
+  Span spans[RectBatchCapacity];
+  int32_t count;
+};
+void RectBatchClear(RectBatch* b);
+// 0 when the batch is full (the rectangle is not taken).
+int RectBatchAdd(RectBatch* b, const DirtyRect& r);
+// Areas of a destination that will be painted over whatever they hold, per
+// row (byte ranges): a batch copy leaves them out.
+inline constexpr int32_t RectCoverRows = 2048, RectCoverPerRow = 4;
+struct RectCover {
+  uint8_t counts[RectCoverRows];
+  uint32_t ranges[RectCoverRows][RectCoverPerRow][2];  // [begin, end), sorted by begin
+};
+void RectCoverClear(RectCover* c);
+// Drops the range when the row already holds RectCoverPerRow of them.
+void RectCoverAdd(RectCover* c, int32_t row, uint32_t begin, uint32_t end);
+void RectBatchCopy(const RectBatch* b, const uint8_t* source, uint8_t* destination, int32_t destinationPitch,
+                   const RectCover* cover = nullptr);
+
 // With the destination displaced by (dx, dy), exactly the pixels asked for.
 void RectCopyBufferOffset(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,
                           int32_t bottom, int32_t dx, int32_t dy);

@@ -12,6 +12,17 @@
 
 namespace {
 
+// The quadrilateral being drawn: corners, texture and the walk's position.
+struct RotatedState {
+  int32_t screen[4][2];   // P0..P3
+  int32_t texture[4][2];  // T0..T3
+  const uint8_t* pixels;
+  int32_t rowLength;      // the frame width
+  int32_t textureSize;    // bytes of the pixels
+  uint8_t key;
+  int32_t row;
+  int32_t bottom;         // index of the bottom vertex
+};
 RotatedState g_rot{};
 
 // Texels reach the screen as every sprite draw writes them: mended from
@@ -85,7 +96,6 @@ void Rasterise() {
 
 }  // namespace
 
-RotatedState& RotatedRasteriser() { return g_rot; }
 
 int EdgeSetup(EdgeWalker* e, int32_t v) {
   int32_t next = 0, dy = 0;

@@ -29,18 +29,7 @@ struct EdgeWalker {
   int32_t error, errorStep, denominator;
 };
 
-struct RotatedState {
-  int32_t screen[4][2];   // P0..P3
-  int32_t texture[4][2];  // T0..T3
-  const uint8_t* pixels;
-  int32_t rowLength;      // the frame width
-  int32_t textureSize;    // bytes of the pixels
-  uint8_t key;
-  int32_t row;
-  int32_t bottom;         // index of the bottom vertex
-};
-RotatedState& RotatedRasteriser();
-
+// Walk the quadrilateral being drawn (the one state the rasteriser keeps).
 int EdgeSetup(EdgeWalker* edge, int32_t vertex);
 int EdgeStep(EdgeWalker* edge);
 void SpanDraw(const EdgeWalker* a, const EdgeWalker* b);

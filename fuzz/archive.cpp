@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
   ArchiveTableReset();
   if (ArchiveOpen(path.c_str())) {
-    const ArchiveSlot& s = ArchiveTableState().slots[0];
+    const ArchiveSlot& s = ArchiveTableView().slots[0];
     for (int32_t i = 0; i < s.count && i < 64; ++i) {
       std::string name = s.directory[i].name;
       uint32_t n = 0;

@@ -3,6 +3,7 @@
 #include "display/frame_present.h"
 #include "game/clock.h"
 #include "game/game_flow.h"
+#include "game/frame_driver_testing.h"
 #include "game/game_step.h"
 #include "game/paddle.h"
 #include "game/state.h"
@@ -12,11 +13,6 @@ namespace {
 
 void SleepMs(uint32_t ms) { PlatformSleep(ms); }
 
-struct FrameModule {
-  ShellFlags shell;
-  FrameCalls calls;
-  uint32_t mainMenuIdle;
-};
 
 FrameModule MakeInitial() {
   FrameModule m{};
@@ -31,11 +27,28 @@ FrameModule gFrame = MakeInitial();
 
 }  // namespace
 
-ShellFlags& FrameShellFlags() { return gFrame.shell; }
+const ShellFlags& ShellFlagsView() { return gFrame.shell; }
+void ShellFlagsSetActive(int32_t active) { gFrame.shell.active = active; }
+void ShellFlagsSetNoGameRunning(int32_t noGameRunning) { gFrame.shell.noGameRunning = noGameRunning; }
+void ShellFlagsSetStartupPicture(int32_t up) { gFrame.shell.startupPicture = up; }
+void ShellFlagsSetFirstIdlePass(int32_t pending) { gFrame.shell.firstIdlePass = pending; }
+void ShellFlagsSetMenusNotLive(int32_t notLive) { gFrame.shell.menusNotLive = notLive; }
+void ShellFlagsSetSystemMenuLoop(int32_t running) { gFrame.shell.systemMenuLoop = running; }
+void ShellFlagsSetPauseMenu(int32_t open) { gFrame.shell.pauseMenu = open; }
+void ShellFlagsSetResumeCountdown(int32_t frames) { gFrame.shell.resumeCountdown = frames; }
 
-FrameCalls& FrameDriverCalls() { return gFrame.calls; }
+FrameCalls FrameDriverSetHooks(const FrameCalls& hooks) {
+  const FrameCalls previous = gFrame.calls;
+  gFrame.calls = hooks;
+  return previous;
+}
 
-uint32_t& MainMenuIdleTime() { return gFrame.mainMenuIdle; }
+void FrameDriverPresent() { gFrame.calls.present(); }
+void FrameDriverSleep(uint32_t milliseconds) { gFrame.calls.sleep(milliseconds); }
+
+uint32_t MainMenuIdleTime() { return gFrame.mainMenuIdle; }
+void MainMenuIdleClear() { gFrame.mainMenuIdle = 0; }
+FrameModule& FrameDriverStateForTest() { return gFrame; }
 
 void FrameDriverReset() { gFrame = MakeInitial(); }
 

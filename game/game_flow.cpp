@@ -17,6 +17,7 @@
 #include "game/balls.h"
 #include "game/capsules.h"
 #include "game/frame_driver.h"
+#include "game/game_flow_testing.h"
 #include "game/game_state_file.h"
 #include "game/game_step.h"
 #include "game/hud.h"
@@ -100,7 +101,7 @@ void ResetPaddleAndShield(GameStateBlock& g) {
   double lock = double(g.StartLockTime) * 1000.0;
   g.startLockTime = lock > 0.0 ? (lock < 4294967295.0 ? uint32_t(lock) : UINT32_MAX) : 0;
   g.paddleAppearTime = PaddleAppearMs;
-  Autopilot().aim = DesignWidth * 0.5f;
+  AutopilotAimAt(DesignWidth * 0.5f);
 
   g.fireballTime = 0;
   g.reservedTimer = 0;
@@ -134,9 +135,8 @@ void ResetTable(GameStateBlock& g) {
   BallResetOnPaddle(0);
   UnitsReset(0);
   CapsulesClear(0);
-  PlayLinks& l = Links();
-  l.effectsClear();
-  l.projectilesDestroyAll();
+  LinkEffectsClear();
+  LinkProjectilesDestroyAll();
   ClearTitleAndBriefing();
 }
 
@@ -147,8 +147,7 @@ void SkillSpeedAndReflection(GameStateBlock& g) {
 }
 
 void RaiseHighestWave(int32_t wave) {
-  GameShell& s = Shell();
-  if (s.optionHighestWave() < wave) s.optionSetHighestWave(wave);
+  if (GameShellOptionHighestWave() < wave) GameShellOptionSetHighestWave(wave);
 }
 
 void LiveRecordFromGame(const GameStateBlock& g, ContinueRecord& c) {
@@ -171,28 +170,26 @@ void ShowMenuAndPresent() {
 // the demo. The high-score entry never runs for the autopilot.
 void DemoFinish() {
   GameStateBlock& g = GameState();
-  ShellFlags& shell = FrameShellFlags();
   gFlow.demoUnderWay = 0;
   GameClearField();
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   GameClearField();
   g.screen = GameScreenMainMenu;
   ShowMenuAndPresent();
-  shell.noGameRunning = 1;
-  MainMenuIdleTime() = 0;
-  Shell().scoreFileLoad();
+  ShellFlagsSetNoGameRunning(1);
+  MainMenuIdleClear();
+  GameShellScoreFileLoad();
   gFlow.live = gFlow.loaded;
 }
 
 // The list ran out: the game is won (or, silently, over). Returns after the
 // main menu is up.
 void GameWonOrOver(GameStateBlock& g, uint32_t silent) {
-  ShellFlags& shell = FrameShellFlags();
   if (g.screen != GameScreenGameOver) ++g.missionInWave;
   const bool demo = gFlow.demoUnderWay != 0;
   g.screen = GameScreenGameOver;
   g.lives = 0;
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   GameClearField();
   SoundStop(SoundInGameMusic);
   MusicOn(SoundMenuMusic, 1);
@@ -214,7 +211,7 @@ void GameWonOrOver(GameStateBlock& g, uint32_t silent) {
     BackgroundLoad(0);
     ScreenShowPicture(GamePictureMenu);
   }
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   g.screen = GameScreenMainMenu;
 }
 
@@ -240,15 +237,15 @@ int AdvanceMission(uint32_t silent) {
   if (g.missionCounter < INT32_MAX) ++g.missionCounter;
   const int32_t n = LevelOfCounter(g.missionCounter);
   UnitsReset(0);
-  Links().capsulesClearFreeze(1);
-  Links().projectilesDestroyAll();
+  LinkCapsulesClearFreeze(1);
+  LinkProjectilesDestroyAll();
 
   if (!LevelStart(n)) {
     GameWonOrOver(g, silent);
     return 0;
   }
   if (g.missionInWave < INT32_MAX) ++g.missionInWave;
-  const LevelRecord& level = CurrentLevel();
+  const LevelRecord& level = CurrentLevelView();
   const bool boss = level.bossLevel != 0;
   if (level.background >= 0 && level.background < BackgroundRows && level.background != g.background) {
     GameClearField();
@@ -294,14 +291,13 @@ int AdvanceMission(uint32_t silent) {
 // Steps 1, 2 and 4 of a new game: the game reset for play, the tunables read
 // again, the paddle reset once more with the skill's speed.
 void NewGameCommon(GameStateBlock& g) {
-  ShellFlags& shell = FrameShellFlags();
   g.screen = GameScreenPlaying;
   GameReset();
   int x = 0, y = 0;
   CursorGetPos(&x, &y);
   CursorSetPos(x, y);
-  shell.menusNotLive = 0;
-  shell.noGameRunning = 0;
+  ShellFlagsSetMenusNotLive(0);
+  ShellFlagsSetNoGameRunning(0);
   g.gameOverDelay = 0;
   FullRedraw();
 
@@ -317,12 +313,11 @@ void NewGameCommon(GameStateBlock& g) {
 // Back to the main menu after a start that found no level to play.
 void StartFailed() {
   GameStateBlock& g = GameState();
-  ShellFlags& shell = FrameShellFlags();
   GameClearField();
   g.screen = GameScreenMainMenu;
   g.lives = 0;
   g.background = 0;
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   BackgroundLoad(0);
   ScreenShowPicture(GamePictureMenu);
   MusicOn(SoundMenuMusic, 0);
@@ -347,14 +342,18 @@ void WaveButtonsScale(double artScale) {
 }
 const WaveButton* SkillButtonTable() { return SkillButtons; }
 
-GameFlowState& GameFlow() { return gFlow; }
+const GameFlowState& GameFlowView() { return gFlow; }
+GameFlowState& GameFlowStateForTest() { return gFlow; }
+ContinueRecord& LiveContinue() { return gFlow.live; }
+ContinueRecord& LoadedContinue() { return gFlow.loaded; }
+
+uint32_t DemoTimeAdvance(uint32_t ms) { return gFlow.demoTime += ms; }
 
 void GameFlowReset() { gFlow = GameFlowState{}; }
 
 void PresentFramesThenSleep(int32_t frames, uint32_t sleepMs) {
-  FrameCalls& calls = FrameDriverCalls();
-  for (int32_t i = 0; i < frames; ++i) calls.present();
-  if (sleepMs > 0) calls.sleep(sleepMs);
+  for (int32_t i = 0; i < frames; ++i) FrameDriverPresent();
+  if (sleepMs > 0) FrameDriverSleep(sleepMs);
 }
 
 void GameConfigure() {
@@ -469,10 +468,9 @@ void GameClearField() {
   for (int32_t i : {20, 21, 22, 23, 30, 31, 35, 36, 37, 38, 39}) SpriteObjectHide(SpriteObjectAt(i));
   UnitsReset(1);
   CapsulesClear(0);
-  PlayLinks& l = Links();
-  l.projectilesClear();
+  LinkProjectilesClear();
   ClearTitleAndBriefing();
-  l.effectsClear();
+  LinkEffectsClear();
   BallResetOnPaddle(0);
   g.sidePanelStep = 0;
   g.shakeAmplitude = 0.0f;
@@ -488,19 +486,18 @@ void GameEnterHighScore() {
     DemoFinish();
     return;
   }
-  GameShell& s = Shell();
   const int32_t score = GameState().score;
-  const int32_t row = s.scoreTableRank(score);
+  const int32_t row = GameShellScoreTableRank(score);
   if (row < 0 || row >= ShellScoreRows) return;
-  s.playerNameRecall();
-  s.topDialogShow(row, score);
-  s.playerNameRemember();
-  s.scoreTableInsert(score, "");
+  GameShellPlayerNameRecall();
+  GameShellTopDialogShow(row, score);
+  GameShellPlayerNameRemember();
+  GameShellScoreTableInsert(score, "");
   gFlow.live.valid = 0;
   gFlow.loaded.valid = 0;
-  s.scoreFileSave();
-  if (row == 0 && score >= 1 && s.sendScoreDialogShow() == ShellDialogYes)
-    s.scoreReportSend(score, s.playerNameCurrent());
+  GameShellScoreFileSave();
+  if (row == 0 && score >= 1 && GameShellSendScoreDialogShow() == ShellDialogYes)
+    GameShellScoreReportSend(score, GameShellPlayerNameCurrent());
 }
 
 void GameAdvanceMission(uint32_t silent) { AdvanceMission(silent); }
@@ -540,10 +537,10 @@ int GameStartAtWave(uint32_t firstMission, int32_t wave, int32_t mission) {
     }
     if (g.wave != wave + 1) continue;
     if (firstMission != 0) break;
-    if (g.missionInWave == 1) remembered = CurrentLevel().background;
-    if (g.missionInWave == mission || CurrentLevel().bossLevel != 0) break;
+    if (g.missionInWave == 1) remembered = CurrentLevelView().background;
+    if (g.missionInWave == mission || CurrentLevelView().bossLevel != 0) break;
   }
-  g.background = firstMission != 0 ? CurrentLevel().background : remembered;
+  g.background = firstMission != 0 ? CurrentLevelView().background : remembered;
   BackgroundLoad(g.background);
   ScreenShowPicture(GamePictureBackground);
   GameBeginMission();
@@ -573,7 +570,7 @@ void GameContinue() {
 
 int WaveIsUnlocked(int32_t wave) {
   if (wave == 0) return 1;
-  return wave < Shell().optionHighestWave() ? 1 : 0;
+  return wave < GameShellOptionHighestWave() ? 1 : 0;
 }
 
 void MissionBriefingDismiss() {
@@ -614,20 +611,19 @@ void WaveMenuShow() {
 
 int GameOnCommand(uint16_t command, uint32_t) {
   GameStateBlock& g = GameState();
-  ShellFlags& shell = FrameShellFlags();
   switch (command) {
     case GameCommandSelectWave:
       g.screen = GameScreenWaveMenu;
       ScreenShowPicture(GamePictureMenu);
       WaveMenuShow();
-      shell.noGameRunning = 0;
+      ShellFlagsSetNoGameRunning(0);
       return 1;
     case GameCommandAbandonGame:
-      Shell().pauseMenuClose();
+      GameShellPauseMenuClose();
       GameClearField();
       if (g.screen != GameScreenWaveMenu) {
         g.screen = GameScreenGameOver;
-        shell.noGameRunning = 1;
+        ShellFlagsSetNoGameRunning(1);
         GameClearField();
         ScreenShowPicture(GamePictureGameOver);
         PresentFramesThenSleep(3, 0);
@@ -636,10 +632,10 @@ int GameOnCommand(uint16_t command, uint32_t) {
       }
       g.screen = GameScreenMainMenu;
       ScreenShowPicture(GamePictureMenu);
-      shell.noGameRunning = 1;
+      ShellFlagsSetNoGameRunning(1);
       if (gFlow.live.lives > g.lives) gFlow.live.lives = g.lives;
-      Shell().scoreFileSave();
-      Shell().scoreFileLoad();
+      GameShellScoreFileSave();
+      GameShellScoreFileLoad();
       return 1;
     case GameCommandCycleSkill: {
       int32_t s = CurrentSkill() + 1;
@@ -653,10 +649,10 @@ int GameOnCommand(uint16_t command, uint32_t) {
 }
 
 void GameOnTimer() {
-  const ShellFlags& shell = FrameShellFlags();
+  const ShellFlags& shell = ShellFlagsView();
   if (shell.startupPicture != 0) return;
   const GameScreen screen = GameState().screen;
-  const bool dialog = Shell().modalDialogOpen() != 0;
+  const bool dialog = GameShellModalDialogOpen() != 0;
   if (shell.noGameRunning != 0 || screen == GameScreenMainMenu || screen == GameScreenWaveMenu ||
       screen == GameScreenGameOver) {
     if (!dialog) {
@@ -672,7 +668,7 @@ void GameOnTimer() {
 }
 
 void DemoStart() {
-  Shell().scoreFileSave();
+  GameShellScoreFileSave();
   gFlow.demoTime = 0;
   int32_t w = 7, m = 100;
   switch (RandomInt(18)) {
@@ -693,8 +689,8 @@ void DemoStart() {
   }
   if (!GameStartAtWave(0, w, m)) {
     // Nothing to show: undo what the start touched.
-    MainMenuIdleTime() = 0;
-    Shell().scoreFileLoad();
+    MainMenuIdleClear();
+    GameShellScoreFileLoad();
     gFlow.live = gFlow.loaded;
     return;
   }
@@ -713,4 +709,4 @@ int GameHighScoresAllowed() { return 1; }
 void GameNop() {}
 void GameOverlayStub() {}
 
-int32_t OptionsDisplayNudge() { return Shell().optionDisplayNudge(); }
+int32_t OptionsDisplayNudge() { return GameShellOptionDisplayNudge(); }

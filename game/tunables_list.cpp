@@ -19,7 +19,7 @@ TunableValues gValues = MakeInitial();
 
 }  // namespace
 
-HueTunables& HueTunableValues() { return gValues.hue; }
+const HueTunables& HueTunablesView() { return gValues.hue; }
 
 void TunableValuesInit() {
   gValues = MakeInitial();
@@ -29,15 +29,9 @@ void TunableValuesInit() {
 int TunablesRegisterAll() {
   GameStateBlock& g = GameState();
   PlayPlaneRect& plane = PlayPlane();
-  SoundTunables& sound = SoundTunableValues();
   HueTunables& hue = gValues.hue;
 
-  TunableAddFloat("SoundScale", &sound.SoundScale, 0.0f, 100.0f);
-  TunableAddFloat("SoundPanoScale", &sound.SoundPanoScale, 0.0f, 100.0f);
-  TunableAddFloat("SoundVolumeScale", &sound.SoundVolumeScale, 0.0f, 100.0f);
-  TunableAddFloat("SoundVolumeScale", &sound.SoundVolumeScale, 0.0f, 100.0f);
-  TunableAddInt("SoundScaleSizeX", &sound.fieldWidth, 1, 10000);
-  TunableAddInt("SoundScaleSizeX", &sound.fieldHeight, 1, 10000);
+  SoundTunablesRegister();
   TunableAddInt("NumLives0", &g.NumLives0, 1, 50);
   TunableAddInt("MaxBalls0", &g.MaxBalls0, 1, 50);
   TunableAddInt("AITime0", &g.AITime0, 1, 100000);

@@ -59,7 +59,7 @@ int MountWhole(const char* archive) {
     tool::Fail(archive, "not an archive, or its directory is cut short");
     return 0;
   }
-  const ArchiveSlot& s = ArchiveTableState().slots[0];
+  const ArchiveSlot& s = ArchiveTableView().slots[0];
   int bad = 0;
   for (int32_t i = 0; i < s.count; ++i) {
     const ArchiveEntry& e = s.directory[i];
@@ -81,7 +81,7 @@ int MountWhole(const char* archive) {
 
 int List(const char* archive) {
   if (!MountWhole(archive)) return tool::kFailed;
-  const ArchiveSlot& s = ArchiveTableState().slots[0];
+  const ArchiveSlot& s = ArchiveTableView().slots[0];
   for (int32_t i = 0; i < s.count; ++i)
     std::printf("%5d  %-63s  %10d  %10d\n", i, s.directory[i].name, s.directory[i].offset, s.directory[i].size);
   ArchiveTableReset();

@@ -149,7 +149,7 @@ struct LevelScriptNotes {
   uint32_t errors;
   LevelScriptNote notes[LevelScriptNoteMax];
 };
-const LevelScriptNotes& LevelScriptNotesGet();
+const LevelScriptNotes& LevelScriptNotesView();
 
 // The module's tables. 256 level slots make this a large block (about 46 MB).
 struct LevelScriptTables {
@@ -162,8 +162,9 @@ struct LevelScriptTables {
   char currentFile[LevelScriptNoteFileSize];  // for the notes
   LevelScriptNotes notes;
 };
-LevelScriptTables& LevelScripts();
-inline LevelRecord& CurrentLevel() { return LevelScripts().currentLevel; }
+const LevelScriptTables& LevelScriptsView();
+// The level being played (the ACTIONS interpreter keeps its loop state in it).
+const LevelRecord& CurrentLevelView();
 // Frees every sequence and the step buffer and clears all tables.
 void LevelScriptsReset();
 

@@ -55,7 +55,16 @@ class SdlPlatform final : public PlatformBackend {
 
   int WindowCreate(const char* title, int w, int h) override {
     if (window) return 0;
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+    // The game always runs full screen. The window starts at the desktop's
+    // size as well, so a display without a window manager to honour the
+    // full-screen request still shows the whole picture, not a corner of it.
+    int cw = w, ch = h;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+      cw = desktop.w;
+      ch = desktop.h;
+    }
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cw, ch,
                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN);
     if (!window) return 0;
     screenW = w;

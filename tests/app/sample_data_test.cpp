@@ -71,8 +71,8 @@ void TimerStarted() {
 }
 int32_t OnIdle() {
   const int32_t r = gApp.frameOnIdle();
-  if (AppFlags().startupPicture && !gShotStartup++) Shot("/tmp/kestro-startup-picture.png");
-  if (!AppFlags().startupPicture && ++gShotMenu == 50) Shot("/tmp/kestro-sample-main-menu.png");
+  if (ShellFlagsView().startupPicture && !gShotStartup++) Shot("/tmp/kestro-startup-picture.png");
+  if (!ShellFlagsView().startupPicture && ++gShotMenu == 50) Shot("/tmp/kestro-sample-main-menu.png");
   return r;
 }
 
@@ -100,8 +100,8 @@ TEST(ShellOnSampleData, StartsShowsTheMenuAndQuits) {
   GameFlowReset();
   AppReset();
 
-  gLoader = StartupLoader();
-  StartupLoaderCalls& l = StartupLoader();
+  gLoader = StartupLoaderSetHooks(StartupLoaderCalls{});
+  StartupLoaderCalls l = gLoader;
   l.soundLoadAll = Sounds;
   l.pictureLoad = Picture;
   l.imageSlotLoad = Slot;
@@ -110,13 +110,16 @@ TEST(ShellOnSampleData, StartsShowsTheMenuAndQuits) {
   l.ballLoad = Ball;
   l.textLayersInit = Fonts;
   l.levelScriptLoad = Levels;
-  gApp = AppCalls();
-  AppCalls().timerStart = TimerStarted;
-  AppCalls().frameOnIdle = OnIdle;
-  AppCalls().sleep = [](uint32_t) {};
-  AppCalls().mutexCreate = [] { return 1; };
-  AppCalls().mutexRelease = [] {};
-  AppCalls().findRunningInstance = [] { return 0; };
+  StartupLoaderSetHooks(l);
+  gApp = AppSetHooks(AppServices{});
+  AppServices calls = gApp;
+  calls.timerStart = TimerStarted;
+  calls.frameOnIdle = OnIdle;
+  calls.sleep = [](uint32_t) {};
+  calls.mutexCreate = [] { return 1; };
+  calls.mutexRelease = [] {};
+  calls.findRunningInstance = [] { return 0; };
+  AppSetHooks(calls);
 
   headless.ScriptKeyPress(300, VK_SPACE);
   headless.ScriptClose(1000);

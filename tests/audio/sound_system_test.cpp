@@ -10,6 +10,7 @@
 
 #include "audio/mpeg_test_util.h"
 #include "audio/sound_system.h"
+#include "audio/sound_system_testing.h"
 #include "core/keys.h"
 #include "platform/headless/headless_sound.h"
 #include "support/temp_dir.h"
@@ -85,7 +86,7 @@ TEST_F(SoundSystem, PanAndVolumeFromThePointAndTheLevel) {
     EXPECT_NEAR(right, kLevel * gr, 2.0) << c.x << "," << c.y << " level " << c.level;
   }
   // A pan far past the edge is clamped, not wrapped.
-  SoundTunableValues().SoundPanoScale = 1e9f;
+  SoundTunablesStateForTest().SoundPanoScale = 1e9f;
   ASSERT_EQ(SoundPlayAt(3, 0, 700, 0, 1, 1), 1);
   int32_t pan = 0;
   dev.GetPan(SoundSlotBuffer(3), &pan);

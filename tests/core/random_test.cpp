@@ -4,6 +4,7 @@
 
 #include "core/keys.h"
 #include "core/random.h"
+#include "core/random_testing.h"
 #include "platform/clock.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST_F(RandomTest, SeedsComeFromTheTickCount) {
   EXPECT_EQ(RandomGetState(), 5000u + 0x07955432u);
   EXPECT_EQ(RandomSeedCrt(), 5000u);
   LfsrSeed();
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(RandomModuleState().lfsr[i], 5000u ^ keys::LfsrSeedConstant[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(RandomView().lfsr[i], 5000u ^ keys::LfsrSeedConstant[i]);
   // The tick count wraps: the seed wraps with it.
   clock.AdvanceMilliseconds(uint64_t(0xFFFFFFFFu) - 5000u);
   EXPECT_EQ(RandomSeed(), 0xFFFFFFFFu + 0x07955432u);
@@ -116,7 +117,7 @@ TEST_F(RandomTest, CrtGeneratorIsFifteenBitClassicSequence) {
 }
 
 TEST_F(RandomTest, ShiftRegisters) {
-  RandomModule& m = RandomModuleState();
+  RandomModule& m = RandomStateForTest();
   // R0: feedback at bit 31 from taps 31, 6, 4, 2, 1, 0.
   m.lfsr[0] = 0x00000001u;
   EXPECT_EQ(LfsrNextBit(), 0);

@@ -145,7 +145,7 @@ TEST_F(ArchiveFixture, DamagedArchivesAreNotMounted) {
     if (c.truncate) bad.resize(c.truncate);
     WriteFile("bad.dat", bad);
     EXPECT_EQ(ArchiveOpen("bad.dat"), 0) << c.what;
-    for (const ArchiveSlot& s : ArchiveTableState().slots) EXPECT_EQ(s.stream, nullptr) << c.what;
+    for (const ArchiveSlot& s : ArchiveTableView().slots) EXPECT_EQ(s.stream, nullptr) << c.what;
   }
   WriteFile("good.dat", good);
   EXPECT_EQ(ArchiveOpen("good.dat"), 1);

@@ -45,7 +45,7 @@ TEST_F(TunablesTest, RegistrationKeepsInitialValuesAndUpperCasesNames) {
   EXPECT_EQ(flag, 7u);
   EXPECT_EQ(count, -3);  // not checked against the bounds
   EXPECT_EQ(speed, 0.25f);
-  const TunableRegistry& reg = TunableRegistryState();
+  const TunableRegistry& reg = TunablesView();
   EXPECT_STREQ(reg.entries[0].name, "FLAG");
   EXPECT_EQ(reg.entries[0].kind, TunableBool);
   EXPECT_EQ(reg.entries[0].max.i, 1);

@@ -212,7 +212,7 @@ TEST_F(SampleData, TunablesFileSetsThePlayValues) {
   EXPECT_EQ(g.NumLives0, 3);
   EXPECT_EQ(g.PaddleW21, 38);
   EXPECT_EQ(PlayPlane().Plane2Dx2, 933);
-  EXPECT_EQ(SoundTunableValues().fieldWidth, 900);  // left to its built-in value
+  EXPECT_EQ(SoundTunablesView().fieldWidth, 900);  // left to its built-in value
   for (int skill = 0; skill < 5; ++skill) EXPECT_GT(g.skillRows[skill].GameSpeedNorm, 0.5f) << skill;
   TunablesReset();
 }

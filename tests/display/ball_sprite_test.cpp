@@ -158,13 +158,13 @@ TEST_F(BallTest, CycleRingRunsBrightToDarkAndBack) {
   for (auto& c : colours) p[c[0] * 3] = uint8_t(c[1]), p[c[0] * 3 + 1] = uint8_t(c[2]), p[c[0] * 3 + 2] = uint8_t(c[3]);
   LoadTexture(0, 3, 1, {70, 50, 60});
   ASSERT_EQ(BallTextureCycle(0, 0.0f), 1);
-  const BallTexture& t = BallTextures().slots[0];
+  const BallTexture& t = BallTexturesView().slots[0];
   ASSERT_EQ(t.cycleLength, 5);
   EXPECT_EQ(std::vector<uint8_t>(t.cycleList, t.cycleList + 5), (std::vector<uint8_t>{50, 60, 70, 70, 60}));
   LoadTexture(1, 2, 2, {60, 80, 60, 80});
   ASSERT_EQ(BallTextureCycle(1, 0.0f), 1);
-  EXPECT_EQ(BallTextures().slots[1].cycleList[0], 80);
-  EXPECT_EQ(BallTextures().slots[1].cycleLength, 2);  // two colours: no way back added
+  EXPECT_EQ(BallTexturesView().slots[1].cycleList[0], 80);
+  EXPECT_EQ(BallTexturesView().slots[1].cycleLength, 2);  // two colours: no way back added
 
   // Steps: two calls of 5 ms stay, the third call of 1 ms steps once.
   EXPECT_EQ(BallTextureCycle(0, 0.005f), 1);
@@ -187,7 +187,7 @@ TEST_F(BallTest, LongRingsKeepTheirLength) {
     for (int i = 0; i < 256; ++i) px[size_t(i)] = uint8_t(i % used);
     LoadTexture(0, 16, 16, px);
     ASSERT_EQ(BallTextureCycle(0, 0.0f), 1);
-    EXPECT_EQ(BallTextures().slots[0].cycleLength, length) << used << " colours";
+    EXPECT_EQ(BallTexturesView().slots[0].cycleLength, length) << used << " colours";
   }
 }
 
@@ -204,7 +204,7 @@ TEST_F(BallTest, CycleAndLoadRefuseWhatTheyCannotUse) {
   bytes.resize(bytes.size() - 1);
   testworld::WriteFile(path, bytes);
   EXPECT_EQ(BallTextureLoad(0, path.c_str()), 0);
-  EXPECT_EQ(BallTextures().slots[0].image.pixels, nullptr);
+  EXPECT_EQ(BallTexturesView().slots[0].image.pixels, nullptr);
 }
 
 // The balls learn each texture's size from the loader, also for textures

@@ -152,7 +152,7 @@ TEST(ProgressBar, ComposesTheBarForAPercentage) {
   ImageSlotsReset();
   ProgressBarReset();
   ProgressBarSet(50);  // no bar: nothing
-  EXPECT_EQ(ProgressBar().percent, -1);
+  EXPECT_EQ(ProgressBarView().percent, -1);
   const std::string path = WriteBar(200, 4);
   EXPECT_EQ(ProgressBarLoad(path.c_str(), ImageSlotCount), 0);
   ASSERT_EQ(ProgressBarLoad(path.c_str(), 40), 1);
@@ -162,7 +162,7 @@ TEST(ProgressBar, ComposesTheBarForAPercentage) {
   EXPECT_EQ(ImageSlots().refreshCounts[40], 2);
   ImageSlots().refreshCounts[40] = 0;
   ProgressBarSet(150);
-  EXPECT_EQ(ProgressBar().percent, 100);
+  EXPECT_EQ(ProgressBarView().percent, 100);
   EXPECT_EQ(FullColumns(40), 200);
   ImageSlots().refreshCounts[40] = 0;
   ProgressBarSet(100);  // unchanged: not stamped again
@@ -178,6 +178,6 @@ TEST(ProgressBar, ComposesTheBarForAPercentage) {
   const std::string two = testworld::TempPath("two.j24");
   ASSERT_EQ(Spr24Write(two.c_str(), picture), 1);
   EXPECT_EQ(ProgressBarLoad(two.c_str(), 41), 0);
-  EXPECT_EQ(ProgressBar().slot, -1);
+  EXPECT_EQ(ProgressBarView().slot, -1);
   ImageSlotsReset();
 }

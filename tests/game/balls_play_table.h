@@ -21,8 +21,10 @@
 #include "game/hud.h"
 #include "game/projectiles.h"
 #include "game/projection.h"
+#include "game/projection_testing.h"
 #include "game/script/actions.h"
 #include "game/script/level_compiler.h"
+#include "game/script/level_compiler_testing.h"
 #include "game/state.h"
 #include "game/unit_hits.h"
 #include "game/units/unit_table.h"
@@ -61,8 +63,10 @@ class PlayTable : public ::testing::Test {
     AutopilotReset();
     HudReset();
     FrameDriverReset();
-    FrameDriverCalls().present = CountPresent;
-    FrameDriverCalls().sleep = CountSleep;
+    FrameCalls calls = FrameDriverSetHooks(FrameCalls{});
+    calls.present = CountPresent;
+    calls.sleep = CountSleep;
+    FrameDriverSetHooks(calls);
     gPresents = gSleptMs = 0;
     UnitUpdateReset();
     SpriteObjectsInit();
@@ -72,17 +76,17 @@ class PlayTable : public ::testing::Test {
     }
     UnitTypesResetTable();
     UnitsInit();
-    SwitchHitFlag() = 0;
+    SwitchHitFlagClear();
 
-    LevelRecordInit(&CurrentLevel());
+    LevelRecordInit(&CurrentLevelForTest());
     ActionsReset(0);
     // A level that waits for ever unless a test ends it.
-    CurrentLevel().actions[0].opcode = ActionWait;
-    CurrentLevel().actions[0].a = 100000000;
-    CurrentLevel().loopSeen = 1;
+    CurrentLevelForTest().actions[0].opcode = ActionWait;
+    CurrentLevelForTest().actions[0].a = 100000000;
+    CurrentLevelForTest().loopSeen = 1;
 
     // A camera that sees the whole table from above.
-    CameraRecord& cam = PlayCamera();
+    CameraRecord& cam = PlayCameraStateForTest();
     cam = CameraRecord{};
     cam.fx = cam.fy = 0.2f;
     cam.cx = 400.0f;
@@ -97,7 +101,7 @@ class PlayTable : public ::testing::Test {
     PlayPlane() = PlayPlaneRect{100, 50, 700, 560};
     GameStateBlock& g = GameState();
     g.screen = GameScreenPlaying;
-    FrameShellFlags().noGameRunning = 0;
+    ShellFlagsSetNoGameRunning(0);
     for (SkillRow& row : g.skillRows) {
       row.GameSpeedNorm = 1.0f;
       row.GameSpeedStart = 1.0f;
@@ -174,7 +178,7 @@ class PlayTable : public ::testing::Test {
   void Later() { GameState().clockNowRounded += 1000; }
 
   UnitRecord& AddUnit(int32_t slot, int32_t type, float x, float y, float energy) {
-    UnitRecord& u = UnitTable()[slot];
+    UnitRecord& u = UnitTable().units[slot];
     u.active = 1;
     u.state = UnitIdle;
     u.type = type;

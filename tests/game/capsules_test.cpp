@@ -42,9 +42,9 @@ class Capsules : public EffectsTable {
     g.freezeTime = 0;
     g.gameSpeed = 1.0f;
     g.wave = 1;
-    CurrentLevel().loopSeen = 1;
-    CurrentLevel().loopDone = 0;
-    CurrentLevel().listEnded = 0;
+    CurrentLevelForTest().loopSeen = 1;
+    CurrentLevelForTest().loopDone = 0;
+    CurrentLevelForTest().listEnded = 0;
   }
 
   // The one timed message on show, or null.
@@ -111,9 +111,9 @@ TEST_F(Capsules, TheChoiceLeavesOutWhatWouldBeWastedHere) {
          for (int i = 0; i < 3; ++i) GameState().BallTable[i].active = 1;
        }},
       {"a multi ball falling", BonusSuperMultiBall, [] { CapsuleSpawn(BonusMultiBall, 300, 100, 0, 0); }},
-      {"before the first loop", BonusFreeze, [] { CurrentLevel().loopSeen = 0; }},
-      {"the loop done", BonusFreeze, [] { CurrentLevel().loopDone = 1; }},
-      {"the list ended", BonusFreeze, [] { CurrentLevel().listEnded = 1; }},
+      {"before the first loop", BonusFreeze, [] { CurrentLevelForTest().loopSeen = 0; }},
+      {"the loop done", BonusFreeze, [] { CurrentLevelForTest().loopDone = 1; }},
+      {"the list ended", BonusFreeze, [] { CurrentLevelForTest().listEnded = 1; }},
       {"a freeze running", BonusFreeze, [] { GameState().freezeTime = 100; }},
       {"a freeze falling", BonusFreeze, [] { CapsuleSpawn(BonusFreeze, 300, 100, 0, 0); }},
       {"slower than the start", BonusSlowDown, [] { GameState().gameSpeed = 0.9f; }},
@@ -137,7 +137,7 @@ TEST_F(Capsules, ExplodeWaitsWhileManyUnitsAreYoung) {
   GameState().missionTime = 60000;
   EXPECT_FALSE(NeverChosen(BonusExplode, 2000));
   GameState().missionTime = 0;
-  UnitTable()[0].state = UnitRemoved;  // ten left
+  UnitTable().units[0].state = UnitRemoved;  // ten left
   EXPECT_FALSE(NeverChosen(BonusExplode, 2000));
 }
 
@@ -243,9 +243,9 @@ TEST_F(Capsules, EachKindCaughtGivesItsValueSoundEffectAndName) {
     EXPECT_EQ(last.slot, uint32_t(row.sound));
     EXPECT_FLOAT_EQ(last.x, 510.0f);
     EXPECT_FLOAT_EQ(last.y, 500.0f);
-    ASSERT_EQ(EffectLogGet().count, 1u);
-    EXPECT_EQ(EffectLogGet().entries[0].type, uint32_t(row.effect));
-    EXPECT_EQ(EffectLogGet().entries[0].sound, 1);
+    ASSERT_EQ(EffectLogView().count, 1u);
+    EXPECT_EQ(EffectLogView().entries[0].type, uint32_t(row.effect));
+    EXPECT_EQ(EffectLogView().entries[0].sound, 1);
     EXPECT_EQ(EffectPool()[0].active, k == BonusRockets ? 0 : 1);  // effect 53 shows nothing
     const TextLayer* m = ShownMessage();
     ASSERT_NE(m, nullptr);
@@ -280,9 +280,9 @@ TEST_F(Capsules, AFreezeWithNothingToFreezeIsUsedUpWithoutEffect) {
     int works;
   } cases[] = {{1, 0, 0, 1}, {0, 0, 0, 0}, {1, 1, 0, 0}, {1, 0, 1, 0}};
   for (const Case& c : cases) {
-    CurrentLevel().loopSeen = c.loopSeen;
-    CurrentLevel().loopDone = c.loopDone;
-    CurrentLevel().listEnded = c.listEnded;
+    CurrentLevelForTest().loopSeen = c.loopSeen;
+    CurrentLevelForTest().loopDone = c.loopDone;
+    CurrentLevelForTest().listEnded = c.listEnded;
     sounds.Clear();
     EffectLogReset();
     TimedMessagesReset();
@@ -293,7 +293,7 @@ TEST_F(Capsules, AFreezeWithNothingToFreezeIsUsedUpWithoutEffect) {
     EXPECT_EQ(kind, BonusFreeze);
     EXPECT_EQ(CapsulesCount(-1), 0);  // caught either way
     EXPECT_EQ(sounds.Plays().size(), c.works ? 2u : 0u);
-    EXPECT_EQ(EffectLogGet().count, c.works ? 1u : 0u);
+    EXPECT_EQ(EffectLogView().count, c.works ? 1u : 0u);
     EXPECT_EQ(ShownMessage() != nullptr, c.works == 1);
   }
 }
@@ -329,12 +329,12 @@ TEST_F(Capsules, ClearingPopsTheFallingCapsules) {
   CapsulesClearFreeze(1);
   EXPECT_EQ(CapsulesCount(BonusFreeze), 0);
   EXPECT_EQ(CapsulesCount(BonusFireball), 1);
-  ASSERT_EQ(EffectLogGet().count, 1u);
-  EXPECT_EQ(EffectLogGet().entries[0].type, 13u);
-  EXPECT_FLOAT_EQ(EffectLogGet().entries[0].x, 300.0f);
+  ASSERT_EQ(EffectLogView().count, 1u);
+  EXPECT_EQ(EffectLogView().entries[0].type, 13u);
+  EXPECT_FLOAT_EQ(EffectLogView().entries[0].x, 300.0f);
   CapsulesClear(0);
   EXPECT_EQ(CapsulesCount(-1), 0);
-  EXPECT_EQ(EffectLogGet().count, 1u);
+  EXPECT_EQ(EffectLogView().count, 1u);
 }
 
 }  // namespace

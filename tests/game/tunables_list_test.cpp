@@ -18,13 +18,13 @@ struct TunablesListTest : ::testing::Test {
     ASSERT_EQ(TunablesRegisterAll(), 1);
   }
   int Apply(const std::string& text) { return TunablesApplyText(text.data(), uint32_t(text.size())); }
-  const Tunable& Entry(int number) { return TunableRegistryState().entries[number - 1]; }
+  const Tunable& Entry(int number) { return TunablesView().entries[number - 1]; }
 };
 
 }  // namespace
 
 TEST_F(TunablesListTest, CountOrderAndDistinctNames) {
-  const TunableRegistry& reg = TunableRegistryState();
+  const TunableRegistry& reg = TunablesView();
   std::set<std::string> names;
   int used = 0;
   while (used < TunableCount && reg.entries[used].kind != TunableFree) names.insert(reg.entries[used++].name);
@@ -67,9 +67,9 @@ TEST_F(TunablesListTest, KindsBoundsAndTargets) {
       {65, TunableFloat, 1, 2.5, &g.MaxBallSpeedGrowKMax},
       {68, TunableFloat, 0, 0.999, &g.PaddleRandomStart},
       {87, TunableFloat, 0.001, 10, &g.MinBoundKY},
-      {88, TunableFloat, 0, 1000, &HueTunableValues().defaultRecord[1]},
-      {91, TunableFloat, 0, 1000, &HueTunableValues().defaultRecord[0]},
-      {93, TunableFloat, -1000, 1000, &HueTunableValues().hitImpulse[1]},
+      {88, TunableFloat, 0, 1000, &HueTunablesView().defaultRecord[1]},
+      {91, TunableFloat, 0, 1000, &HueTunablesView().defaultRecord[0]},
+      {93, TunableFloat, -1000, 1000, &HueTunablesView().hitImpulse[1]},
       {99, TunableFloat, 0, 1, &g.skillRows[0].GameSpeedGrow},
       {101, TunableFloat, 0.001, 10, &g.skillRows[0].BonusProbMult},
       {102, TunableInt, 1, 10, &g.skillRows[0].ScoreMult},
@@ -100,13 +100,13 @@ TEST_F(TunablesListTest, BuiltInInitialValues) {
   EXPECT_EQ(g.skillRows[1].GameSpeedMin, 0.0f);
   EXPECT_EQ(g.PaddleW23, 0);
   EXPECT_EQ(g.NumLives0, 0);
-  const SoundTunables& s = SoundTunableValues();
+  const SoundTunables& s = SoundTunablesView();
   EXPECT_EQ(s.SoundScale, 0.02f);
   EXPECT_EQ(s.SoundPanoScale, 4.0f);
   EXPECT_EQ(s.SoundVolumeScale, 0.01f);
   EXPECT_EQ(s.fieldWidth, 900);
   EXPECT_EQ(s.fieldHeight, 600);
-  const HueTunables& h = HueTunableValues();
+  const HueTunables& h = HueTunablesView();
   for (float v : h.defaultRecord) EXPECT_EQ(v, 20.0f);
   EXPECT_EQ(h.hitImpulse[0], 60.0f);
   EXPECT_EQ(h.hitImpulse[1], 150.0f);
@@ -118,14 +118,14 @@ TEST_F(TunablesListTest, FileLinesReachTheirVariables) {
                   "ReflectionRect 1\nPlane2Dx2 4000\nDefHueDataAmplMin 33\nScoreMult3 0\n"),
             1);
   const GameStateBlock& g = GameState();
-  EXPECT_EQ(SoundTunableValues().fieldWidth, 800);
-  EXPECT_EQ(SoundTunableValues().fieldHeight, 800);
+  EXPECT_EQ(SoundTunablesView().fieldWidth, 800);
+  EXPECT_EQ(SoundTunablesView().fieldHeight, 800);
   EXPECT_EQ(g.Shield0, 1.0f);
   EXPECT_EQ(g.PaddleW23, 200);
   EXPECT_EQ(g.skillRows[2].GameSpeedNorm, 1.25f);
   EXPECT_EQ(g.skillRows[1].GameSpeedNorm, 0.0f);
   EXPECT_EQ(g.ReflectionRect, 1u);
   EXPECT_EQ(PlayPlane().Plane2Dx2, 4000);
-  EXPECT_EQ(HueTunableValues().defaultRecord[0], 33.0f);
+  EXPECT_EQ(HueTunablesView().defaultRecord[0], 33.0f);
   EXPECT_EQ(g.skillRows[3].ScoreMult, 1);
 }

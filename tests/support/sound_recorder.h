@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/sound_system.h"
+#include "audio/sound_system_testing.h"
 #include "platform/headless/headless_sound.h"
 
 class SoundRecorder {
@@ -23,7 +24,7 @@ class SoundRecorder {
   SoundRecorder() {
     SoundSystemReset();
     SoundTunablesInit();
-    SoundTunables& t = SoundTunableValues();
+    SoundTunables& t = SoundTunablesStateForTest();
     t.SoundPanoScale = 1.0f;
     t.SoundVolumeScale = 1.0f;
     SoundSetOptionsReader([] { return SoundOptions{1, 1, 0, 0}; });

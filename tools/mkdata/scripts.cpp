@@ -41,7 +41,7 @@ std::string TunablesText(const std::string& src) {
   TunablesReset();
   TunableValuesInit();
   TunablesRegisterAll();
-  const TunableRegistry& reg = TunableRegistryState();
+  const TunableRegistry& reg = TunablesView();
   std::set<std::string> seen;
   std::string text;
   for (const Line& l : ReadLines(src, "tunables.txt")) {
