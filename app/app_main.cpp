@@ -165,8 +165,7 @@ void ConnectNeighbours() {
   loader.textLayersInit = TextLayersInit;
   loader.soundInit = SoundInit;
   loader.soundLoadAll = SoundLoadAll;
-  Composer().menuDrawAll = MenuDrawAll;
-  Composer().startupPictureUp = StartupPictureUp;
+  ComposerSetHooks({MenuDrawAll, StartupPictureUp});
   SpriteSetSetLoadingTickHook(LoadingPictureTick);
   SoundSetLoadingTickHook(LoadingPictureTick);
 }

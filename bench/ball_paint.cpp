@@ -47,7 +47,7 @@ struct Scene {
     std::remove(path.c_str());
     lut.resize(512);
     for (int i = 0; i < 512; ++i) lut[size_t(i)] = uint16_t(i * 40503u);
-    Blitters().currentLut = lut.data();
+    BlittersSetLut(lut.data());
   }
   ~Scene() {
     BallTexturesReset();

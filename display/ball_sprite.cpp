@@ -192,7 +192,7 @@ int32_t* SpriteSetBuildLens(const SpriteSet* set) {
 
 int32_t BallSpriteFrameRadius(int32_t frame) {
   if (uint32_t(frame) >= uint32_t(SpriteRadiusTableSize)) return 0;
-  return SpritePassStateGet().ballFrameRadii[frame];
+  return SpritePassView().ballFrameRadii[frame];
 }
 
 uint32_t SpriteSetsTouch() {

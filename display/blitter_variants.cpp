@@ -37,7 +37,7 @@ void ZRows(const uint8_t* s, uint8_t* d, const int16_t* z, int32_t run, int32_t 
 
 template <class T>
 const T* Lut() {
-  return static_cast<const T*>(Blitters().currentLut);
+  return static_cast<const T*>(BlittersView().currentLut);
 }
 
 void Keyed8Rows(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows, uint8_t key, int32_t pitch) {

@@ -388,7 +388,9 @@ const Converted* CacheFind(int32_t width, int32_t height, const uint8_t* px, con
 
 }  // namespace
 
-BlitterState& Blitters() { return g_blit; }
+const BlitterState& BlittersView() { return g_blit; }
+
+void BlittersSetLut(const void* lut) { g_blit.currentLut = lut; }
 void BlittersReset() {
   g_blit = {nullptr};
   CacheClear();

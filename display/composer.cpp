@@ -41,7 +41,7 @@ DirtyRect ObjectRect(const SpriteObject* o) {
 void SetClip(const SpriteObject* o) { Renderer().drawClip = {o->clip[0], o->clip[1], o->clip[2], o->clip[3]}; }
 
 void SetLut(const SpriteObject* o) {
-  if (Screen().bytesPerPixel >= 2) Blitters().currentLut = o->paletteLut ? o->paletteLut : o->sprite->paletteLut;
+  if (Screen().bytesPerPixel >= 2) BlittersSetLut(o->paletteLut ? o->paletteLut : o->sprite->paletteLut);
 }
 
 // The plain pixels of the object's frame, decoding a packed one; null when
@@ -153,7 +153,22 @@ void ScreenBlit() {
 
 }  // namespace
 
-ComposerState& Composer() { return g_c; }
+const ComposerState& ComposerView() { return g_c; }
+
+ComposerHooks ComposerSetHooks(const ComposerHooks& hooks) {
+  const ComposerHooks previous{g_c.menuDrawAll, g_c.startupPictureUp};
+  g_c.menuDrawAll = hooks.menuDrawAll;
+  g_c.startupPictureUp = hooks.startupPictureUp;
+  return previous;
+}
+
+void ComposerSetWindowed(int on) { g_c.windowed = on ? 1 : 0; }
+
+int ComposerTakePaletteClear() {
+  if (!g_c.paletteClearPending) return 0;
+  g_c.paletteClearPending = 0;
+  return 1;
+}
 
 void ComposerReset() {
   ComposerState kept = g_c;
@@ -419,7 +434,7 @@ int FrameRender() {
   return FrameRenderFullScreen();
 }
 
-int FrameWindowed() { return g_c.windowed && GdiSurfaceStateGet().dib ? 1 : 0; }
+int FrameWindowed() { return g_c.windowed && GdiSurfaceView().dib ? 1 : 0; }
 
 int FrameRenderWindowed() {
   RendererState& r = RendererStateGet();

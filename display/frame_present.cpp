@@ -5,11 +5,7 @@
 #include "display/screen.h"
 
 void FramePresent() {
-  ComposerState& c = Composer();
-  if (c.paletteClearPending) {
-    c.paletteClearPending = 0;
-    if (Screen().pixelFormat == Indexed8) DisplayUploadPalette(1);
-  }
+  if (ComposerTakePaletteClear() && Screen().pixelFormat == Indexed8) DisplayUploadPalette(1);
   // The windowed presentation draws through the window's device context
   // with the screen's logical palette.
   const int windowed = FrameWindowed();

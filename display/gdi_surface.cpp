@@ -40,7 +40,7 @@ uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 
 
 }  // namespace
 
-GdiSurfaceState& GdiSurfaceStateGet() { return g_gdi; }
+const GdiSurfaceState& GdiSurfaceView() { return g_gdi; }
 
 void GdiSurfaceStateReset() {
   GdiSurfaceDestroy();
@@ -93,7 +93,7 @@ void GdiSurfaceInit() {
   s.frameBuffer = s.surfaceBuffer = g_gdi.dib;
   s.pitch = int32_t(pitch);
   s.frameBytes = int32_t(bytes);
-  Composer().windowed = 1;
+  ComposerSetWindowed(1);
 }
 
 void GdiSurfaceDestroy() {

@@ -28,7 +28,7 @@ RotatedState g_rot{};
 // Texels reach the screen as every sprite draw writes them: mended from
 // plain 8-bit stores, which drew garbage on every high-colour screen.
 void PutTexel(uint8_t* d, uint8_t texel) {
-  const void* lut = Blitters().currentLut;
+  const void* lut = BlittersView().currentLut;
   switch (Screen().bytesPerPixel) {
     case 1:
       if (texel != g_rot.key) *d = texel;

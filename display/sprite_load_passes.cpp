@@ -1,4 +1,5 @@
 #include "display/sprite_load_passes.h"
+#include "display/sprite_load_passes_testing.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -156,7 +157,9 @@ bool RescaleFrame(SpriteFrame& f, const uint8_t* blend) {
 
 }  // namespace
 
-SpritePassState& SpritePassStateGet() { return g_passes; }
+const SpritePassState& SpritePassView() { return g_passes; }
+
+SpritePassState& SpritePassStateForTest() { return g_passes; }
 
 void SpritePassStateReset() { std::memset(&g_passes, 0, sizeof g_passes); }
 

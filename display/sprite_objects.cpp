@@ -24,7 +24,7 @@ int32_t ToScreen(int32_t v) {
 // Only the windowed presentation copies changed areas to the window; a
 // full-screen frame repairs from its own lists.
 void Mark(const SpriteObject* o) {
-  if (!Composer().windowed) return;
+  if (!ComposerView().windowed) return;
   DirtyRect r;
   if (SpriteObjectGetRect(o, &r)) GdiDirtyAdd(&r);
 }

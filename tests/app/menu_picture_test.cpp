@@ -75,7 +75,7 @@ class MenuPictureTest : public ShellTest {
     DisplayModesEnumerate();
     ASSERT_EQ(DisplaySetMode(800, 600, 32), 1);
     ASSERT_EQ(RendererInit(), 1);
-    Composer().menuDrawAll = MenuDrawAll;
+    ComposerSetHooks({MenuDrawAll, ComposerView().startupPictureUp});
     ASSERT_EQ(MenuInit(), 1);
     std::memset(Screen().background, 0x10, size_t(Screen().width) * Screen().height * 4);
   }

@@ -10,6 +10,7 @@
 #include "core/memory.h"
 #include "display/ball_sprite.h"
 #include "display/ball_texture_writer.h"
+#include "display/sprite_load_passes_testing.h"
 #include "tests/display/display_world.h"
 
 namespace {
@@ -335,7 +336,7 @@ TEST(BallSet, NeverCalledHelpers) {
   EXPECT_EQ(Renderer().circleRadius, 21);
   EXPECT_EQ(BallSpriteFrameRadius(-1), 0);
   EXPECT_EQ(BallSpriteFrameRadius(1024), 0);
-  SpritePassStateGet().ballFrameRadii[3] = 17;
+  SpritePassStateForTest().ballFrameRadii[3] = 17;
   EXPECT_EQ(BallSpriteFrameRadius(3), 17);
 
   SetFile main;

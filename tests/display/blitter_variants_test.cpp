@@ -28,7 +28,7 @@ TEST(BlitterVariants, DepthTestedSpriteDraw) {
     std::vector<uint32_t> lut32(256);
     std::vector<uint16_t> lut16(256);
     for (int i = 0; i < 256; ++i) lut32[size_t(i)] = r.Next() & 0xFFFFFF, lut16[size_t(i)] = uint16_t(r.Next());
-    Blitters().currentLut = w.bytes == 2 ? static_cast<const void*>(lut16.data()) : lut32.data();
+    BlittersSetLut(w.bytes == 2 ? static_cast<const void*>(lut16.data()) : lut32.data());
     const uint8_t key = w.bytes == 1 ? 9 : 0;
     std::vector<int16_t> depth(size_t(s.width * s.height));
     for (auto& d : depth) d = int16_t(r.In(-5, 5));
@@ -239,7 +239,7 @@ TEST(BlitterVariants, Spans) {
   for (int i = 0; i < 65536; ++i) table[size_t(i)] = uint8_t((i >> 8) * 3 + (i & 255));
   std::vector<uint16_t> lut(256);
   for (int i = 0; i < 256; ++i) lut[size_t(i)] = uint16_t(i * 257 + 1);
-  Blitters().currentLut = lut.data();
+  BlittersSetLut(lut.data());
   struct Case {
     const char* what;
     std::function<void(uint8_t*)> fast;

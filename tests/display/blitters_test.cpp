@@ -35,7 +35,7 @@ TEST(Blitters, SpriteDrawMatchesThePixelRule) {
     std::vector<uint32_t> lut32(256);
     std::vector<uint16_t> lut16(256);
     for (int i = 0; i < 256; ++i) lut32[i] = r.Next() & 0xFFFFFF, lut16[i] = uint16_t(r.Next());
-    Blitters().currentLut = w.bytes == 2 ? static_cast<const void*>(lut16.data()) : lut32.data();
+    BlittersSetLut(w.bytes == 2 ? static_cast<const void*>(lut16.data()) : lut32.data());
     const uint8_t key = w.bytes == 1 ? 42 : 0;
     for (int trial = 0; trial < 200; ++trial) {
       const int width = r.In(1, 40), height = r.In(1, 12);
@@ -86,12 +86,12 @@ TEST(Blitters, KeyOfEachScreenKind) {
   {
     World w(64, 8, Rgb565, 0);
     std::vector<uint16_t> lut(256, 0x1234);
-    Blitters().currentLut = lut.data();
+    BlittersSetLut(lut.data());
     Frame fr(0);
     BlitSprite(0, 0, 2, 1, px.data(), fr.data(), 5);  // the frame's key is ignored
     EXPECT_EQ(fr.At(0, 0), 0xEEEEu);
     EXPECT_EQ(fr.At(1, 0), 0x1234u);
-    Blitters().currentLut = nullptr;  // no lookup: nothing drawn
+    BlittersSetLut(nullptr);  // no lookup: nothing drawn
     Frame none(0);
     BlitSprite(0, 0, 2, 1, px.data(), none.data(), 5);
     EXPECT_EQ(none.bytes, Frame(0).bytes);
@@ -145,7 +145,7 @@ TEST(Blitters, NativePicturesKeyedOnTheirOwnScreenOnly) {
 TEST(Blitters, DepthTestedDrawNeedsItsDepthBuffer) {
   World w(8, 2, Rgb32, 0);
   std::vector<uint32_t> lut(256, 0xABCDEF);
-  Blitters().currentLut = lut.data();
+  BlittersSetLut(lut.data());
   Frame fr(0);
   std::vector<int16_t> depth(16, 5);
   depth[1] = 9;
@@ -175,7 +175,7 @@ TEST(Blitters, ConvertedCopiesFollowTheirContents) {
     for (auto& v : lut) v = r.Next() & (w.bytes == 2 ? 0xFFFF : 0xFFFFFF);
     std::vector<uint16_t> lut16(lut.begin(), lut.end());
     const void* l = w.bytes == 2 ? static_cast<const void*>(lut16.data()) : lut.data();
-    Blitters().currentLut = l;
+    BlittersSetLut(l);
     std::vector<uint8_t> px(20 * 10);
     for (auto& p : px) p = r.In(0, 2) ? uint8_t(r.In(1, 255)) : 0;
     for (int round = 0; round < 4; ++round) {

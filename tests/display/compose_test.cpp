@@ -34,7 +34,7 @@ TEST_P(ComposeProperty, EveryPageEqualsAFreshRender) {
   std::vector<uint8_t> bg(w.row * H);
   for (auto& b : bg) b = uint8_t(r.Next());
   w.SetBackground(bg);
-  Composer().menuDrawAll = MenuAddsRects;
+  const ComposerHooks hooks = ComposerSetHooks({MenuAddsRects, nullptr});
 
   std::vector<int> objects;
   for (int i = 0; i < 90; ++i) {
@@ -107,7 +107,7 @@ TEST_P(ComposeProperty, EveryPageEqualsAFreshRender) {
     EXPECT_GT(shaken, 10);
   }
   for (void* l : luts) MemFree(l);
-  Composer().menuDrawAll = nullptr;
+  ComposerSetHooks(hooks);
 }
 
 std::vector<Case> AllCases() {

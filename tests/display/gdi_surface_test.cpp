@@ -44,7 +44,7 @@ TEST(GdiSurface, InitByScreenFormat) {
     GdiSurfaceInit();
     EXPECT_EQ(Screen().frameBuffer, nullptr);
     EXPECT_EQ(SpriteLoad().highColourScreen, 0u);
-    EXPECT_EQ(Composer().windowed, 0u) << "full-screen play";
+    EXPECT_EQ(ComposerView().windowed, 0u) << "full-screen play";
     const auto* p = static_cast<const GdiPalette*>(Screen().gdiPalette);
     ASSERT_NE(p, nullptr);
     DisplayPaletteEntry system[256];
@@ -58,10 +58,10 @@ TEST(GdiSurface, InitByScreenFormat) {
       EXPECT_EQ(p->entries[i].green, game[i * 3 + 1]) << i;
       EXPECT_EQ(p->entries[i].flags, GdiPaletteNoCollapse) << i;
     }
-    const GdiLogPaletteRecord& log = GdiSurfaceStateGet().logPalette;
+    const GdiLogPaletteRecord& log = GdiSurfaceView().logPalette;
     EXPECT_EQ(log.version, 0x300);
     EXPECT_EQ(log.count, 256);
-    EXPECT_EQ(GdiSurfaceStateGet().dibHeader.bitCount, 8);
+    EXPECT_EQ(GdiSurfaceView().dibHeader.bitCount, 8);
     GdiSurfaceDestroy();
     EXPECT_EQ(Screen().gdiPalette, nullptr);
     GdiSurfaceDestroy();  // nothing left to delete
@@ -74,7 +74,7 @@ TEST(GdiSurface, InitByScreenFormat) {
     GdiSurfaceInit();
     EXPECT_EQ(SpriteLoad().highColourScreen, 1u) << f;
     EXPECT_EQ(Screen().gdiPalette, nullptr) << f;
-    EXPECT_EQ(GdiSurfaceStateGet().dibHeader.bitCount, Screen().bytesPerPixel * 8) << f;
+    EXPECT_EQ(GdiSurfaceView().dibHeader.bitCount, Screen().bytesPerPixel * 8) << f;
     GdiSurfaceStateReset();
   }
 }
@@ -123,7 +123,7 @@ TEST(GdiSurface, WindowedPresentationThroughTheDib) {
   GdiSurfaceInit();
   ASSERT_EQ(FrameWindowed(), 1);
   ASSERT_NE(Screen().frameBuffer, nullptr);
-  EXPECT_EQ(Screen().frameBuffer, GdiSurfaceStateGet().dib);
+  EXPECT_EQ(Screen().frameBuffer, GdiSurfaceView().dib);
 
   composeworld::Rng rng{3};
   std::vector<uint8_t> background(w.row * 48);
@@ -151,7 +151,7 @@ TEST(GdiSurface, WindowedPresentationThroughTheDib) {
   // GdiBlitRect of the top row shows only the top row.
   GdiDc* dc = WindowDcAcquire(0);
   std::fill(dc->rgb.begin(), dc->rgb.end(), uint8_t(1));
-  std::memset(GdiSurfaceStateGet().dib, 0x40, size_t(Screen().frameBytes));
+  std::memset(GdiSurfaceView().dib, 0x40, size_t(Screen().frameBytes));
   GdiBlitRect(0, 0, 63, 0);
   EXPECT_EQ(dc->rgb[0], 0x40);
   EXPECT_EQ(dc->rgb[63 * 3 + 2], 0x40);
@@ -159,7 +159,7 @@ TEST(GdiSurface, WindowedPresentationThroughTheDib) {
   WindowDcRelease(0);
 
   GdiSurfaceStateReset();
-  Composer().windowed = 0;
+  ComposerSetWindowed(0);
 }
 
 TEST(GdiSurface, BmpIntoABitmap) {

@@ -426,9 +426,9 @@ TEST(ImageSlotsCompose, StampReachesEveryPageAndOverlaysAreRepaired) {
     }
     EXPECT_EQ(ImageSlots().refreshCounts[4], 0);
 
-    Composer().menuDrawAll = DrawOverlaySlot5;
+    const ComposerHooks hooks = ComposerSetHooks({DrawOverlaySlot5, nullptr});
     ASSERT_EQ(FrameRender(), 1);
-    Composer().menuDrawAll = nullptr;
+    ComposerSetHooks(hooks);
     const auto shown = w.Visible();
     const uint8_t* f1 = ImageSlots().slots[5].frames[1];
     uint32_t overlay = 0;

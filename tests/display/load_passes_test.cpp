@@ -4,6 +4,7 @@
 
 #include "core/memory.h"
 #include "core/resfile.h"
+#include "display/sprite_load_passes_testing.h"
 #include "display_world.h"
 
 namespace {
@@ -203,29 +204,29 @@ TEST(LoadPasses, MeasureRadiiAndCircle) {
   OneFrameSet(&s, 64, 40, 0, 0, 2);
   for (int x = 10; x <= 50; ++x) s.frames[0].pixels[30 * 64 + x] = 60;
   SpriteSetMeasureRadii(&s, 30, 30);
-  EXPECT_EQ(SpritePassStateGet().ballFrameRadii[0], 23);
-  EXPECT_EQ(SpritePassStateGet().ballFrameRadii[1], 2);  // the key right at the point
+  EXPECT_EQ(SpritePassView().ballFrameRadii[0], 23);
+  EXPECT_EQ(SpritePassView().ballFrameRadii[1], 2);  // the key right at the point
 
   // Circle: row 33 from column 26; the first key pixel at 26 + 15.
   for (int x = 0; x < 41; ++x) s.frames[0].pixels[33 * 64 + x] = 60;
   SpriteSetMeasureCircle(&s);
-  EXPECT_EQ(SpritePassStateGet().circleFrameRadii[0], 41 - 26 - 2);
+  EXPECT_EQ(SpritePassView().circleFrameRadii[0], 41 - 26 - 2);
   SpriteSetDestroy(&s);
 
   // A frame only 33 rows high has no row 33: nothing is read past it.
   OneFrameSet(&s, 64, 33, 60);
   SpriteSetMeasureCircle(&s);
-  EXPECT_EQ(SpritePassStateGet().circleFrameRadii[0], 0);
+  EXPECT_EQ(SpritePassView().circleFrameRadii[0], 0);
   SpriteSetMeasureRadii(&s, 63, 32);
   SpriteSetDestroy(&s);
 
   // More frames than the tables hold: only the first 256 are measured.
-  SpritePassStateGet().circleFrameRadii[0] = 1234;
+  SpritePassStateForTest().circleFrameRadii[0] = 1234;
   OneFrameSet(&s, 8, 8, 60, 0, 300);
   for (int i = 0; i < 300; ++i) s.frames[i].pixels[4 * 8 + 7] = 0;
   SpriteSetMeasureRadii(&s, 4, 4);
-  EXPECT_EQ(SpritePassStateGet().ballFrameRadii[255], 5);
-  EXPECT_EQ(SpritePassStateGet().circleFrameRadii[0], 1234);
+  EXPECT_EQ(SpritePassView().ballFrameRadii[255], 5);
+  EXPECT_EQ(SpritePassView().circleFrameRadii[0], 1234);
   SpriteSetDestroy(&s);
   testworld::ResetAll();
 }
@@ -234,7 +235,7 @@ TEST(LoadPasses, ClipCircleAndCrop) {
   testworld::SetUp(800, 600, Indexed8, testworld::DistinctPalette());
   SpriteSet s;
   OneFrameSet(&s, 60, 60, 70, 0, 1);
-  SpritePassStateGet().circleFrameRadii[0] = 10;
+  SpritePassStateForTest().circleFrameRadii[0] = 10;
   SpriteSetClipCircle(&s);
   EXPECT_EQ(s.frames[0].pixels[33 * 60 + 36], 70);  // on the circle
   EXPECT_EQ(s.frames[0].pixels[33 * 60 + 37], 0);

@@ -35,7 +35,7 @@ struct RotWorld {
     o->x = 10, o->y = 10, o->layer = 1;
     Renderer().drawClip = {0, 0, s.width - 1, s.height - 1};
     for (int i = 0; i < 256; ++i) lut[i] = 0x10000u * uint32_t(i) + 7u;
-    Blitters().currentLut = lut;
+    BlittersSetLut(lut);
   }
   ~RotWorld() { Screen().frameBuffer = nullptr; }
   uint32_t At(int x, int y) const {
@@ -122,7 +122,7 @@ TEST(Rotated, HighColourGoesThroughTheLookup) {
     RotWorld w(f, 3, 3, 0, 0);
     std::vector<uint16_t> lut16(256);
     for (int i = 0; i < 256; ++i) lut16[size_t(i)] = uint16_t(0x100 * i + 7);
-    if (w.world.bytes == 2) Blitters().currentLut = lut16.data();
+    if (w.world.bytes == 2) BlittersSetLut(lut16.data());
     w.set->frames[0].pixels[1] = 0;
     w.o->angle = 0;
     SpriteObjectDrawRotated(w.o);

@@ -141,13 +141,13 @@ TEST(SpriteObjects, WindowedMarkingOnlyWhenWindowed) {
   SpriteObjectSetSprite(set, o);
   SpriteObjectPlace(o, 100, 100, 1);
   EXPECT_EQ(DirtyRects().gdi[0].used, 0u);
-  Composer().windowed = 1;
+  ComposerSetWindowed(1);
   SpriteObjectPlace(o, 400, 400, 1);  // old and new places, far apart
   SpriteObjectInvalidate(o);
   EXPECT_EQ(DirtyRects().gdi[0].used, 1u);
   EXPECT_EQ(DirtyRects().gdi[1].used, 1u);
   EXPECT_EQ(DirtyRects().gdi[2].used, 0u);  // the invalidate merged into the new place
-  Composer().windowed = 0;
+  ComposerSetWindowed(0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "display/ball_texture_writer.h"
 #include "display/renderer.h"
 #include "display/sprite_load_passes.h"
+#include "display/sprite_load_passes_testing.h"
 #include "game/game_step.h"
 #include "support/temp_dir.h"
 
@@ -325,7 +326,7 @@ TEST_F(GameStep, SpinningBallsRollTheirTextureOnScreen) {
   ASSERT_EQ(SpriteSetAllocFrames(set, 28), 1);
   set->frameCount = 28;
   SpriteObjectSetSprite(set, SpriteObjectAt(0));
-  for (int32_t& r : SpritePassStateGet().ballFrameRadii) r = 20;
+  for (int32_t& r : SpritePassStateForTest().ballFrameRadii) r = 20;
   GameState().BallRotSpeedDecay = 0.0f;
 
   std::vector<float> seen[2];
