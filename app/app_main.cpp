@@ -246,7 +246,7 @@ int Run(int argc, const char* const* argv) {
   // 11.
   if (!c.registerWindowClass()) return Fail("the window class could not be registered", nullptr);
   // 12.
-  DisplayStateGet().backBufferRequest = 1;
+  DisplaySetBackBufferRequest(1);
   screen.width = width;
   screen.height = height;
   screen.pixelFormat = PixelFormat(format);

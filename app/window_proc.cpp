@@ -25,7 +25,7 @@
 
 namespace {
 
-int HandedOver() { return DisplayStateGet().gdiHandoverDepth > 0; }
+int HandedOver() { return DisplayView().gdiHandoverDepth > 0; }
 
 // While a dialog holds the screen the window shows the last frame.
 LResult PaintCapture() {
@@ -37,7 +37,7 @@ LResult PaintCapture() {
   GdiDc* dc = WindowDcAcquire(1);
   if (dc) {
     dc->palette = static_cast<const GdiPalette*>(Screen().gdiPalette);
-    GdiBitmapBlit(dc, DisplayStateGet().gdiCaptureBitmap, 0, 0);
+    GdiBitmapBlit(dc, DisplayView().gdiCaptureBitmap, 0, 0);
   }
   WindowDcRelease(1);
   return 0;

@@ -90,7 +90,7 @@ void Menus() {
 // The pixels the repair would copy, widened as the copies widen them.
 bool RepairCoversTheScreen() {
   const ScreenDescriptor& s = Screen();
-  const DirtyRectState& d = DirtyRects();
+  const DirtyRectState& d = DirtyRectsView();
   const int64_t screen = int64_t(s.width) * s.height;
   int64_t area = 0;
   for (int32_t p = 0; p < Pages(); ++p)
@@ -112,11 +112,11 @@ void RefreshImageSlots() { ImageSlotsRefresh(); }
 // sprites would show again at the next shake.
 void RepairStaleComposition() {
   const ScreenDescriptor& s = Screen();
-  DirtyRectState& d = DirtyRects();
+  const DirtyRectState& d = DirtyRectsView();
   if (d.overflowed || g_c.compositionStale) {
     if (CompositionKept())
       std::memcpy(s.composition, s.background, size_t(s.width) * size_t(s.height) * size_t(s.bytesPerPixel));
-    d.overflowed = 0;
+    DirtyRectsClearOverflow();
     g_c.compositionStale = 0;
   }
 }
@@ -295,7 +295,7 @@ void FrameRestoreDirty() {
     g_c.repaintCounts[i]--;
     if (SpriteObjectFrameValid(&t[i])) RectCopyToSurface(s.background, s.frameBuffer, ObjectRect(&t[i]));
   }
-  DirtyRectState& d = DirtyRects();
+  const DirtyRectState& d = DirtyRectsView();
   const int32_t pages = Pages();
   const bool comp = CompositionKept();
   for (int32_t k = 0; k < pages; ++k) {
@@ -395,7 +395,7 @@ int FrameRenderFullScreen() {
   RendererState& r = RendererStateGet();
   RendererSettings& rs = r.settings;
   ScreenDescriptor& s = Screen();
-  DirtyRectState& d = DirtyRects();
+  const DirtyRectState& d = DirtyRectsView();
   const bool comp = CompositionKept();
   RepairStaleComposition();
   if (r.shakeX != 0 || r.shakeY != 0) {
@@ -425,7 +425,7 @@ int FrameRenderFullScreen() {
     Menus();
   }
   DisplayEndFrame();
-  d.currentPage = (d.currentPage + 1) % Pages();
+  DirtyPageAdvance(Pages());
   return 1;
 }
 
@@ -440,7 +440,7 @@ int FrameRenderWindowed() {
   RendererState& r = RendererStateGet();
   RendererSettings& rs = r.settings;
   ScreenDescriptor& s = Screen();
-  DirtyRectState& d = DirtyRects();
+  const DirtyRectState& d = DirtyRectsView();
   if (!s.frameBuffer || !s.background) return 0;
   BlitCacheNewFrame();
   const bool comp = CompositionKept();

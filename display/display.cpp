@@ -1,4 +1,5 @@
 #include "display/display.h"
+#include "display/display_testing.h"
 
 #include <cstring>
 
@@ -105,7 +106,11 @@ void MakeRampPalette(DisplayDevice* dev) {
 
 }  // namespace
 
-DisplayState& DisplayStateGet() { return g_display; }
+const DisplayState& DisplayView() { return g_display; }
+
+DisplayState& DisplayStateForTest() { return g_display; }
+
+void DisplaySetBackBufferRequest(int32_t pages) { g_display.backBufferRequest = pages; }
 
 void DisplayStateReset() {
   delete g_display.gdiCaptureBitmap;

@@ -79,7 +79,7 @@ void GdiSurfaceInit() {
   } else {
     return;
   }
-  const DisplayState& d = DisplayStateGet();
+  const DisplayState& d = DisplayView();
   if (!d.windowedMode && !d.windowedShared) return;
   // The windowed presentation draws straight into the DIB, rows padded to
   // four bytes as GDI lays them out.

@@ -1,4 +1,5 @@
 #include "display/image_slots.h"
+#include "display/image_slots_testing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,7 +242,9 @@ int LoadInto(int32_t slot, const char* name, const char* maskName, int32_t ox, i
 
 }  // namespace
 
-ImageSlotTable& ImageSlots() { return g_slots; }
+const ImageSlotTable& ImageSlotsView() { return g_slots; }
+
+ImageSlotTable& ImageSlotsStateForTest() { return g_slots; }
 
 void ImageSlotsReset() {
   for (int32_t i = 0; i < ImageSlotCount; ++i) ImageSlotFree(i);
@@ -277,6 +280,12 @@ void ImageSlotSetFrame(int32_t slot, int32_t frame) {
   if (!ValidSlot(slot)) return;
   ImageSlot& s = g_slots.slots[slot];
   if (frame >= 0 && frame < s.frameCount) s.currentFrame = frame;
+}
+
+void ImageSlotSetPosition(int32_t slot, int32_t x, int32_t y) {
+  if (!ValidSlot(slot)) return;
+  g_slots.slots[slot].x = x;
+  g_slots.slots[slot].y = y;
 }
 
 void ImageSlotNextFrame(int32_t slot) {

@@ -1,4 +1,5 @@
 #include "display/rects.h"
+#include "display/rects_testing.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -54,7 +55,13 @@ void CopyWidened(const uint8_t* source, uint8_t* destination, int32_t destinatio
 
 }  // namespace
 
-DirtyRectState& DirtyRects() { return g_rects; }
+const DirtyRectState& DirtyRectsView() { return g_rects; }
+
+DirtyRectState& DirtyRectsStateForTest() { return g_rects; }
+
+void DirtyPageAdvance(int32_t pages) { g_rects.currentPage = (g_rects.currentPage + 1) % pages; }
+
+void DirtyRectsClearOverflow() { g_rects.overflowed = 0; }
 
 void DirtyRectsReset() { std::memset(&g_rects, 0, sizeof g_rects); }
 

@@ -590,16 +590,13 @@ int ScreenGoMainMenu() {
 }
 
 void WaveMenuShow() {
-  ImageSlot* slots = ImageSlots().slots;
-  slots[WavePanelSlot].x = ScaledDesign(217.0);
-  slots[WavePanelSlot].y = ScaledDesign(10.0);
+  ImageSlotSetPosition(WavePanelSlot, ScaledDesign(217.0), ScaledDesign(10.0));
   ImageSlotStamp(WavePanelSlot);
   const WaveButton* waves = WaveButtonTable();
   for (int32_t i = 0; i < WaveButtonCount; ++i) {
     const WaveButton& b = waves[i];
     if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
-    slots[b.slot].x = b.x;
-    slots[b.slot].y = b.y;
+    ImageSlotSetPosition(b.slot, b.x, b.y);
     ImageSlotSetFrame(b.slot, WaveIsUnlocked(i) ? 0 : 1);
     ImageSlotStamp(b.slot);
   }

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/window.h"
+#include "display/image_slots_testing.h"
 
 class ShellTest : public ::testing::Test {
  protected:
@@ -60,7 +61,7 @@ class ShellTest : public ::testing::Test {
 
   // Where a slot's picture is drawn (what its strip would give).
   static void PlaceSlot(uint32_t slot, int32_t x, int32_t y, int32_t width, int32_t height) {
-    ImageSlot& s = ImageSlots().slots[slot];
+    ImageSlot& s = ImageSlotsStateForTest().slots[slot];
     s.x = x;
     s.y = y;
     s.width = width;

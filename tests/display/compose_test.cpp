@@ -83,11 +83,11 @@ TEST_P(ComposeProperty, EveryPageEqualsAFreshRender) {
     rs.shakeX = shake && r.In(0, 1) ? r.In(-40, 40) : 0;
     if (shake && !rs.shakeX && !rs.shakeY) rs.shakeY = 3;
 
-    const int32_t pageBefore = DirtyRects().currentPage;
+    const int32_t pageBefore = DirtyRectsView().currentPage;
     FramePresent();
     if (failLock) {
       ++skipped;
-      ASSERT_EQ(DirtyRects().currentPage, pageBefore);
+      ASSERT_EQ(DirtyRectsView().currentPage, pageBefore);
       ASSERT_EQ(w.Visible(), previous) << "frame " << frame;
       continue;
     }
@@ -156,7 +156,7 @@ TEST(Compose, LayersThenLowerIndexOnTop) {
   EXPECT_EQ(page[12], 90);
   EXPECT_EQ(page[14], 30);
   EXPECT_EQ(page[20], 9);
-  EXPECT_EQ(DirtyRects().counts[0], 4);  // layer 0 records nothing
+  EXPECT_EQ(DirtyRectsView().counts[0], 4);  // layer 0 records nothing
 
   EXPECT_EQ(DrawOrderCompare({5, 1}, {7, 1}), 1);
   EXPECT_EQ(DrawOrderCompare({7, 1}, {5, 1}), -1);
@@ -179,13 +179,13 @@ TEST(Compose, FullRedrawCountdown) {
     o->x += 8;
     FramePresent();
     EXPECT_EQ(Renderer().fullRedrawCount, want[i]) << i;
-    EXPECT_EQ(DirtyRects().counts[i % 2], 1) << i;
+    EXPECT_EQ(DirtyRectsView().counts[i % 2], 1) << i;
     EXPECT_EQ(w.Visible(), w.Reference(bg)) << i;
   }
   // While more redraws are pending than there are pages, nothing is recorded.
   Renderer().fullRedrawCount = 4;
   FramePresent();
-  EXPECT_EQ(DirtyRects().counts[0], 0);
+  EXPECT_EQ(DirtyRectsView().counts[0], 0);
 }
 
 // The effect path takes the object's effect source only in pass 1 and only
@@ -264,11 +264,11 @@ TEST(Compose, FailedLockDrawsNothing) {
   w.device->Config().failLock = 1;
   const uint64_t flips = w.device->FlipCount();
   FramePresent();
-  EXPECT_EQ(DirtyRects().currentPage, 0);
+  EXPECT_EQ(DirtyRectsView().currentPage, 0);
   EXPECT_EQ(w.device->FlipCount(), flips);
   EXPECT_EQ(Renderer().fullRedrawCount, 3);
   FramePresent();
-  EXPECT_EQ(DirtyRects().currentPage, 1);
+  EXPECT_EQ(DirtyRectsView().currentPage, 1);
 }
 
 TEST(Compose, FirstEightBitFrameClearsAndUploadsThePalette) {

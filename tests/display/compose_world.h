@@ -53,7 +53,7 @@ class World {
     s.pixelFormat = format;
     ScreenDescriptorInit(&s);
     // As the start-up does it: two pages, the mode set by the display.
-    DisplayStateGet().backBufferRequest = 1;
+    DisplaySetBackBufferRequest(1);
     ok = DisplayInit() && DisplaySetMode(width, height, kDepth[format]);
     ok = ok && RendererInit() == 1;
     bytes = s.bytesPerPixel;

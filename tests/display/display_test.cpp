@@ -15,6 +15,7 @@
 #include "platform/headless/headless_display.h"
 #include "tests/display/compose_world.h"
 #include "tests/display/display_world.h"
+#include "display/display_testing.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ struct Rig {
 // Flags from a compact description: "0:8,1:16" = 640 x 480 at 8 bits and
 // 800 x 600 at 16 bits. "*" is every mode.
 void SetFlags(const std::string& spec) {
-  DisplayState& st = DisplayStateGet();
+  DisplayState& st = DisplayStateForTest();
   std::memset(st.modeFlags, 0, sizeof st.modeFlags);
   if (spec == "*") {
     for (auto& row : st.modeFlags)
@@ -200,7 +201,7 @@ TEST(Display, SetModeFallsBackAndFillsTheScreen) {
     rig.device.Config().refuseVideoMemory = 1;
     ASSERT_EQ(rig.Up(800, 600, Rgb565, 16), 1);
     EXPECT_EQ(Renderer().pageCount, 2);
-    EXPECT_EQ(DisplayStateGet().backBufferRequest, 1);
+    EXPECT_EQ(DisplayView().backBufferRequest, 1);
     EXPECT_EQ(rig.device.PageCount(), 2);
   }
   {
@@ -222,7 +223,7 @@ TEST(Display, SetModeFallsBackAndFillsTheScreen) {
     Rig rig;
     rig.device.Config().failExclusive = -1;
     EXPECT_EQ(DisplayInit(), 0);
-    DisplayStateGet().windowedShared = 1;
+    DisplayStateForTest().windowedShared = 1;
     EXPECT_EQ(DisplayInit(), 1);
   }
 }
@@ -295,7 +296,7 @@ TEST(Display, EightBitRampsAndTheUpload) {
 TEST(Display, FrameBracketLostSurfaceAndShutdown) {
   Rig rig;
   rig.device.Config().pitchPadding = 12;
-  DisplayStateGet().backBufferRequest = 1;
+  DisplaySetBackBufferRequest(1);
   ASSERT_EQ(rig.Up(640, 480, Rgb565, 16), 1);
   ASSERT_EQ(DisplayBeginFrame(), 1);
   EXPECT_EQ(Screen().pitch, 1280 + 12);
@@ -321,7 +322,7 @@ TEST(Display, FrameBracketLostSurfaceAndShutdown) {
   EXPECT_EQ(DisplayBeginFrame(), 0);
   DisplayEndFrame();
   DisplayShutdown();  // finds nothing to do
-  EXPECT_EQ(DisplayStateGet().directDraw, 0u);
+  EXPECT_EQ(DisplayView().directDraw, 0u);
 }
 
 TEST(Display, NestedHandoverKeepsTheCapture) {
@@ -335,7 +336,7 @@ TEST(Display, NestedHandoverKeepsTheCapture) {
 
   Renderer().fullRedrawCount = 0;
   DisplayGdiHandover(1);
-  DisplayState& st = DisplayStateGet();
+  const DisplayState& st = DisplayView();
   EXPECT_EQ(Renderer().fullRedrawCount, 3);
   EXPECT_EQ(rig.device.IsHandedOver(), 1);
   ASSERT_NE(st.gdiCaptureBitmap, nullptr);

@@ -17,6 +17,7 @@
 #include "display/sprite_set.h"
 #include "tests/display/compose_world.h"
 #include "tests/display/display_world.h"
+#include "display/display_testing.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(GdiSurface, PaintShowsTheCapture) {
   for (int y = 0; y < 48; ++y) std::memset(Screen().frameBuffer + y * Screen().pitch, 73, 64);  // pure red
   DisplayEndFrame();
   DisplayGdiHandover(1);
-  const GdiBitmap* capture = DisplayStateGet().gdiCaptureBitmap;
+  const GdiBitmap* capture = DisplayView().gdiCaptureBitmap;
   ASSERT_NE(capture, nullptr);
   EXPECT_EQ(capture->rgb[0], 255);
   EXPECT_EQ(capture->rgb[1], 0);
@@ -117,7 +118,7 @@ TEST(GdiSurface, PaintShowsTheCapture) {
 TEST(GdiSurface, WindowedPresentationThroughTheDib) {
   composeworld::World w(64, 48, Rgb32, 0);
   ASSERT_TRUE(w.ok);
-  DisplayStateGet().windowedMode = 1;
+  DisplayStateForTest().windowedMode = 1;
   ASSERT_EQ(DisplaySetMode(64, 48, 32), 1);
   EXPECT_EQ(Renderer().pageCount, 1);
   GdiSurfaceInit();

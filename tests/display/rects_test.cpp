@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/display/compose_world.h"
+#include "display/rects_testing.h"
 
 using namespace composeworld;
 
@@ -12,7 +13,7 @@ TEST(DirtyRects, TheFourThousandNinetySeventhEmptiesEveryList) {
   World w(64, 32, Rgb565, 0);
   Renderer().pageCount = 2;
   Renderer().fullRedrawCount = 0;
-  DirtyRectState& d = DirtyRects();
+  DirtyRectState& d = DirtyRectsStateForTest();
   d.counts[1] = 17;
   d.currentPage = 0;
   for (int i = 0; i < DirtyRectCapacity; ++i) DirtyRectAdd({i, 0, i + 1, 1});
@@ -115,7 +116,7 @@ TEST(Rects, WindowedListMergesNeighboursAndAppendsTheRest) {
   GdiDirtyAdd(&b);
   GdiDirtyAdd(&far);
   GdiDirtyAdd(&off);
-  const GdiDirtyRect* g = DirtyRects().gdi;
+  const GdiDirtyRect* g = DirtyRectsView().gdi;
   EXPECT_EQ(g[0].left, 10);
   EXPECT_EQ(g[0].right, 30);
   EXPECT_EQ(g[1].left, 400);

@@ -140,13 +140,13 @@ TEST(SpriteObjects, WindowedMarkingOnlyWhenWindowed) {
   SpriteObject* o = SpriteObjectAt(250);
   SpriteObjectSetSprite(set, o);
   SpriteObjectPlace(o, 100, 100, 1);
-  EXPECT_EQ(DirtyRects().gdi[0].used, 0u);
+  EXPECT_EQ(DirtyRectsView().gdi[0].used, 0u);
   ComposerSetWindowed(1);
   SpriteObjectPlace(o, 400, 400, 1);  // old and new places, far apart
   SpriteObjectInvalidate(o);
-  EXPECT_EQ(DirtyRects().gdi[0].used, 1u);
-  EXPECT_EQ(DirtyRects().gdi[1].used, 1u);
-  EXPECT_EQ(DirtyRects().gdi[2].used, 0u);  // the invalidate merged into the new place
+  EXPECT_EQ(DirtyRectsView().gdi[0].used, 1u);
+  EXPECT_EQ(DirtyRectsView().gdi[1].used, 1u);
+  EXPECT_EQ(DirtyRectsView().gdi[2].used, 0u);  // the invalidate merged into the new place
   ComposerSetWindowed(0);
 }
 

@@ -6,6 +6,7 @@
 #include "display/screen.h"
 #include "flow_table.h"
 #include "platform/messages.h"
+#include "display/image_slots_testing.h"
 
 namespace {
 
@@ -106,11 +107,11 @@ TEST_F(InputHandlers, TheWaveSelectButtons) {
   // y 520; the ninth thumbnail is missing.
   ImageSlotsReset();
   for (int32_t slot = 210; slot <= 217; ++slot) {
-    ImageSlots().slots[slot].width = 150;
-    ImageSlots().slots[slot].height = 100;
+    ImageSlotsStateForTest().slots[slot].width = 150;
+    ImageSlotsStateForTest().slots[slot].height = 100;
   }
   for (int32_t k = 0; k < 5; ++k) {
-    ImageSlot& s = ImageSlots().slots[230 + k];
+    ImageSlot& s = ImageSlotsStateForTest().slots[230 + k];
     s.width = 150;
     s.height = 100;
     s.x = k * 160;
