@@ -219,10 +219,7 @@ int Run(int argc, const char* const* argv) {
   // 3.
   AppParseCommandLine(CommandLineText(), &app.safeMode, &app.restarted);
   // 4.
-  ScreenDescriptor& screen = Screen();
-  screen.width = 1024;
-  screen.height = 768;
-  screen.pixelFormat = PixelFormat(2);
+  ScreenSetMode(1024, 768, PixelFormat(2));
   // 5.
   c.displayModesEnumerate();
   c.gameConfigure();
@@ -230,7 +227,7 @@ int Run(int argc, const char* const* argv) {
   GameFlow().live = GameFlow().loaded;
   // 6 and 7.
   int32_t width = 0, height = 0, format = 0;
-  AppChooseScreenMode(ScreenStateGet().designWidth, app.safeMode, &width, &height, &format);
+  AppChooseScreenMode(ScreenView().designWidth, app.safeMode, &width, &height, &format);
   // 8 and 9.
   if (!app.restarted && c.findRunningInstance()) {
     std::fprintf(stderr, "kestro: already running; that copy was brought to the front\n");
@@ -247,10 +244,7 @@ int Run(int argc, const char* const* argv) {
   if (!c.registerWindowClass()) return Fail("the window class could not be registered", nullptr);
   // 12.
   DisplaySetBackBufferRequest(1);
-  screen.width = width;
-  screen.height = height;
-  screen.pixelFormat = PixelFormat(format);
-  ScreenDescriptorInit(&screen);
+  ScreenSetUp(width, height, PixelFormat(format));
   // 13.
   const char* failure = nullptr;
   if (!AppCreateWindow(app.windowTitle, &failure)) {
@@ -261,7 +255,7 @@ int Run(int argc, const char* const* argv) {
   // 14.
   c.paletteLoad(AppPaletteFile);
   SpriteLoad().commonPaletteRef = PaletteStateGet().gamePalette;
-  Renderer().remapToCommonOnLoad = Screen().pixelFormat == 0 ? 1 : 0;
+  Renderer().remapToCommonOnLoad = ScreenView().pixelFormat == 0 ? 1 : 0;
   // 15.
   c.rendererInit();
   c.gdiSurfaceInit();
@@ -370,7 +364,7 @@ void AppChooseScreenMode(int32_t designWidth, int32_t safeMode, int32_t* width, 
 
 int AppCreateWindow(const char* title, const char** failure) {
   AppServices& c = m.calls;
-  const ScreenDescriptor& screen = Screen();
+  const ScreenDescriptor& screen = ScreenView();
   if (!c.windowCreate(title, screen.width, screen.height)) {
     *failure = "the window could not be made";
     return 0;

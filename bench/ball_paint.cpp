@@ -13,6 +13,7 @@
 #include "display/blitters.h"
 #include "display/renderer.h"
 #include "display/screen.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Scene {
   explicit Scene(PixelFormat f) {
     RendererReset();
     ScreenStateReset();
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.width = 800, s.height = 600, s.pixelFormat = f;
     ScreenDescriptorInit(&s);
     RendererInit();

@@ -15,6 +15,7 @@
 #include "display/jpeg_image.h"
 #include "display/palette.h"
 #include "display/screen.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ const std::string& PicturePath() {
 
 void UseScreen(int width, PixelFormat format) {
   ScreenStateReset();
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   s.width = width;
   s.height = width * 3 / 4;
   s.pixelFormat = format;
@@ -84,7 +85,7 @@ void BM_LoadAndConvert(benchmark::State& state) {
   const std::string& path = PicturePath();
   for (auto _ : state) {
     ImageBuffer p{};
-    if (!ImageLoadJpeg(&p, path.c_str()) || !ImageConvertToScreen(&p, &Screen())) state.SkipWithError("load failed");
+    if (!ImageLoadJpeg(&p, path.c_str()) || !ImageConvertToScreen(&p, &ScreenView())) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(p.pixels);
     ImageFree(&p);
   }

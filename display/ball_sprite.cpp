@@ -15,7 +15,7 @@
 
 namespace {
 
-bool BallCircleApplies() { return Screen().artScaled && Renderer().ballCircleOn; }
+bool BallCircleApplies() { return ScreenView().artScaled && Renderer().ballCircleOn; }
 
 bool Given(const char* name) { return name && name[0]; }
 
@@ -29,7 +29,7 @@ bool LoadLayer1(SpriteSet* set, const char* name) {
   const uint32_t nearest = load.scaleNearest, remap = rs.remapToCommonOnLoad;
   load.scaleKeySubstitute = load.scaleLayerKeySubstitute;
   load.scaleNearest = 1;
-  if (Screen().bytesPerPixel != 1) rs.remapToCommonOnLoad = 0;
+  if (ScreenView().bytesPerPixel != 1) rs.remapToCommonOnLoad = 0;
   const bool ok = LoadUnpacked(set, name);
   load.scaleKeySubstitute = substitute;
   load.scaleNearest = nearest;
@@ -138,7 +138,7 @@ int SpriteSetLoadComposite(SpriteSet* target, const char* main, const char* laye
   for (int32_t l = 0; l < 4; ++l)
     if (given[l] && (!FramesUsable(sets[l]) || sets[l].frameCount != sets[0].frameCount)) return fail();
   if (!BuildFrames(target, sets, given)) return fail();
-  if (Screen().bytesPerPixel >= 2 && Screen().bytesPerPixel <= 4) {
+  if (ScreenView().bytesPerPixel >= 2 && ScreenView().bytesPerPixel <= 4) {
     // Handed over: the main set lets go, so its destroy below cannot free it.
     target->paletteLut = sets[0].paletteLut;
     sets[0].paletteLut = nullptr;
@@ -148,7 +148,7 @@ int SpriteSetLoadComposite(SpriteSet* target, const char* main, const char* laye
     target->lensTable = SpriteSetBuildLens(target);
     if (!target->lensTable) return 0;
   }
-  if (given[1] && (Screen().pixelFormat == Rgb565 || Screen().pixelFormat == Rgb555)) {
+  if (given[1] && (ScreenView().pixelFormat == Rgb565 || ScreenView().pixelFormat == Rgb555)) {
     const uint8_t* palette = SpriteLoadPalette();
     for (int32_t f = 0; f < target->frameCount; ++f) {
       SpriteFrame& fr = target->frames[f];
@@ -172,7 +172,7 @@ int32_t* SpriteSetBuildLens(const SpriteSet* set) {
   if (!table) return nullptr;
   const RendererSettings& rs = Renderer();
   const double cx = rs.circleCentreScaledX, cy = rs.circleCentreScaledY, R = rs.circleRadius;
-  const int32_t sw = std::max(Screen().width, 1), sh = std::max(Screen().height, 1);
+  const int32_t sw = std::max(ScreenView().width, 1), sh = std::max(ScreenView().height, 1);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       const double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
@@ -217,7 +217,7 @@ void SpriteCircleSetup(int32_t x, int32_t y, int32_t r) {
   RendererSettings& rs = Renderer();
   rs.circleCentreX = x;
   rs.circleCentreY = y;
-  if (Screen().artScaled) {
+  if (ScreenView().artScaled) {
     rs.circleCentreScaledX = ArtScaleValue(double(x));
     rs.circleCentreScaledY = ArtScaleValue(double(y));
     rs.circleRadius = ArtScaleValue(double(r));

@@ -9,8 +9,8 @@
 
 namespace {
 
-int32_t Pitch() { return Screen().pitch; }
-int32_t ScreenWidth() { return Screen().width; }
+int32_t Pitch() { return ScreenView().pitch; }
+int32_t ScreenWidth() { return ScreenView().width; }
 
 inline void Put16(uint8_t* d, uint16_t v) { std::memcpy(d, &v, 2); }
 inline void Put32(uint8_t* d, uint32_t v) { std::memcpy(d, &v, 4); }
@@ -204,7 +204,7 @@ void BlitShade(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_
                uint8_t* composition, uint8_t) {
   BlitClip c;
   if (!mask || !frame || !BlitClipRect(x, y, width, height, &c)) return;
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const RendererTables& t = RendererStateGet().tables;
   const uint8_t* m = mask + c.sourceOffset;
   uint8_t* d = frame + size_t(c.y) * size_t(s.pitch) + size_t(c.x) * size_t(s.bytesPerPixel);

@@ -28,7 +28,7 @@ int32_t Pages() {
   return n < 1 ? 1 : n > DirtyPageMax ? DirtyPageMax : n;
 }
 
-bool CompositionKept() { return Renderer().compositionOn && Screen().composition; }
+bool CompositionKept() { return Renderer().compositionOn && ScreenView().composition; }
 
 // The frame rectangle of a valid object: right and bottom one past.
 DirtyRect ObjectRect(const SpriteObject* o) {
@@ -41,7 +41,7 @@ DirtyRect ObjectRect(const SpriteObject* o) {
 void SetClip(const SpriteObject* o) { Renderer().drawClip = {o->clip[0], o->clip[1], o->clip[2], o->clip[3]}; }
 
 void SetLut(const SpriteObject* o) {
-  if (Screen().bytesPerPixel >= 2) BlittersSetLut(o->paletteLut ? o->paletteLut : o->sprite->paletteLut);
+  if (ScreenView().bytesPerPixel >= 2) BlittersSetLut(o->paletteLut ? o->paletteLut : o->sprite->paletteLut);
 }
 
 // The plain pixels of the object's frame, decoding a packed one; null when
@@ -89,7 +89,7 @@ void Menus() {
 
 // The pixels the repair would copy, widened as the copies widen them.
 bool RepairCoversTheScreen() {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const DirtyRectState& d = DirtyRectsView();
   const int64_t screen = int64_t(s.width) * s.height;
   int64_t area = 0;
@@ -111,7 +111,7 @@ void RefreshImageSlots() { ImageSlotsRefresh(); }
 // full copies that follow repair only the page, so without this the old
 // sprites would show again at the next shake.
 void RepairStaleComposition() {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const DirtyRectState& d = DirtyRectsView();
   if (d.overflowed || g_c.compositionStale) {
     if (CompositionKept())
@@ -125,7 +125,7 @@ void RepairStaleComposition() {
 // copied displaced into the frame.
 void ComposeShaken() {
   RendererSettings& rs = Renderer();
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const bool comp = CompositionKept();
   rs.fullRedrawCount = rs.pageCount;
   FrameRestoreDirty();
@@ -135,11 +135,9 @@ void ComposeShaken() {
     RestoreCompositionUnderEffects();
     uint8_t* frame = s.frameBuffer;
     const int32_t pitch = s.pitch;
-    s.frameBuffer = s.composition;
-    s.pitch = s.width * s.bytesPerPixel;
+    ScreenSetFrame(s.composition, s.width * s.bytesPerPixel);
     Passes();
-    s.frameBuffer = frame;
-    s.pitch = pitch;
+    ScreenSetFrame(frame, pitch);
     g_c.compositionStale = 1;
   }
   Menus();
@@ -147,7 +145,7 @@ void ComposeShaken() {
 }
 
 void ScreenBlit() {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   GdiBlitRect(0, 0, s.width - 1, s.height - 1);
 }
 
@@ -211,7 +209,7 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
   }
   SpriteSet* set = o->sprite;
   const SpriteFrame& f = set->frames[o->frame];
-  uint8_t* target = Screen().frameBuffer;
+  uint8_t* target = ScreenView().frameBuffer;
   if (o->effect) {
     if (!set->workBuffer || set->packing != FramePackingNone) return;
     // Layer buffer 1 (layer[0]) is the shade mask: only a frame with one has an effect source.
@@ -226,7 +224,7 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
       if (o->zTest)
         ZMaskApply(r.left, r.top, f.width, f.height, work, o->zBuffer, f.keyIndex,
                    int16_t(int64_t(o->layer) + rs.effectDepthOffset));
-      BlitShade(r.left, r.top, f.width, f.height, work, target, Screen().composition, f.keyIndex);
+      BlitShade(r.left, r.top, f.width, f.height, work, target, ScreenView().composition, f.keyIndex);
       return;
     }
     const uint8_t* pixels = f.pixels;
@@ -253,9 +251,9 @@ void SpriteObjectStamp(SpriteObject* o) {
     if (SpriteObjectGetRect(o, &r)) GdiDirtyAdd(&r);
   }
   if (!SpriteObjectFrameValid(o)) return;
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const int32_t pitch = s.pitch;
-  s.pitch = s.width * s.bytesPerPixel;
+  ScreenSetFrame(s.frameBuffer, s.width * s.bytesPerPixel);
   SetLut(o);
   SetClip(o);
   if (o->rotation) {
@@ -263,13 +261,13 @@ void SpriteObjectStamp(SpriteObject* o) {
     // background's pitch that would smear the page, so a turned object is
     // stamped where every stamp goes.
     uint8_t* frame = s.frameBuffer;
-    s.frameBuffer = s.background;
+    ScreenSetFrame(s.background, s.pitch);
     DrawRotatedOrQuad(o);
     if (CompositionKept()) {
-      s.frameBuffer = s.composition;
+      ScreenSetFrame(s.composition, s.pitch);
       DrawRotatedOrQuad(o);
     }
-    s.frameBuffer = frame;
+    ScreenSetFrame(frame, s.pitch);
   } else {
     const DirtyRect r = ObjectRect(o);
     if (const uint8_t* pixels = FramePixels(o)) {
@@ -277,18 +275,18 @@ void SpriteObjectStamp(SpriteObject* o) {
       if (CompositionKept()) Blit(o, r, pixels, s.composition);
     }
   }
-  s.pitch = pitch;
+  ScreenSetFrame(s.frameBuffer, pitch);
 }
 
 void SpriteObjectRestoreComposition(SpriteObject* o) {
   if (!o || !SpriteObjectFrameValid(o)) return;
   SetClip(o);
   const DirtyRect r = ObjectRect(o);
-  RectCopyBuffer(Screen().background, Screen().composition, r);
+  RectCopyBuffer(ScreenView().background, ScreenView().composition, r);
 }
 
 void FrameRestoreDirty() {
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   SpriteObject* t = SpriteObjectTable();
   for (int32_t i = 0; i < SpriteObjectCount; ++i) {
     if (g_c.repaintCounts[i] <= 0) continue;
@@ -310,7 +308,7 @@ void FrameRestoreDirty() {
 
 void FrameCopyBackground(uint8_t* frame, const uint8_t* background, int32_t width, int32_t height, int32_t pitch) {
   if (!frame || !background || width <= 0 || height <= 0) return;
-  const size_t row = size_t(width) * size_t(Screen().bytesPerPixel);
+  const size_t row = size_t(width) * size_t(ScreenView().bytesPerPixel);
   if (size_t(pitch) == row) {
     std::memcpy(frame, background, row * size_t(height));
     return;
@@ -323,7 +321,7 @@ void FrameCopyShaken(uint8_t* frame, const uint8_t* composition) {
   const RendererSettings& rs = r.settings;
   r.shakeX = std::clamp(r.shakeX, -std::abs(rs.shakeLimitX), std::abs(rs.shakeLimitX));
   r.shakeY = std::clamp(r.shakeY, -std::abs(rs.shakeLimitY), std::abs(rs.shakeLimitY));
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!frame || !composition) return;
   const int32_t b = s.bytesPerPixel, w = s.width;
   const size_t row = size_t(w) * size_t(b);
@@ -348,7 +346,7 @@ void FrameCopyShaken(uint8_t* frame, const uint8_t* composition) {
 }
 
 void FrameShiftUp(uint8_t* frame, const uint8_t* source, int32_t n) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!frame || !source || n < 1 || n >= s.height / 2) return;
   const size_t row = size_t(s.width) * size_t(s.bytesPerPixel);
   if (size_t(s.pitch) == row) {
@@ -361,14 +359,14 @@ void FrameShiftUp(uint8_t* frame, const uint8_t* source, int32_t n) {
 }
 
 void FrameClearBottom(uint8_t* frame, int32_t n) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!frame || n < 1 || n >= s.height / 2) return;
   const size_t row = size_t(s.width) * size_t(s.bytesPerPixel);
   for (int32_t y = s.height - n; y < s.height; ++y) std::memset(frame + size_t(y) * size_t(s.pitch), 0, row);
 }
 
 void FrameShiftLeft(uint8_t* frame, const uint8_t* source, int32_t n) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!frame || !source || n < 1 || n >= s.width / 2) return;
   const size_t b = size_t(s.bytesPerPixel), row = size_t(s.width) * b;
   for (int32_t y = 0; y < s.height; ++y) {
@@ -379,7 +377,7 @@ void FrameShiftLeft(uint8_t* frame, const uint8_t* source, int32_t n) {
 }
 
 void FrameShiftRight(uint8_t* frame, const uint8_t* source, int32_t n) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!frame || !source || n < 1 || n >= s.width / 2) return;
   const size_t b = size_t(s.bytesPerPixel), row = size_t(s.width) * b;
   for (int32_t y = 0; y < s.height; ++y) {
@@ -394,7 +392,7 @@ int FrameRenderFullScreen() {
   BlitCacheNewFrame();
   RendererState& r = RendererStateGet();
   RendererSettings& rs = r.settings;
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const DirtyRectState& d = DirtyRectsView();
   const bool comp = CompositionKept();
   RepairStaleComposition();
@@ -439,7 +437,7 @@ int FrameWindowed() { return g_c.windowed && GdiSurfaceView().dib ? 1 : 0; }
 int FrameRenderWindowed() {
   RendererState& r = RendererStateGet();
   RendererSettings& rs = r.settings;
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const DirtyRectState& d = DirtyRectsView();
   if (!s.frameBuffer || !s.background) return 0;
   BlitCacheNewFrame();
@@ -479,7 +477,7 @@ int FrameRenderWindowed() {
 }
 
 void FrameRenderArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!s.frameBuffer || !s.background) return;
   BlitCacheNewFrame();
   FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);

@@ -31,7 +31,7 @@ void DrawEffectLayers(SpriteObject* o, uint8_t* work) {
   if (!fp || !work) return;
   const SpriteFrame& f = *fp;
   const RendererTables& t = RendererStateGet().tables;
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const int32_t w = f.width;
   for (int32_t y = 0; y < f.height; ++y) SpanKeyed8(f.pixels + y * w, work + y * w, w, f.keyIndex);
   if (o->ballMap.radius > 0) BallMapPaint(f.pixels, work, w, f.height, f.keyIndex, &o->ballMap);
@@ -69,7 +69,7 @@ void DrawShadowLayer(SpriteObject* o, int32_t dx, int32_t dy) {
                                         std::max<int64_t>(left, int64_t(c.right) - f.width + 1));
   const int64_t y = std::clamp<int64_t>(top + dy, std::min<int64_t>(top, c.top),
                                         std::max<int64_t>(top, int64_t(c.bottom) - f.height + 1));
-  BlitShade(int32_t(x), int32_t(y), f.width, f.height, f.layer[0], Screen().frameBuffer, Screen().composition,
+  BlitShade(int32_t(x), int32_t(y), f.width, f.height, f.layer[0], ScreenView().frameBuffer, ScreenView().composition,
             f.keyIndex);
 }
 
@@ -77,7 +77,7 @@ void DrawEffectComposite(SpriteObject* o, int32_t shadowDx, int32_t shadowDy) {
   const SpriteFrame* fp = EffectFrame(o);
   if (!fp) return;
   const SpriteFrame& f = *fp;
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   auto* work = static_cast<uint8_t*>(o->sprite->workBuffer);
   std::memset(work, f.keyIndex, size_t(f.width) * size_t(f.height));
   SetClip(o);

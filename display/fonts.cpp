@@ -101,14 +101,14 @@ struct FontInit {
 // The strip keeps its stored size and skips the colour-table work: text is
 // printed from it byte by byte, never drawn as it stands.
 struct UnscaledLoad {
-  uint32_t artScaled = Screen().artScaled;
+  uint32_t artScaled = ScreenView().artScaled;
   uint32_t highColour = SpriteLoad().highColourScreen;
   UnscaledLoad() {
-    Screen().artScaled = 0;
+    ScreenSetArtScaled(0);
     SpriteLoad().highColourScreen = 0;
   }
   ~UnscaledLoad() {
-    Screen().artScaled = artScaled;
+    ScreenSetArtScaled(artScaled);
     SpriteLoad().highColourScreen = highColour;
   }
 };

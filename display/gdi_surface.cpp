@@ -34,7 +34,7 @@ void SystemPalette(DisplayPaletteEntry out[256]) {
   else DisplaySystemPalette(out);
 }
 
-GdiPalette* ScreenGdiPalette() { return static_cast<GdiPalette*>(Screen().gdiPalette); }
+GdiPalette* ScreenGdiPalette() { return static_cast<GdiPalette*>(ScreenView().gdiPalette); }
 
 uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -53,9 +53,9 @@ void GdiLogPaletteInitHeader() {
 }
 
 void GdiSurfaceInit() {
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   GdiDibHeader& h = g_gdi.dibHeader;
-  s.frameBuffer = s.surfaceBuffer = nullptr;
+  ScreenDropSurface();
   h.width = s.width;
   h.height = s.height;
   if (s.bytesPerPixel >= 2 && s.bytesPerPixel <= 4) {
@@ -74,7 +74,7 @@ void GdiSurfaceInit() {
     delete ScreenGdiPalette();
     auto* p = new GdiPalette;
     std::memcpy(p->entries, e, sizeof p->entries);
-    s.gdiPalette = p;
+    ScreenSetGdiPalette(p);
     h.bitCount = 8;
   } else {
     return;
@@ -90,26 +90,24 @@ void GdiSurfaceInit() {
   if (!g_gdi.dib) return;
   std::memset(g_gdi.dib, 0, size_t(bytes));
   g_gdi.dibPitch = int32_t(pitch);
-  s.frameBuffer = s.surfaceBuffer = g_gdi.dib;
-  s.pitch = int32_t(pitch);
-  s.frameBytes = int32_t(bytes);
+  ScreenSetSurface(g_gdi.dib, int32_t(pitch));
   ComposerSetWindowed(1);
 }
 
 void GdiSurfaceDestroy() {
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (g_gdi.dib) {
-    if (s.frameBuffer == g_gdi.dib) s.frameBuffer = s.surfaceBuffer = nullptr;
+    if (s.frameBuffer == g_gdi.dib) ScreenDropSurface();
     MemFree(g_gdi.dib);
     g_gdi.dib = nullptr;
   }
   delete ScreenGdiPalette();
-  s.gdiPalette = nullptr;
+  ScreenSetGdiPalette(nullptr);
 }
 
 GdiDc* WindowDcAcquire(int painting) {
   GdiDc& dc = g_gdi.windowDc;
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const int w = s.width > 0 ? s.width : 0, h = s.height > 0 ? s.height : 0;
   // The window keeps its picture between paints; a window of a new size
   // starts from what the screen shows.
@@ -150,7 +148,7 @@ int GdiBitmapBlit(GdiDc* dc, const GdiBitmap* bitmap, int32_t x, int32_t y) {
 }
 
 void GdiBlitRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   GdiDc& dc = g_gdi.windowDc;
   if (!g_gdi.dib || !dc.acquired) return;
   left = std::max(left, 0);
@@ -210,7 +208,7 @@ GdiBitmap* BmpLoadToDib(GdiDc* dc, const char* name, int32_t width, int32_t heig
     if (!ScreenGdiPalette()) {
       auto* p = new GdiPalette;
       std::memcpy(p->entries, lp, sizeof p->entries);
-      Screen().gdiPalette = p;
+      ScreenSetGdiPalette(p);
     }
     const GdiPalette* previous = dc ? dc->palette : nullptr;
     if (dc) dc->palette = ScreenGdiPalette();

@@ -273,7 +273,7 @@ int ImageSwapRedBlue(ImageBuffer* picture) {
 }
 
 int ImageBlitToScreen(const ImageBuffer* picture) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!picture || !picture->pixels || picture->width != s.width || picture->height != s.height ||
       picture->format != s.pixelFormat || !s.frameBuffer)
     return 0;

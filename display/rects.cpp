@@ -22,7 +22,7 @@ int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 // screen width that is not a multiple of 4 could otherwise pass.
 void CopyWidened(const uint8_t* source, uint8_t* destination, int32_t destinationPitch, int32_t left, int32_t top,
                  int32_t right, int32_t bottom) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!source || !destination) return;
   const int32_t w = s.width, h = s.height, b = s.bytesPerPixel;
   left = Max(left, 0);
@@ -156,18 +156,18 @@ void BlockCopyDwords(const void* source, void* destination, int32_t words, int32
 
 void RectCopyBuffer(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,
                     int32_t bottom) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   CopyWidened(source, destination, s.width * s.bytesPerPixel, left, top, right, bottom);
 }
 
 void RectCopyToSurface(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,
                        int32_t bottom) {
-  CopyWidened(source, destination, Screen().pitch, left, top, right, bottom);
+  CopyWidened(source, destination, ScreenView().pitch, left, top, right, bottom);
 }
 
 void RectCopyBufferOffset(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,
                           int32_t bottom, int32_t dx, int32_t dy) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!source || !destination) return;
   const int32_t w = s.width, h = s.height, b = s.bytesPerPixel;
   left = Max(Max(left, 0), -dx);
@@ -182,22 +182,22 @@ void RectCopyBufferOffset(const uint8_t* source, uint8_t* destination, int32_t l
 }
 
 void BlockCopy8(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height) {
-  const size_t pitch = size_t(Screen().width);
+  const size_t pitch = size_t(ScreenView().width);
   for (int32_t y = 0; y < height; ++y) std::memcpy(destination + y * pitch, source + y * pitch, size_t(width));
 }
 
 void BlockCopy16(const uint16_t* source, uint16_t* destination, int32_t width, int32_t height) {
-  const size_t pitch = size_t(Screen().width);
+  const size_t pitch = size_t(ScreenView().width);
   for (int32_t y = 0; y < height; ++y) std::memcpy(destination + y * pitch, source + y * pitch, size_t(width) * 2);
 }
 
 void BlockCopy32(const uint32_t* source, uint32_t* destination, int32_t width, int32_t height) {
-  const size_t pitch = size_t(Screen().width);
+  const size_t pitch = size_t(ScreenView().width);
   for (int32_t y = 0; y < height; ++y) std::memcpy(destination + y * pitch, source + y * pitch, size_t(width) * 4);
 }
 
 void RectCopyClamped(const uint8_t* source, uint8_t* destination, DirtyRect* r) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   r->left = Max(r->left, 0);
   r->top = Max(r->top, 0);
   r->right = Min(r->right, s.width - 1);

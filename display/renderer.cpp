@@ -46,7 +46,7 @@ int32_t TruncClamp(double v, int32_t lo, int32_t hi) {
 
 // The byte offset of a dword poke or peek, or -1 when it leaves the frame.
 int64_t DwordOffset(int32_t x, int32_t y) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!s.surfaceBuffer) return -1;
   int64_t at = int64_t(y) * s.width + x;
   if (at < 0 || at + 4 > int64_t(s.frameBytes)) return -1;
@@ -73,21 +73,22 @@ void RendererReset() {
   MemFree(t.shade24);
   MemFree(t.shade16);
   MemFree(t.shade15);
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   MemFree(s.background);
   MemFree(s.composition);
-  s.background = s.composition = nullptr;
+  ScreenSetBackground(nullptr);
+  ScreenSetComposition(nullptr);
   g_renderer = {kInitialSettings, {}, 0, 0};
 }
 
 void RendererResetClip() {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   g_renderer.settings.screenRect = {0, 0, s.width - 1, s.height - 1};
   g_renderer.shakeX = g_renderer.shakeY = 0;
 }
 
 uint8_t* ScreenBufferAlloc(uint8_t** out, int32_t width, int32_t height) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   uint8_t* p = nullptr;
   if (width >= 0 && height >= 0 && s.bytesPerPixel >= 0) {
     uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(s.bytesPerPixel);
@@ -100,7 +101,7 @@ uint8_t* ScreenBufferAlloc(uint8_t** out, int32_t width, int32_t height) {
 int RendererInit() {
   RendererSettings& r = g_renderer.settings;
   RendererTables& t = g_renderer.tables;
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   RendererResetClip();
   // Each block is made once; a second call keeps what the first made.
   uint8_t** zeroed[4] = {&t.shadeWork, &t.distortion[0], &t.distortion[1], &t.colourMapTable};
@@ -125,13 +126,15 @@ int RendererInit() {
     default: break;
   }
   MemFree(s.background);
-  if (!ScreenBufferAlloc(&s.background, s.width, s.height)) return 0;
+  ScreenSetBackground(ScreenBufferAlloc(nullptr, s.width, s.height));
+  if (!s.background) return 0;
   r.drawClip = r.screenRect;
   SpriteSetsClear();
   SpriteObjectsInit();
   if (r.compositionOn) {
     MemFree(s.composition);
-    return ScreenBufferAlloc(&s.composition, s.width, s.height) ? 1 : 0;
+    ScreenSetComposition(ScreenBufferAlloc(nullptr, s.width, s.height));
+    return s.composition ? 1 : 0;
   }
   return 1;
 }
@@ -139,7 +142,7 @@ int RendererInit() {
 int ShadeTablesBuild(const uint8_t* palette, int zero) {
   const float* p = g_renderer.settings.shadeParams;
   const RendererTables& t = g_renderer.tables;
-  switch (Screen().pixelFormat) {
+  switch (ScreenView().pixelFormat) {
     case Rgb32:
     case Rgb24: {
       if (!t.shade24) return 0;
@@ -179,12 +182,12 @@ int ShadeTablesBuild(const uint8_t* palette, int zero) {
 
 void FramePokeDword(int32_t x, int32_t y, uint32_t value) {
   int64_t at = DwordOffset(x, y);
-  if (at >= 0) std::memcpy(Screen().surfaceBuffer + at, &value, 4);
+  if (at >= 0) std::memcpy(ScreenView().surfaceBuffer + at, &value, 4);
 }
 
 uint32_t FramePeekDword(int32_t x, int32_t y) {
   int64_t at = DwordOffset(x, y);
   uint32_t v = 0;
-  if (at >= 0) std::memcpy(&v, Screen().surfaceBuffer + at, 4);
+  if (at >= 0) std::memcpy(&v, ScreenView().surfaceBuffer + at, 4);
   return v;
 }

@@ -29,7 +29,7 @@ RotatedState g_rot{};
 // plain 8-bit stores, which drew garbage on every high-colour screen.
 void PutTexel(uint8_t* d, uint8_t texel) {
   const void* lut = BlittersView().currentLut;
-  switch (Screen().bytesPerPixel) {
+  switch (ScreenView().bytesPerPixel) {
     case 1:
       if (texel != g_rot.key) *d = texel;
       break;
@@ -158,7 +158,7 @@ void SpanDraw(const EdgeWalker* a, const EdgeWalker* b) {
     v += int64_t(dv) * (clip.left - xs);
     xs = clip.left;
   }
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!s.frameBuffer || !g_rot.pixels) return;
   uint8_t* row = s.frameBuffer + int64_t(g_rot.row) * s.pitch;
   for (int32_t x = xs; x < xe; ++x, u += du, v += dv) {

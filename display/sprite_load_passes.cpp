@@ -85,7 +85,7 @@ const uint8_t* MeasurablePixels(const SpriteSet* s, int32_t i) {
 }
 
 bool RescaleFrame(SpriteFrame& f, const uint8_t* blend) {
-  const ScreenDescriptor& screen = Screen();
+  const ScreenDescriptor& screen = ScreenView();
   const RendererSettings& r = Renderer();
   const SpriteLoadSettings& load = SpriteLoad();
   const double s = screen.artScale, inv = screen.artScaleInverse;
@@ -164,7 +164,7 @@ SpritePassState& SpritePassStateForTest() { return g_passes; }
 void SpritePassStateReset() { std::memset(&g_passes, 0, sizeof g_passes); }
 
 int SpriteSetBuildLut(void** out, const uint8_t* palette) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   *out = nullptr;
   if (s.bytesPerPixel == 3 || s.bytesPerPixel == 4) {
     auto* lut = static_cast<uint32_t*>(MemAlloc(256 * sizeof(uint32_t)));
@@ -248,7 +248,7 @@ int SpriteSetRemapCommon(SpriteSet* set, int32_t option) {
 }
 
 int SpriteSetRescale(SpriteSet* set) {
-  if (!Screen().artScaled) return 1;
+  if (!ScreenView().artScaled) return 1;
   if (!PaletteStateGet().colourCube) return 0;
   const SpriteLoadSettings& load = SpriteLoad();
   const uint8_t* blend =
@@ -335,7 +335,7 @@ void SpriteSetMeasureRadii(SpriteSet* set, int32_t x, int32_t y) {
 }
 
 void SpriteSetClipCircle(SpriteSet* set) {
-  const double s = Screen().artScale;
+  const double s = ScreenView().artScale;
   const int64_t cx = Renderer().circleCentreScaledX, cy = Renderer().circleCentreScaledY;
   WithPlainFrames(set, [&](int32_t i, SpriteFrame& f) {
     if (i >= SpriteRadiusTableSize || g_passes.circleFrameRadii[i] <= 0) return true;

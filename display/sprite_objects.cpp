@@ -15,7 +15,7 @@ SpriteObject g_objects[SpriteObjectCount];
 bool HasSet(const SpriteObject* o) { return o && o->sprite && o->sprite->frames; }
 
 int32_t ToScreen(int32_t v) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!s.artScaled) return v;
   return SaturateToInt32(double(v) * s.artScale);
 }
@@ -34,7 +34,7 @@ SpriteObject* SpriteObjectTable() { return g_objects; }
 
 void SpriteObjectsInit() {
   std::memset(g_objects, 0, sizeof g_objects);
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   for (SpriteObject& o : g_objects) {
     o.layer = -1;
     o.loop = 1;
@@ -174,7 +174,7 @@ void SpriteObjectSetZBuffer(SpriteObject* o, int16_t* depth) {
 }
 
 void SpriteObjectsSetClip(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const int32_t c[4] = {left < 0 ? 0 : left, top < 0 ? 0 : top, right > s.width - 1 ? s.width - 1 : right,
                         bottom > s.height - 1 ? s.height - 1 : bottom};
   for (SpriteObject& o : g_objects) std::memcpy(o.clip, c, sizeof c);
@@ -182,7 +182,7 @@ void SpriteObjectsSetClip(int32_t left, int32_t top, int32_t right, int32_t bott
 
 void SpriteObjectSetClip(SpriteObject* o, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (!o) return;
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   left = ToScreen(left), top = ToScreen(top), right = ToScreen(right), bottom = ToScreen(bottom);
   o->clip[0] = left < 0 ? 0 : left;
   o->clip[1] = top < 0 ? 0 : top;

@@ -317,7 +317,7 @@ int SpriteSetLoadBitmaps(SpriteSet* set, int32_t count, const char* const* names
       std::memcpy(set->paletteCopy, g_sprites.load.commonPaletteRef, PaletteBytes);
   }
   if (ok) ok = SpriteSetRescale(set);
-  if (ok && Screen().bytesPerPixel == 1) ok = SpriteSetRemapSystemColours(set);
+  if (ok && ScreenView().bytesPerPixel == 1) ok = SpriteSetRemapSystemColours(set);
   if (!ok) SpriteSetDestroy(set);
   return ok;
 }

@@ -13,6 +13,7 @@
 #include "display/jpeg_image.h"
 #include "display/palette.h"
 #include "display/screen.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void ChooseScreen(int choice) {
     PixelFormat f;
   } kScreens[4] = {{64, 48, Rgb565}, {800, 600, Rgb555}, {40, 30, Rgb24}, {32, 24, Indexed8}};
   const auto& c = kScreens[choice & 3];
-  ScreenDescriptor& d = ScreenStateGet().descriptor;
+  ScreenDescriptor& d = ScreenStateForTest();
   std::memset(&d, 0, sizeof d);
   d.width = c.w, d.height = c.h, d.pixelFormat = c.f;
   ScreenDescriptorInit(&d);
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data + 1, 1, size - 1, f);
   std::fclose(f);
   ImageBuffer p{};
-  if (ImageLoadJpeg(&p, path.c_str())) ImageConvertToScreen(&p, &Screen());
+  if (ImageLoadJpeg(&p, path.c_str())) ImageConvertToScreen(&p, &ScreenView());
   ImageFree(&p);
   return 0;
 }

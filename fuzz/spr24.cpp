@@ -12,6 +12,7 @@
 #include "display/palette.h"
 #include "display/screen.h"
 #include "display/spr24.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void ChooseScreen(int choice) {
   } kScreens[8] = {{800, 600, Indexed8}, {640, 480, Indexed8}, {800, 600, Rgb555}, {1024, 768, Rgb565},
                    {640, 480, Rgb24},    {800, 600, Rgb24},    {800, 600, Rgb32},  {640, 480, Rgb32}};
   const auto& c = kScreens[choice & 7];
-  ScreenDescriptor& d = ScreenStateGet().descriptor;
+  ScreenDescriptor& d = ScreenStateForTest();
   std::memset(&d, 0, sizeof d);
   d.width = c.w, d.height = c.h, d.pixelFormat = c.f;
   ScreenDescriptorInit(&d);

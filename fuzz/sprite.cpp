@@ -10,6 +10,7 @@
 #include "display/screen.h"
 #include "display/sprite_load_passes.h"
 #include "display/sprite_set.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void Screen(int choice) {
     PixelFormat f;
   } kScreens[4] = {{800, 600, Indexed8}, {640, 480, Indexed8}, {1024, 768, Rgb565}, {640, 480, Rgb32}};
   const auto& c = kScreens[choice & 3];
-  ScreenDescriptor& d = ScreenStateGet().descriptor;
+  ScreenDescriptor& d = ScreenStateForTest();
   std::memset(&d, 0, sizeof d);
   d.width = c.w, d.height = c.h, d.pixelFormat = c.f;
   ScreenDescriptorInit(&d);

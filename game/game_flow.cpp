@@ -330,7 +330,7 @@ void StartFailed() {
 }
 
 int32_t ScaledDesign(double v) {
-  double s = v * Screen().artScale + 0.5;
+  double s = v * ScreenView().artScale + 0.5;
   if (!(s > 0.0)) return 0;
   return s < 2147483647.0 ? int32_t(s) : INT32_MAX;
 }
@@ -360,13 +360,12 @@ void PresentFramesThenSleep(int32_t frames, uint32_t sleepMs) {
 void GameConfigure() {
   Renderer().compositionOn = 1;
   LfsrSeed();
-  ScreenStateGet().designWidth = DesignWidthDefault;
-  ScreenStateGet().designHeight = DesignHeightDefault;
+  ScreenSetDesignSize(DesignWidthDefault, DesignHeightDefault);
   GameStateRegisterHooks();
 }
 
 int ScreenShowImage(const ImageBuffer& picture) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   // A picture of another pixel format would be copied as garbage, or read
   // past its end when its pixels are smaller than the screen's.
   if (s.background == nullptr || picture.pixels == nullptr || picture.width != s.width ||
@@ -405,7 +404,7 @@ int GamePictureLoad(const char* file, int show) {
     if (std::strcmp(f.file, file) != 0) continue;
     ImageBuffer& kept = gFlow.pictures[f.picture];
     ImageFree(&kept);
-    if (!ImageLoadJpeg(&kept, file) || !ImageConvertToScreen(&kept, &Screen())) {
+    if (!ImageLoadJpeg(&kept, file) || !ImageConvertToScreen(&kept, &ScreenView())) {
       ImageFree(&kept);
       return 0;
     }
@@ -429,7 +428,7 @@ int BackgroundLoad(int32_t n) {
   if (n < 0 || n >= BackgroundRows) n = 0;
   for (int32_t i = 0; i < BackgroundPicks && BackgroundTable[n][0] == '\0'; ++i) n = RandomInt(BackgroundRows);
   if (!ImageLoadJpeg(&bg, BackgroundTable[n])) return 0;
-  return ImageConvertToScreen(&bg, &Screen());
+  return ImageConvertToScreen(&bg, &ScreenView());
 }
 
 int GameReset() {

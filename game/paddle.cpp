@@ -235,7 +235,7 @@ void PaddleMoveStep() {
   const bool demo = g.screen == GameScreenDemo;
   int cx = 0, cy = 0;
   CursorGetPos(&cx, &cy);
-  const double inverse = Screen().artScaleInverse;
+  const double inverse = ScreenView().artScaleInverse;
   g.mouseX = TruncToInt(double(cx) * inverse + 0.5);
   g.mouseY = TruncToInt(double(cy) * inverse + 0.5);
   if (demo) g.mouseX = TruncToInt(double(Autopilot().aim) + double(Autopilot().jitter) + 0.5);

@@ -141,7 +141,7 @@ int GameStartupLoad() {
   Renderer().spriteScaleKeyThreshold = 3;
   Required(c.ballLoad(StartupBall), StartupBall, &all);
   c.loadingPictureTick();
-  const int32_t centre = int32_t(std::trunc(47.0 * Screen().artScale)) - 1;
+  const int32_t centre = int32_t(std::trunc(47.0 * ScreenView().artScale)) - 1;
   SpriteSetMeasureRadii(&SpriteSetTable()[0], centre, centre);
   // The balls roll their textures by the texture's size.
   BallTextureSetExtentReporter(BallTextureSetExtent);
@@ -166,7 +166,7 @@ int GameStartupLoad() {
 
   const WaveButton* waves = WaveButtonTable();
   for (int i = 0; i < WaveButtonCount; ++i) Required(c.imageSlotLoad(uint32_t(waves[i].slot), waves[i].file), waves[i].file, &all);
-  WaveButtonsScale(Screen().artScale);
+  WaveButtonsScale(ScreenView().artScale);
   const WaveButton* skills = SkillButtonTable();
   for (int i = 0; i < SkillButtonCount; ++i)
     Required(c.imageSlotLoad(uint32_t(skills[i].slot), skills[i].file), skills[i].file, &all);

@@ -77,7 +77,7 @@ class MenuPictureTest : public ShellTest {
     ASSERT_EQ(RendererInit(), 1);
     ComposerSetHooks({MenuDrawAll, ComposerView().startupPictureUp});
     ASSERT_EQ(MenuInit(), 1);
-    std::memset(Screen().background, 0x10, size_t(Screen().width) * Screen().height * 4);
+    std::memset(ScreenView().background, 0x10, size_t(ScreenView().width) * ScreenView().height * 4);
   }
   void TearDown() override {
     ImageSlotsReset();

@@ -20,6 +20,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/window.h"
 #include "display/image_slots_testing.h"
+#include "display/screen_testing.h"
 
 class ShellTest : public ::testing::Test {
  protected:
@@ -68,10 +69,10 @@ class ShellTest : public ::testing::Test {
     s.height = height;
   }
   static void SetScreen(int32_t width, int32_t height) {
-    Screen().width = width;
-    Screen().height = height;
-    Screen().pixelFormat = PixelFormat(2);
-    ScreenDescriptorInit(&Screen());
+    ScreenStateForTest().width = width;
+    ScreenStateForTest().height = height;
+    ScreenStateForTest().pixelFormat = PixelFormat(2);
+    ScreenDescriptorInit(&ScreenStateForTest());
   }
 
   // The state of a game in play: start-up picture down, menus live.

@@ -37,6 +37,7 @@
 #include "game/tunables_list.h"
 #include "game/units/unit_types.h"
 #include "support/temp_dir.h"
+#include "display/screen_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +61,7 @@ void SetUpScreen(const Mode& m) {
   ImageSlotsReset();
   FontsReset();
   TextLayersReset();
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   s.width = m.width;
   s.height = m.height;
   s.pixelFormat = m.format;
@@ -86,7 +87,7 @@ std::vector<std::string> LoadEverything() {
   ImageBuffer picture{};
   for (const char* name : {"RES\\TGA\\TITLE.JPG", "RES\\TGA\\FLYER.JPG", "RES\\TGA\\MISSIONC.JPG", "RES\\TGA\\MENU.JPG",
                            "RES\\TGA\\MISSIONB.JPG", "RES\\TGA\\GAMEOVER.JPG", "RES\\TGA\\BCKG_1.JPG", "RES\\TGA\\BCKG_9.JPG"}) {
-    check(ImageLoadJpeg(&picture, name) && ImageConvertToScreen(&picture, &Screen()), name);
+    check(ImageLoadJpeg(&picture, name) && ImageConvertToScreen(&picture, &ScreenView()), name);
     ImageFree(&picture);
   }
   check(ColourMapLoad("RES\\TABLES\\P_FIELD.MAM", RendererStateGet().tables.colourMapTable), "RES\\TABLES\\P_FIELD.MAM");

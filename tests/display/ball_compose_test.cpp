@@ -41,7 +41,7 @@ void UseCommonPalette(const std::vector<uint8_t>& palette) {
   ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);
   ASSERT_EQ(ColourCubeRestore(), 1);
   SpriteLoad().commonPaletteRef = ps.gamePalette;
-  SpriteLoad().highColourScreen = Screen().bytesPerPixel > 1 ? 1 : 0;
+  SpriteLoad().highColourScreen = ScreenView().bytesPerPixel > 1 ? 1 : 0;
 }
 
 // Shade s (a grey) times texel t's colour, as the nearest game colour.

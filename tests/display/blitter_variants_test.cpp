@@ -6,6 +6,7 @@
 
 #include "core/memory.h"
 #include "tests/display/compose_world.h"
+#include "display/screen_testing.h"
 
 using namespace composeworld;
 
@@ -22,7 +23,7 @@ std::vector<uint8_t> Random(Rng& r, size_t n, int lo = 0, int hi = 255) {
 TEST(BlitterVariants, DepthTestedSpriteDraw) {
   for (PixelFormat f : kFormats) {
     World w(48, 24, f, 0);
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.pitch = s.width * w.bytes + 4;
     Rng r{uint32_t(11 + f)};
     std::vector<uint32_t> lut32(256);
@@ -62,7 +63,7 @@ TEST(BlitterVariants, DepthTestedSpriteDraw) {
 // source's own layout, unkeyed 16-bit copies.
 TEST(BlitterVariants, RowLoopsIntoBuffersAndCopies) {
   World w(20, 10, Rgb565, 0);
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   s.pitch = 20 * 2 + 6;
   Rng r{5};
   const int run = 7, skip = 3, rows = 4;
@@ -141,7 +142,7 @@ TEST(BlitterVariants, DepthMaskKeysHiddenPixels) {
 TEST(BlitterVariants, ShadeThroughEachFormatsTable) {
   for (PixelFormat f : kFormats) {
     World w(24, 12, f, 0);
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.pitch = s.width * w.bytes + 8;
     Rng r{uint32_t(21 + f)};
     const std::vector<uint8_t> palette = Random(r, 768);
@@ -193,7 +194,7 @@ TEST(BlitterVariants, ShadeThroughEachFormatsTable) {
 // work area, and the copy under a mask.
 TEST(BlitterVariants, GrabsAndCopyUnderMask) {
   World w(16, 8, Rgb565, 0);
-  Screen().pitch = 16 * 2 + 10;
+  ScreenStateForTest().pitch = 16 * 2 + 10;
   Rng r{9};
   const std::vector<uint8_t> frame = Random(r, 42 * 8);
   const int run = 5, skip = 2, rows = 3;
@@ -300,7 +301,7 @@ namespace {
 TEST(BlitterVariants, EffectCompositeOnEightBits) {
   World w(16, 8, Indexed8, 0);
   ASSERT_TRUE(w.ok);
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   std::vector<uint8_t> page(size_t(s.pitch) * s.height);
   for (size_t i = 0; i < page.size(); ++i) page[i] = uint8_t(100 + i % 16);
   s.frameBuffer = page.data();

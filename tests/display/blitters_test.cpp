@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/display/compose_world.h"
+#include "display/screen_testing.h"
 
 using namespace composeworld;
 
@@ -11,13 +12,13 @@ namespace {
 // A frame buffer with padded rows, the screen's frame pointed at it.
 struct Frame {
   explicit Frame(int padding) {
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.pitch = s.width * s.bytesPerPixel + padding;
     bytes.assign(size_t(s.pitch) * s.height, 0xEE);
   }
   uint8_t* data() { return bytes.data(); }
   uint32_t At(int x, int y) const {
-    const ScreenDescriptor& s = Screen();
+    const ScreenDescriptor& s = ScreenStateForTest();
     uint32_t v = 0;
     std::memcpy(&v, &bytes[size_t(y) * s.pitch + size_t(x) * s.bytesPerPixel], size_t(s.bytesPerPixel));
     return v;
@@ -55,7 +56,7 @@ TEST(Blitters, SpriteDrawMatchesThePixelRule) {
           const uint8_t v = px[size_t(j * width + i)];
           if (sx < c.left || sx > c.right || sy < c.top || sy > c.bottom || v == key) continue;
           const uint32_t out = w.bytes == 1 ? v : w.bytes == 2 ? lut16[v] : lut32[v];
-          std::memcpy(&want.bytes[size_t(sy) * Screen().pitch + size_t(sx) * w.bytes], &out, size_t(w.bytes));
+          std::memcpy(&want.bytes[size_t(sy) * ScreenView().pitch + size_t(sx) * w.bytes], &out, size_t(w.bytes));
         }
       BlitSprite(x, y, width, height, px.data(), fr.data(), key);
       ASSERT_EQ(fr.bytes, want.bytes) << "format " << f << " trial " << trial;

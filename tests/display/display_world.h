@@ -16,6 +16,7 @@
 #include "display/sprite_set.h"
 #include "display/sprite_writer.h"
 #include "support/temp_dir.h"
+#include "display/screen_testing.h"
 
 namespace testworld {
 
@@ -41,7 +42,7 @@ inline std::vector<uint8_t> DistinctPalette() {
 // Screen, renderer, common palette and cube as the start-up leaves them.
 inline void SetUp(int32_t width, int32_t height, PixelFormat format, const std::vector<uint8_t>& palette) {
   ResetAll();
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   s.width = width;
   s.height = height;
   s.pixelFormat = format;

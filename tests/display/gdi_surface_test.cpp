@@ -43,10 +43,10 @@ TEST(GdiSurface, InitByScreenFormat) {
     SpriteLoad().highColourScreen = 0;
     GdiLogPaletteInitHeader();
     GdiSurfaceInit();
-    EXPECT_EQ(Screen().frameBuffer, nullptr);
+    EXPECT_EQ(ScreenView().frameBuffer, nullptr);
     EXPECT_EQ(SpriteLoad().highColourScreen, 0u);
     EXPECT_EQ(ComposerView().windowed, 0u) << "full-screen play";
-    const auto* p = static_cast<const GdiPalette*>(Screen().gdiPalette);
+    const auto* p = static_cast<const GdiPalette*>(ScreenView().gdiPalette);
     ASSERT_NE(p, nullptr);
     DisplayPaletteEntry system[256];
     DisplaySystemPalette(system);
@@ -64,7 +64,7 @@ TEST(GdiSurface, InitByScreenFormat) {
     EXPECT_EQ(log.count, 256);
     EXPECT_EQ(GdiSurfaceView().dibHeader.bitCount, 8);
     GdiSurfaceDestroy();
-    EXPECT_EQ(Screen().gdiPalette, nullptr);
+    EXPECT_EQ(ScreenView().gdiPalette, nullptr);
     GdiSurfaceDestroy();  // nothing left to delete
     GdiSurfaceStateReset();
   }
@@ -74,8 +74,8 @@ TEST(GdiSurface, InitByScreenFormat) {
     SpriteLoad().highColourScreen = 0;
     GdiSurfaceInit();
     EXPECT_EQ(SpriteLoad().highColourScreen, 1u) << f;
-    EXPECT_EQ(Screen().gdiPalette, nullptr) << f;
-    EXPECT_EQ(GdiSurfaceView().dibHeader.bitCount, Screen().bytesPerPixel * 8) << f;
+    EXPECT_EQ(ScreenView().gdiPalette, nullptr) << f;
+    EXPECT_EQ(GdiSurfaceView().dibHeader.bitCount, ScreenView().bytesPerPixel * 8) << f;
     GdiSurfaceStateReset();
   }
 }
@@ -85,7 +85,7 @@ TEST(GdiSurface, PaintShowsTheCapture) {
   composeworld::World w(64, 48, Indexed8, 0);
   ASSERT_TRUE(w.ok);
   ASSERT_EQ(DisplayBeginFrame(), 1);
-  for (int y = 0; y < 48; ++y) std::memset(Screen().frameBuffer + y * Screen().pitch, 73, 64);  // pure red
+  for (int y = 0; y < 48; ++y) std::memset(ScreenView().frameBuffer + y * ScreenView().pitch, 73, 64);  // pure red
   DisplayEndFrame();
   DisplayGdiHandover(1);
   const GdiBitmap* capture = DisplayView().gdiCaptureBitmap;
@@ -123,8 +123,8 @@ TEST(GdiSurface, WindowedPresentationThroughTheDib) {
   EXPECT_EQ(Renderer().pageCount, 1);
   GdiSurfaceInit();
   ASSERT_EQ(FrameWindowed(), 1);
-  ASSERT_NE(Screen().frameBuffer, nullptr);
-  EXPECT_EQ(Screen().frameBuffer, GdiSurfaceView().dib);
+  ASSERT_NE(ScreenView().frameBuffer, nullptr);
+  EXPECT_EQ(ScreenView().frameBuffer, GdiSurfaceView().dib);
 
   composeworld::Rng rng{3};
   std::vector<uint8_t> background(w.row * 48);
@@ -152,7 +152,7 @@ TEST(GdiSurface, WindowedPresentationThroughTheDib) {
   // GdiBlitRect of the top row shows only the top row.
   GdiDc* dc = WindowDcAcquire(0);
   std::fill(dc->rgb.begin(), dc->rgb.end(), uint8_t(1));
-  std::memset(GdiSurfaceView().dib, 0x40, size_t(Screen().frameBytes));
+  std::memset(GdiSurfaceView().dib, 0x40, size_t(ScreenView().frameBytes));
   GdiBlitRect(0, 0, 63, 0);
   EXPECT_EQ(dc->rgb[0], 0x40);
   EXPECT_EQ(dc->rgb[63 * 3 + 2], 0x40);
@@ -179,7 +179,7 @@ TEST(GdiSurface, BmpIntoABitmap) {
   EXPECT_EQ(b->rgb[0], 12 * 4) << "top-left is the image's index 12";
   EXPECT_EQ(b->rgb[2], 252);
   EXPECT_EQ(b->rgb[9], 15 * 4);
-  EXPECT_NE(Screen().gdiPalette, nullptr) << "made when missing";
+  EXPECT_NE(ScreenView().gdiPalette, nullptr) << "made when missing";
   delete b;
 
   // Resampled: every pixel a colour of the file's table picked through the cube.

@@ -371,6 +371,7 @@ TEST_F(ImageSlotsTest, FrameSteppingAndRect) {
 }
 
 #include "compose_world.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -388,8 +389,8 @@ TEST(ImageSlotsCompose, StampReachesEveryPageAndOverlaysAreRepaired) {
     composeworld::World w(48, 32, format, 8);
     ASSERT_TRUE(w.ok);
     // A small screen taken as the design size: no art scale.
-    Screen().artScaled = 0;
-    Screen().artScale = Screen().artScaleInverse = 1.0;
+    ScreenStateForTest().artScaled = 0;
+    ScreenStateForTest().artScale = ScreenStateForTest().artScaleInverse = 1.0;
     ImageSlotsReset();
     const auto pal = testworld::DistinctPalette();
     ASSERT_EQ(ColourCubeAllocate(), 1);
@@ -407,7 +408,7 @@ TEST(ImageSlotsCompose, StampReachesEveryPageAndOverlaysAreRepaired) {
     ImageSlotStamp(4);
     const int32_t pages = Renderer().pageCount;
     EXPECT_EQ(ImageSlotsView().refreshCounts[4], pages);
-    const ScreenDescriptor& s = Screen();
+    const ScreenDescriptor& s = ScreenStateForTest();
     const size_t bpp = size_t(s.bytesPerPixel);
     const auto at = [&](const uint8_t* buffer, int x, int y) {
       uint32_t v = 0;

@@ -4,6 +4,7 @@
 
 #include "tests/display/compose_world.h"
 #include "display/rects_testing.h"
+#include "display/screen_testing.h"
 
 using namespace composeworld;
 
@@ -45,14 +46,14 @@ TEST(RectCopy, WidenedToGroupsOfFourPixelsInEveryFormat) {
   };
   for (PixelFormat f : kFormats) {
     World w(800, 600, f, 20);
-    const ScreenDescriptor& s = Screen();
+    const ScreenDescriptor& s = ScreenStateForTest();
     const size_t row = size_t(s.width) * s.bytesPerPixel;
     std::vector<uint8_t> src(row * 600), dst(row * 600), surface(size_t(s.width * s.bytesPerPixel + 20) * 600);
     for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 31 + 7);
     for (const CopyCase& c : cases) {
       std::fill(dst.begin(), dst.end(), 0);
       RectCopyBuffer(src.data(), dst.data(), c.r);
-      Screen().pitch = int32_t(row) + 20;
+      ScreenStateForTest().pitch = int32_t(row) + 20;
       std::fill(surface.begin(), surface.end(), 0);
       RectCopyToSurface(src.data(), surface.data(), c.r);
       // Bytes copied per row: whole words, so on 1-byte pixels of one word

@@ -6,6 +6,7 @@
 #include "core/memory.h"
 #include "display/rotated_sprites.h"
 #include "tests/display/compose_world.h"
+#include "display/screen_testing.h"
 
 using namespace composeworld;
 
@@ -14,7 +15,7 @@ namespace {
 // A frame whose texel (x, y) is 1 + x + 10 y on a screen buffer of 0xEE.
 struct RotWorld {
   RotWorld(PixelFormat f, int w, int h, int hx, int hy) : world(40, 30, f, 0) {
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.pitch = s.width * s.bytesPerPixel;
     page.assign(size_t(s.pitch) * s.height, 0xEE);
     s.frameBuffer = page.data();
@@ -37,18 +38,18 @@ struct RotWorld {
     for (int i = 0; i < 256; ++i) lut[i] = 0x10000u * uint32_t(i) + 7u;
     BlittersSetLut(lut);
   }
-  ~RotWorld() { Screen().frameBuffer = nullptr; }
+  ~RotWorld() { ScreenStateForTest().frameBuffer = nullptr; }
   uint32_t At(int x, int y) const {
-    const ScreenDescriptor& s = Screen();
+    const ScreenDescriptor& s = ScreenStateForTest();
     uint32_t v = 0;
     std::memcpy(&v, &page[size_t(y) * s.pitch + size_t(x) * s.bytesPerPixel], size_t(s.bytesPerPixel));
     return v;
   }
-  uint32_t Blank() const { return 0xEEEEEEEEu >> (8 * (4 - Screen().bytesPerPixel)); }
+  uint32_t Blank() const { return 0xEEEEEEEEu >> (8 * (4 - ScreenView().bytesPerPixel)); }
   int Drawn() const {
     int n = 0;
-    for (int y = 0; y < Screen().height; ++y)
-      for (int x = 0; x < Screen().width; ++x) n += At(x, y) != Blank();
+    for (int y = 0; y < ScreenView().height; ++y)
+      for (int x = 0; x < ScreenView().width; ++x) n += At(x, y) != Blank();
     return n;
   }
   World world;
@@ -142,7 +143,7 @@ namespace {
 // buffer), at the background's layout, not into the page.
 TEST(Rotated, StampGoesIntoTheBackground) {
   RotWorld w(Indexed8, 5, 4, 0, 0);
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   const size_t size = size_t(s.width) * s.height;
   std::memset(s.background, 0xEE, size);
   w.o->rotation = 1;

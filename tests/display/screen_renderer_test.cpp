@@ -2,6 +2,7 @@
 
 #include "display/sprite_objects.h"
 #include "display_world.h"
+#include "display/screen_testing.h"
 
 TEST(ScreenDescriptor, InitFillsLayoutAndScale) {
   struct Case {
@@ -57,7 +58,7 @@ TEST(ScreenDescriptor, ModeFactsGiveTheFormat) {
 
 TEST(ScreenDescriptor, ArtScaleTruncatesTowardZero) {
   ScreenStateReset();
-  ScreenDescriptor& d = Screen();
+  ScreenDescriptor& d = ScreenStateForTest();
   d.width = 640, d.height = 480, d.pixelFormat = Indexed8;
   ScreenDescriptorInit(&d);
   EXPECT_EQ(ArtScaleValue(47), 37);
@@ -74,7 +75,7 @@ TEST(Renderer, InitSetsUpBuffersTablesAndClip) {
   for (Case c : {Case{800, 600, Rgb565}, Case{640, 480, Indexed8}, Case{1024, 768, Rgb24}, Case{800, 600, Rgb555}}) {
     testworld::ResetAll();
     SpriteObjectTable()[9].layer = 4;  // a stale object is hidden again
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.width = c.w, s.height = c.h, s.pixelFormat = c.f;
     ScreenDescriptorInit(&s);
     RendererStateGet().shakeX = 5;
@@ -98,11 +99,11 @@ TEST(Renderer, InitSetsUpBuffersTablesAndClip) {
   }
   // Without the composition switch no composition buffer is made.
   testworld::ResetAll();
-  Screen().width = 640, Screen().height = 480, Screen().pixelFormat = Indexed8;
-  ScreenDescriptorInit(&Screen());
+  ScreenStateForTest().width = 640, ScreenStateForTest().height = 480, ScreenStateForTest().pixelFormat = Indexed8;
+  ScreenDescriptorInit(&ScreenStateForTest());
   Renderer().compositionOn = 0;
   ASSERT_EQ(RendererInit(), 1);
-  EXPECT_EQ(Screen().composition, nullptr);
+  EXPECT_EQ(ScreenView().composition, nullptr);
   testworld::ResetAll();
 }
 
@@ -144,14 +145,14 @@ TEST(Renderer, ShadeTables) {
 
 TEST(Renderer, DwordPokeStaysInTheFrame) {
   testworld::SetUp(640, 480, Indexed8, std::vector<uint8_t>(768));
-  std::vector<uint8_t> frame(size_t(Screen().frameBytes), 0);
-  Screen().surfaceBuffer = frame.data();
+  std::vector<uint8_t> frame(size_t(ScreenView().frameBytes), 0);
+  ScreenStateForTest().surfaceBuffer = frame.data();
   FramePokeDword(4, 1, 0x11223344u);
   EXPECT_EQ(FramePeekDword(4, 1), 0x11223344u);
   EXPECT_EQ(frame[644], 0x44);
   FramePokeDword(639, 479, 1);  // would cross the frame's end
   EXPECT_EQ(FramePeekDword(639, 479), 0u);
   EXPECT_EQ(FramePeekDword(-1, 0), 0u);
-  Screen().surfaceBuffer = nullptr;
+  ScreenStateForTest().surfaceBuffer = nullptr;
   testworld::ResetAll();
 }

@@ -12,6 +12,7 @@
 #include "display/screen.h"
 #include "flow_table.h"
 #include "game/game_state_file.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -293,18 +294,18 @@ TEST_F(GameFlowTest, TheDemoLeavesTheScoreFileAsItFoundIt) {
 TEST_F(GameFlowTest, ConfigureSetsTheDesignSizeCompositionAndGameStateHooks) {
   GameStateFileHookSlots() = GameStateFileHooks{};
   Renderer().compositionOn = 0;
-  ScreenStateGet().designWidth = 0;
+  ScreenStateForTest().designWidth = 0;
   GameConfigure();
   EXPECT_EQ(Renderer().compositionOn, 1u);
-  EXPECT_EQ(ScreenStateGet().designWidth, 800);
-  EXPECT_EQ(ScreenStateGet().designHeight, 600);
+  EXPECT_EQ(ScreenView().designWidth, 800);
+  EXPECT_EQ(ScreenView().designHeight, 600);
   EXPECT_EQ(GameStateFileHookSlots().load, &GameStateLoad);
   EXPECT_EQ(GameStateFileHookSlots().save, &GameStateSave);
   GameStateFileHookSlots() = GameStateFileHooks{};
 }
 
 TEST_F(GameFlowTest, APictureIsShownOnlyInTheScreensSizeAndFormat) {
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   s.width = 4;
   s.height = 2;
   s.pixelFormat = Rgb565;
@@ -336,7 +337,7 @@ TEST_F(GameFlowTest, BackgroundRowsAndTheirPictures) {
   std::filesystem::create_directories("RES/TGA");
   ASSERT_EQ(JpegEncodeFile("RES/TGA/BCKG_1.JPG", red.data(), 8, 6, 95), 1);
   ASSERT_EQ(JpegEncodeFile("RES/TGA/BCKG_4.JPG", green.data(), 8, 6, 95), 1);
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   s.width = 8;
   s.height = 6;
   s.pixelFormat = Rgb32;

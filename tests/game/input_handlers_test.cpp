@@ -7,6 +7,7 @@
 #include "flow_table.h"
 #include "platform/messages.h"
 #include "display/image_slots_testing.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class InputHandlers : public FlowTable {
   void SetUp() override {
     FlowTable::SetUp();
     NineWaves();
-    Screen().artScale = 1.0;
+    ScreenStateForTest().artScale = 1.0;
   }
 
   // Puts the flow on a screen the way the player reaches it.

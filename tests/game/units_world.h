@@ -28,6 +28,7 @@
 #include "game/units/unit_table.h"
 #include "game/units/unit_update.h"
 #include "support/sound_recorder.h"
+#include "display/screen_testing.h"
 
 // A camera that maps a table point (world z 20) to the screen at its world x
 // and y: zc = 20 - 1000 = -980 = the focal lengths.
@@ -61,7 +62,7 @@ class UnitWorld : public ::testing::Test {
     RandomReset();
     RandomSetState(12345);
     ScreenStateReset();
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.width = 800;
     s.height = 600;
     s.pixelFormat = bytesPerPixel == 1 ? Indexed8 : bytesPerPixel == 2 ? Rgb565 : Rgb32;

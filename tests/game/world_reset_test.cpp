@@ -15,6 +15,7 @@
 #include "game/game_flow.h"
 #include "game/state.h"
 #include "game/tunables_list.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST(WorldReset, OneCallPerLayerGivesTheProgramStartState) {
   GameState().BallTable[3].active = 1;
   GameFlow().briefingUp = 1;
   EffectPool()[5].active = 1;
-  Screen().width = 800;
+  ScreenStateForTest().width = 800;
   Renderer().fullRedrawCount = 3;
   (void)RandomInt(1000);
 
@@ -50,7 +51,7 @@ TEST(WorldReset, OneCallPerLayerGivesTheProgramStartState) {
   EXPECT_EQ(StateBytes(), fresh);
   EXPECT_EQ(GameFlow().briefingUp, 0u);
   EXPECT_EQ(EffectPool()[5].active, 0);
-  EXPECT_EQ(Screen().width, 0);
+  EXPECT_EQ(ScreenView().width, 0);
   EXPECT_EQ(uint32_t(RandomInt(1000)), firstDraw);
 }
 
