@@ -49,11 +49,11 @@ int RegisterClass() { return 1; }
 int CreatePlatformWindow(const char* title, int32_t width, int32_t height) {
   return WindowCreate(title, width, height, AppWindowProc);
 }
-int PaletteLoadGame(const char* file) { return PaletteLoad(file, PaletteStateGet().gamePalette); }
+int PaletteLoadGame(const char* file) { return PaletteLoadCommon(file); }
 int RendererInitReal() { return RendererInit(); }
 int ColourCubeAllocateReal() { return ColourCubeAllocate(); }
 void ColourCubeBuildReal() {
-  ColourCubeBuild(PaletteStateGet().gamePalette, PaletteStateGet().colourCubeSaved);
+  ColourCubeBuild(PaletteView().gamePalette, PaletteView().colourCubeSaved);
   ColourCubeRestore();
 }
 void GameResetShell() { GameReset(); }
@@ -254,7 +254,7 @@ int Run(int argc, const char* const* argv) {
   app.window = kMainWindow;
   // 14.
   c.paletteLoad(AppPaletteFile);
-  SpriteLoad().commonPaletteRef = PaletteStateGet().gamePalette;
+  SpriteLoad().commonPaletteRef = PaletteView().gamePalette;
   Renderer().remapToCommonOnLoad = ScreenView().pixelFormat == 0 ? 1 : 0;
   // 15.
   c.rendererInit();

@@ -16,6 +16,7 @@
 #include "display/palette.h"
 #include "display/screen.h"
 #include "display/screen_testing.h"
+#include "display/palette_testing.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ void UseScreen(int width, PixelFormat format) {
   s.height = width * 3 / 4;
   s.pixelFormat = format;
   ScreenDescriptorInit(&s);
-  if (!PaletteStateGet().colourCube) {
+  if (!PaletteView().colourCube) {
     ColourCubeAllocate();
-    PaletteState& ps = PaletteStateGet();
+    PaletteState& ps = PaletteStateForTest();
     for (int i = 0; i < 768; ++i) ps.gamePalette[i] = uint8_t(i * 37 + i / 5);
     ColourCubeBuild(ps.gamePalette, ps.colourCube);
   }

@@ -229,7 +229,7 @@ void SpriteCircleSetup(int32_t x, int32_t y, int32_t r) {
 }
 
 int32_t PaletteNearestFree(const uint8_t* flags, int32_t index) {
-  const uint8_t* p = PaletteStateGet().gamePalette;
+  const uint8_t* p = PaletteView().gamePalette;
   const int32_t i = std::clamp(index, 0, 255);
   int32_t best = GameColourFirst, bestDistance = INT32_MAX;
   for (int32_t j = GameColourFirst; j <= GameColourLast; ++j) {

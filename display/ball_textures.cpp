@@ -41,7 +41,7 @@ void BuildSphereTables() {
 }
 
 bool BrighterFirst(uint8_t a, uint8_t b) {
-  const uint8_t* p = PaletteStateGet().gamePalette;
+  const uint8_t* p = PaletteView().gamePalette;
   const int32_t sa = p[a * 3] + p[a * 3 + 1] + p[a * 3 + 2], sb = p[b * 3] + p[b * 3 + 1] + p[b * 3 + 2];
   if (sa != sb) return sa > sb;
   if (p[a * 3 + 1] != p[b * 3 + 1]) return p[a * 3 + 1] > p[b * 3 + 1];

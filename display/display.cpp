@@ -251,7 +251,7 @@ void DisplayUploadPalette(int clear) {
     std::memset(ScreenView().frameBuffer, 0, size_t(ScreenView().frameBytes));
     DisplayEndFrame();
   }
-  const uint8_t* pal = PaletteStateGet().gamePalette;
+  const uint8_t* pal = PaletteView().gamePalette;
   for (int i = GameColourFirst; i <= GameColourLast; ++i) {
     st.paletteEntries[i].red = pal[i * 3];
     st.paletteEntries[i].green = pal[i * 3 + 1];

@@ -66,7 +66,7 @@ void GdiSurfaceInit() {
     SystemPalette(system);
     DisplayPaletteEntry* e = g_gdi.logPalette.entries;
     for (int i = 0; i < 10; ++i) e[i] = system[i], e[246 + i] = system[246 + i];
-    const uint8_t* game = PaletteStateGet().gamePalette;
+    const uint8_t* game = PaletteView().gamePalette;
     for (int i = GameColourFirst; i <= GameColourLast; ++i) {
       e[i] = DisplayPaletteEntry{game[i * 3], game[i * 3 + 1], game[i * 3 + 2], GdiPaletteNoCollapse};
       h.colours[i] = DisplayPaletteEntry{game[i * 3], game[i * 3 + 1], game[i * 3 + 2], 0};
@@ -169,13 +169,13 @@ void GdiBlitRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 }
 
 uint8_t ColourCubeLookup555(uint32_t red, uint32_t green, uint32_t blue) {
-  const uint8_t* cube = PaletteStateGet().colourCube;
+  const uint8_t* cube = PaletteView().colourCube;
   if (!cube) return 0;
   return cube[(red & 31u) * 1024u + (green & 31u) * 32u + (blue & 31u)];
 }
 
 GdiBitmap* BmpLoadToDib(GdiDc* dc, const char* name, int32_t width, int32_t height) {
-  if (!PaletteStateGet().colourCube) return nullptr;
+  if (!PaletteView().colourCube) return nullptr;
   uint32_t size = 0;
   auto* file = static_cast<uint8_t*>(ResFileLoadWhole(name, &size));
   if (!file) return nullptr;

@@ -157,7 +157,7 @@ int LoadFrames(int32_t slot, const Spr24Header& h, LoadWork& w) {
 int LoadInto(int32_t slot, const char* name, const char* maskName, int32_t ox, int32_t oy, LoadWork& w) {
   if (maskName && !ImageMaskLoad(&w.mask, maskName)) return 0;
   const ScreenDescriptor& screen = ScreenView();
-  if (screen.pixelFormat == Indexed8 && !PaletteStateGet().colourCube) return 0;
+  if (screen.pixelFormat == Indexed8 && !PaletteView().colourCube) return 0;
   if (!ResFileOpen(name, "rb", &w.file)) return 0;
   w.open = true;
   uint8_t bytes[Spr24HeaderSize];
@@ -412,7 +412,7 @@ int ImageSlotConvertFrame(const uint8_t* rgb, uint8_t* frame, uint32_t key, int3
   uint32_t k = 0;
   switch (s.pixelFormat) {
     case Indexed8: {
-      const uint8_t* cube = PaletteStateGet().colourCube;
+      const uint8_t* cube = PaletteView().colourCube;
       for (size_t i = 0; i < n; ++i) {
         const uint8_t* p = rgb + i * 3;
         frame[i] = (p[0] == kr && p[1] == kg && p[2] == kb) || !cube ? 0 : cube[ColourCubeCell(p[0], p[1], p[2])];

@@ -249,7 +249,7 @@ int SpriteSetRemapCommon(SpriteSet* set, int32_t option) {
 
 int SpriteSetRescale(SpriteSet* set) {
   if (!ScreenView().artScaled) return 1;
-  if (!PaletteStateGet().colourCube) return 0;
+  if (!PaletteView().colourCube) return 0;
   const SpriteLoadSettings& load = SpriteLoad();
   const uint8_t* blend =
       Renderer().remapToCommonOnLoad && load.commonPaletteRef ? load.commonPaletteRef : SpriteLoadPalette();
@@ -370,7 +370,7 @@ int32_t SpriteFindNearestPixel(const uint8_t* pixels, int32_t width, int32_t hei
 }
 
 int SpriteSetTint(SpriteSet* set, int32_t dr, int32_t dg, int32_t db) {
-  const uint8_t* game = PaletteStateGet().gamePalette;
+  const uint8_t* game = PaletteView().gamePalette;
   auto channel = [](int32_t base, int32_t delta) {
     int64_t v = int64_t(base) + delta;
     return int32_t(v < 0 ? 0 : v > 255 ? 255 : v);

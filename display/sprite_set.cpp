@@ -87,7 +87,7 @@ bool ReadFrameRecord(const uint8_t* r, int32_t packing, SpriteFrame* f) {
 // The colour-table block: unpacked into the cube on high-colour screens.
 bool ReadColourTable(const uint8_t* block, int32_t size, const uint8_t* palette) {
   if (!ColourCubeEnsure()) return false;
-  uint8_t* cube = PaletteStateGet().colourCube;
+  uint8_t* cube = PaletteView().colourCube;
   if (size == 0) {
     ColourCubeBuild(palette, cube);
     return true;

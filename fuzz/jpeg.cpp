@@ -14,6 +14,7 @@
 #include "display/palette.h"
 #include "display/screen.h"
 #include "display/screen_testing.h"
+#include "display/palette_testing.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void ChooseScreen(int choice) {
   std::memset(&d, 0, sizeof d);
   d.width = c.w, d.height = c.h, d.pixelFormat = c.f;
   ScreenDescriptorInit(&d);
-  PaletteState& ps = PaletteStateGet();
+  PaletteState& ps = PaletteStateForTest();
   if (!ps.colourCube) {
     ColourCubeAllocate();
     ColourCubeBuild(ps.gamePalette, ps.colourCube);

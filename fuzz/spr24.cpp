@@ -13,6 +13,7 @@
 #include "display/screen.h"
 #include "display/spr24.h"
 #include "display/screen_testing.h"
+#include "display/palette_testing.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  PaletteState& ps = PaletteStateGet();
+  PaletteState& ps = PaletteStateForTest();
   for (int i = 0; i < 768; ++i) ps.gamePalette[i] = uint8_t(i * 13 + (i >> 3));
   ColourCubeAllocate();
   ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);

@@ -11,6 +11,7 @@
 #include "display/sprite_load_passes.h"
 #include "display/sprite_set.h"
 #include "display/screen_testing.h"
+#include "display/palette_testing.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  PaletteState& ps = PaletteStateGet();
+  PaletteState& ps = PaletteStateForTest();
   for (int i = 0; i < 768; ++i) ps.gamePalette[i] = uint8_t(i * 13 + (i >> 3));
   ColourCubeAllocate();
   ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);
@@ -36,7 +37,7 @@ void Screen(int choice) {
   d.width = c.w, d.height = c.h, d.pixelFormat = c.f;
   ScreenDescriptorInit(&d);
   SpriteLoad().highColourScreen = d.bytesPerPixel > 1 ? 1 : 0;
-  SpriteLoad().commonPaletteRef = PaletteStateGet().gamePalette;
+  SpriteLoad().commonPaletteRef = PaletteView().gamePalette;
   Renderer().remapToCommonOnLoad = d.bytesPerPixel == 1 ? 1 : 0;
   Renderer().spriteScaleKeyThreshold = (choice & 4) ? 3 : 1;
   SpriteLoad().measureCircleOnLoad = (choice >> 3) & 1;

@@ -38,6 +38,7 @@
 #include "game/units/unit_types.h"
 #include "support/temp_dir.h"
 #include "display/screen_testing.h"
+#include "display/palette_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -67,7 +68,7 @@ void SetUpScreen(const Mode& m) {
   s.pixelFormat = m.format;
   ScreenDescriptorInit(&s);
   ASSERT_EQ(RendererInit(), 1);
-  PaletteState& ps = PaletteStateGet();
+  PaletteState& ps = PaletteStateForTest();
   ASSERT_EQ(PaletteLoad("RES\\TABLES\\P_FIELD.PAL", ps.gamePalette), 1);
   ASSERT_EQ(ColourCubeAllocate(), 1);
   ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);

@@ -14,6 +14,7 @@
 #include "display/ball_texture_writer.h"
 #include "platform/headless/png_file.h"
 #include "tests/display/compose_world.h"
+#include "display/palette_testing.h"
 
 using namespace composeworld;
 
@@ -35,7 +36,7 @@ std::vector<uint8_t> BallPalette() {
 }
 
 void UseCommonPalette(const std::vector<uint8_t>& palette) {
-  PaletteState& ps = PaletteStateGet();
+  PaletteState& ps = PaletteStateForTest();
   std::copy(palette.begin(), palette.end(), ps.gamePalette);
   ASSERT_EQ(ColourCubeAllocate(), 1);
   ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);

@@ -12,6 +12,7 @@
 #include "display/ball_texture_writer.h"
 #include "display/sprite_load_passes_testing.h"
 #include "tests/display/display_world.h"
+#include "display/palette_testing.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(BallTest, WrapAndTexel) {
 }
 
 TEST_F(BallTest, CycleRingRunsBrightToDarkAndBack) {
-  uint8_t* p = PaletteStateGet().gamePalette;
+  uint8_t* p = PaletteStateForTest().gamePalette;
   // 50 brightest, 60 middle, 70 darkest; 80 ties 60 on the sum but is greener.
   const int colours[4][4] = {{50, 200, 200, 200}, {60, 100, 100, 100}, {70, 10, 10, 10}, {80, 90, 120, 90}};
   for (auto& c : colours) p[c[0] * 3] = uint8_t(c[1]), p[c[0] * 3 + 1] = uint8_t(c[2]), p[c[0] * 3 + 2] = uint8_t(c[3]);
@@ -320,7 +321,7 @@ TEST(BallSet, LensStaysWithinTheScreen) {
 
 TEST(BallSet, NeverCalledHelpers) {
   testworld::SetUp(800, 600, Indexed8, testworld::DistinctPalette());
-  uint8_t* p = PaletteStateGet().gamePalette;
+  uint8_t* p = PaletteStateForTest().gamePalette;
   std::memset(p, 0, 768);
   for (int j = 10; j <= 245; ++j) p[j * 3] = uint8_t(j);
   p[5 * 3] = 100;  // a system colour is never chosen

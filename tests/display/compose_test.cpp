@@ -5,6 +5,7 @@
 
 #include "tests/display/compose_world.h"
 #include "core/memory.h"
+#include "display/palette_testing.h"
 
 using namespace composeworld;
 
@@ -274,7 +275,7 @@ TEST(Compose, FailedLockDrawsNothing) {
 TEST(Compose, FirstEightBitFrameClearsAndUploadsThePalette) {
   World w(64, 32, Indexed8, 0);
   ASSERT_TRUE(w.ok);
-  uint8_t* pal = PaletteStateGet().gamePalette;
+  uint8_t* pal = PaletteStateForTest().gamePalette;
   for (int i = 0; i < 768; ++i) pal[i] = uint8_t(i * 7);
   std::vector<uint8_t> bg(w.row * 32, 0x44);
   w.SetBackground(bg);

@@ -17,6 +17,7 @@
 #include "tests/display/display_world.h"
 #include "display/display_testing.h"
 #include "display/screen_testing.h"
+#include "display/palette_testing.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ TEST(Display, EightBitRampsAndTheUpload) {
   EXPECT_TRUE(same(shown[201], blue63));
 
   // The upload with a clear shows a black page and touches only 10..245.
-  uint8_t* pal = PaletteStateGet().gamePalette;
+  uint8_t* pal = PaletteStateForTest().gamePalette;
   for (int i = 0; i < 768; ++i) pal[i] = uint8_t(i * 7 + 1);
   DisplayUploadPalette(1);
   EXPECT_EQ(rig.device.FlipCount(), 1u);

@@ -17,6 +17,7 @@
 #include "display/sprite_writer.h"
 #include "support/temp_dir.h"
 #include "display/screen_testing.h"
+#include "display/palette_testing.h"
 
 namespace testworld {
 
@@ -48,7 +49,7 @@ inline void SetUp(int32_t width, int32_t height, PixelFormat format, const std::
   s.pixelFormat = format;
   ScreenDescriptorInit(&s);
   ASSERT_EQ(RendererInit(), 1);
-  PaletteState& ps = PaletteStateGet();
+  PaletteState& ps = PaletteStateForTest();
   std::copy(palette.begin(), palette.end(), ps.gamePalette);
   ASSERT_EQ(ColourCubeAllocate(), 1);
   ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);

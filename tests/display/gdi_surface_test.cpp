@@ -18,6 +18,7 @@
 #include "tests/display/compose_world.h"
 #include "tests/display/display_world.h"
 #include "display/display_testing.h"
+#include "display/palette_testing.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(GdiSurface, InitByScreenFormat) {
   {
     composeworld::World w(64, 48, Indexed8, 0);
     ASSERT_TRUE(w.ok);
-    uint8_t* game = PaletteStateGet().gamePalette;
+    uint8_t* game = PaletteStateForTest().gamePalette;
     for (int i = 0; i < 768; ++i) game[i] = uint8_t(255 - i % 256);
     SpriteLoad().highColourScreen = 0;
     GdiLogPaletteInitHeader();

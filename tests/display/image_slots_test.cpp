@@ -275,7 +275,7 @@ TEST_F(ImageSlotsTest, DitherDependsOnlyOnThePosition) {
 TEST_F(ImageSlotsTest, EightBitFramesSnapToFrameZero) {
   Screen(800, 600, Indexed8);
   // A cube whose entry tells the red cell, so that a colour change shows.
-  uint8_t* cube = PaletteStateGet().colourCube;
+  uint8_t* cube = PaletteView().colourCube;
   for (int i = 0; i < 32768; ++i) cube[i] = uint8_t(10 + (i >> 10));
   std::vector<uint8_t> rgb(2 * 2 * 3);
   const uint8_t f0[6] = {7, 100, 100, 7, 100, 100};
@@ -394,7 +394,7 @@ TEST(ImageSlotsCompose, StampReachesEveryPageAndOverlaysAreRepaired) {
     ImageSlotsReset();
     const auto pal = testworld::DistinctPalette();
     ASSERT_EQ(ColourCubeAllocate(), 1);
-    ColourCubeBuild(pal.data(), PaletteStateGet().colourCube);
+    ColourCubeBuild(pal.data(), PaletteView().colourCube);
     std::vector<uint8_t> bg(w.row * 32);
     for (size_t i = 0; i < bg.size(); ++i) bg[i] = uint8_t(0x31 + i % 7);
     w.SetBackground(bg);

@@ -6,6 +6,7 @@
 #include "core/resfile.h"
 #include "display/sprite_load_passes_testing.h"
 #include "display_world.h"
+#include "display/palette_testing.h"
 
 namespace {
 
@@ -103,8 +104,8 @@ TEST(LoadPasses, RescaleFailsWithoutCubeAndKeepsPackedSetsPacked) {
   EXPECT_EQ(s.frames[1].width, 25);
   const auto pal = testworld::DistinctPalette();
   EXPECT_EQ(SpriteSetPixelAt(&s, 1, 10, 10), ColourCubeLookup(pal[150], pal[151], pal[152]));
-  MemFree(PaletteStateGet().colourCube);
-  PaletteStateGet().colourCube = nullptr;
+  MemFree(PaletteView().colourCube);
+  PaletteStateForTest().colourCube = nullptr;
   EXPECT_EQ(SpriteSetRescale(&s), 0);
   SpriteSetDestroy(&s);
   testworld::ResetAll();

@@ -88,7 +88,7 @@ TEST(SpriteSet, RoundTripsInEveryPacking) {
         const int i = 100;
         EXPECT_EQ(lut[i], uint16_t(round5(pal[i * 3]) << 11 | round6(pal[i * 3 + 1]) << 5 | round5(pal[i * 3 + 2])));
         // The common cube is back after the load.
-        EXPECT_EQ(std::memcmp(PaletteStateGet().colourCube, PaletteStateGet().colourCubeSaved, ColourCubeSize), 0);
+        EXPECT_EQ(std::memcmp(PaletteView().colourCube, PaletteView().colourCubeSaved, ColourCubeSize), 0);
       } else {
         EXPECT_EQ(s.paletteLut, nullptr);
       }
@@ -168,7 +168,7 @@ TEST(SpriteSet, ColourTableBlocks) {
   o.packing = 1;
 
   testworld::SetUp(800, 600, Rgb565, testworld::DistinctPalette());
-  uint8_t* working = PaletteStateGet().colourCube;
+  uint8_t* working = PaletteView().colourCube;
   SpriteSet s{};
   o.colourTable = SpriteColourTable::Cube;
   o.colourTableData = cube.data();
