@@ -203,7 +203,7 @@ int Run(int argc, const char* const* argv) {
   AppServices& c = m.calls;
   AppState& app = App();
   // 1.
-  Renderer().compositionOn = 0;
+  RendererSetComposition(0);
   CommandLineSet(argc, argv);
   // 2.
   if (!c.archiveOpen(AppArchiveName)) {
@@ -255,7 +255,7 @@ int Run(int argc, const char* const* argv) {
   // 14.
   c.paletteLoad(AppPaletteFile);
   SpriteLoad().commonPaletteRef = PaletteView().gamePalette;
-  Renderer().remapToCommonOnLoad = ScreenView().pixelFormat == 0 ? 1 : 0;
+  RendererSetRemapOnLoad(ScreenView().pixelFormat == 0 ? 1 : 0);
   // 15.
   c.rendererInit();
   c.gdiSurfaceInit();

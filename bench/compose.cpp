@@ -28,6 +28,7 @@
 #include "display/sprite_set.h"
 #include "platform/headless/headless_display.h"
 #include "display/screen_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ struct World {
     ScreenDescriptorInit(&s);
     ok = ok && RendererInit() == 1;
     SpriteObjectsInit();
-    Renderer().pageCount = device.PageCount();
+    RendererSetPageCount(device.PageCount());
     Rng r{99};
     for (int i = 0; i < 768; ++i) g_palette[i] = uint8_t(r.Next());
     g_palette[0] = 255, g_palette[1] = 0, g_palette[2] = 255;
@@ -191,7 +192,7 @@ void BM_Compose(benchmark::State& state, int f, bool full) {
   for (auto _ : state) {
     scene.Step();
     World::Apply(scene);
-    if (full) Renderer().fullRedrawCount = 1;
+    if (full) RendererStateForTest().fullRedrawCount = 1;
     FramePresent();
     benchmark::DoNotOptimize(w.device.VisiblePage());
   }

@@ -15,7 +15,7 @@
 
 namespace {
 
-bool BallCircleApplies() { return ScreenView().artScaled && Renderer().ballCircleOn; }
+bool BallCircleApplies() { return ScreenView().artScaled && RendererView().ballCircleOn; }
 
 bool Given(const char* name) { return name && name[0]; }
 
@@ -24,16 +24,16 @@ bool LoadUnpacked(SpriteSet* set, const char* name) { return SpriteSetLoad(set, 
 
 bool LoadLayer1(SpriteSet* set, const char* name) {
   SpriteLoadSettings& load = SpriteLoad();
-  RendererSettings& rs = Renderer();
+  const RendererSettings& rs = RendererView();
   const int32_t substitute = load.scaleKeySubstitute;
   const uint32_t nearest = load.scaleNearest, remap = rs.remapToCommonOnLoad;
   load.scaleKeySubstitute = load.scaleLayerKeySubstitute;
   load.scaleNearest = 1;
-  if (ScreenView().bytesPerPixel != 1) rs.remapToCommonOnLoad = 0;
+  if (ScreenView().bytesPerPixel != 1) RendererSetRemapOnLoad(0);
   const bool ok = LoadUnpacked(set, name);
   load.scaleKeySubstitute = substitute;
   load.scaleNearest = nearest;
-  rs.remapToCommonOnLoad = remap;
+  RendererSetRemapOnLoad(remap);
   return ok;
 }
 
@@ -170,7 +170,7 @@ int32_t* SpriteSetBuildLens(const SpriteSet* set) {
   if (w < 1 || h < 1) return nullptr;
   auto* table = static_cast<int32_t*>(MemAlloc(sizeof(int32_t) * size_t(w) * size_t(h)));
   if (!table) return nullptr;
-  const RendererSettings& rs = Renderer();
+  const RendererSettings& rs = RendererView();
   const double cx = rs.circleCentreScaledX, cy = rs.circleCentreScaledY, R = rs.circleRadius;
   const int32_t sw = std::max(ScreenView().width, 1), sh = std::max(ScreenView().height, 1);
   for (int32_t y = 0; y < h; ++y)
@@ -214,18 +214,10 @@ uint32_t SpriteSetsTouch() {
 }
 
 void SpriteCircleSetup(int32_t x, int32_t y, int32_t r) {
-  RendererSettings& rs = Renderer();
-  rs.circleCentreX = x;
-  rs.circleCentreY = y;
-  if (ScreenView().artScaled) {
-    rs.circleCentreScaledX = ArtScaleValue(double(x));
-    rs.circleCentreScaledY = ArtScaleValue(double(y));
-    rs.circleRadius = ArtScaleValue(double(r));
-  } else {
-    rs.circleCentreScaledX = x;
-    rs.circleCentreScaledY = y;
-    rs.circleRadius = r;
-  }
+  if (ScreenView().artScaled)
+    RendererSetCircle(x, y, ArtScaleValue(double(x)), ArtScaleValue(double(y)), ArtScaleValue(double(r)));
+  else
+    RendererSetCircle(x, y, x, y, r);
 }
 
 int32_t PaletteNearestFree(const uint8_t* flags, int32_t index) {

@@ -438,7 +438,7 @@ void BlitSpriteCached(int32_t x, int32_t y, int32_t width, int32_t height, const
 }
 
 int BlitClipRect(int32_t x, int32_t y, int32_t width, int32_t height, BlitClip* out) {
-  const RendererRect& c = Renderer().drawClip;
+  const RendererRect& c = RendererView().drawClip;
   if (x > c.right || y > c.bottom) return 0;
   int64_t x1 = int64_t(x) + width - 1, y1 = int64_t(y) + height - 1, s = 0;
   int64_t x0 = x, y0 = y;

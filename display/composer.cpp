@@ -24,11 +24,11 @@ ComposerState g_c = [] {
 }();
 
 int32_t Pages() {
-  const int32_t n = Renderer().pageCount;
+  const int32_t n = RendererView().pageCount;
   return n < 1 ? 1 : n > DirtyPageMax ? DirtyPageMax : n;
 }
 
-bool CompositionKept() { return Renderer().compositionOn && ScreenView().composition; }
+bool CompositionKept() { return RendererView().compositionOn && ScreenView().composition; }
 
 // The frame rectangle of a valid object: right and bottom one past.
 DirtyRect ObjectRect(const SpriteObject* o) {
@@ -38,7 +38,7 @@ DirtyRect ObjectRect(const SpriteObject* o) {
   return {left, top, int32_t(uint32_t(left) + uint32_t(f.width)), int32_t(uint32_t(top) + uint32_t(f.height))};
 }
 
-void SetClip(const SpriteObject* o) { Renderer().drawClip = {o->clip[0], o->clip[1], o->clip[2], o->clip[3]}; }
+void SetClip(const SpriteObject* o) { RendererSetDrawClip({o->clip[0], o->clip[1], o->clip[2], o->clip[3]}); }
 
 void SetLut(const SpriteObject* o) {
   if (ScreenView().bytesPerPixel >= 2) BlittersSetLut(o->paletteLut ? o->paletteLut : o->sprite->paletteLut);
@@ -124,10 +124,9 @@ void RepairStaleComposition() {
 // A shaken frame: the sprites go into the composition buffer, which is
 // copied displaced into the frame.
 void ComposeShaken() {
-  RendererSettings& rs = Renderer();
   const ScreenDescriptor& s = ScreenView();
   const bool comp = CompositionKept();
-  rs.fullRedrawCount = rs.pageCount;
+  RendererRequestFullRedrawPages();
   FrameRestoreDirty();
   RefreshImageSlots();
   DrawOrderBuild();
@@ -198,7 +197,7 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
     return;
   }
   if (!SpriteObjectFrameValid(o)) return;
-  RendererSettings& rs = Renderer();
+  const RendererSettings& rs = RendererView();
   SetLut(o);
   const DirtyRect r = ObjectRect(o);
   if (pass == 0 && rs.fullRedrawCount <= rs.pageCount) DirtyRectAdd(r);
@@ -214,7 +213,7 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
     if (!set->workBuffer || set->packing != FramePackingNone) return;
     // Layer buffer 1 (layer[0]) is the shade mask: only a frame with one has an effect source.
     const uintptr_t source = pass == 1 && f.layer[0] ? reinterpret_cast<uintptr_t>(o->effectSource) : 0;
-    rs.currentEffectSource = source;
+    RendererSetEffectSource(source);
     if (pass == 1 && !source) return;
     auto* work = static_cast<uint8_t*>(set->workBuffer);
     if (source && CompositionKept()) {
@@ -243,8 +242,8 @@ void SpriteObjectStamp(SpriteObject* o) {
   if (!o) return;
   const int32_t i = int32_t(o - SpriteObjectTable());
   if (i >= 0 && i < SpriteObjectCount) {
-    const int64_t n = int64_t(g_c.repaintCounts[i]) + Renderer().pageCount;
-    g_c.repaintCounts[i] = int32_t(n > Renderer().pageCount ? Renderer().pageCount : n);
+    const int64_t n = int64_t(g_c.repaintCounts[i]) + RendererView().pageCount;
+    g_c.repaintCounts[i] = int32_t(n > RendererView().pageCount ? RendererView().pageCount : n);
   }
   if (g_c.windowed) {
     DirtyRect r;
@@ -317,10 +316,10 @@ void FrameCopyBackground(uint8_t* frame, const uint8_t* background, int32_t widt
 }
 
 void FrameCopyShaken(uint8_t* frame, const uint8_t* composition) {
-  RendererState& r = RendererStateGet();
-  const RendererSettings& rs = r.settings;
-  r.shakeX = std::clamp(r.shakeX, -std::abs(rs.shakeLimitX), std::abs(rs.shakeLimitX));
-  r.shakeY = std::clamp(r.shakeY, -std::abs(rs.shakeLimitY), std::abs(rs.shakeLimitY));
+  const RendererState& r = RendererView();
+  const RendererSettings& rs = r;
+  RendererSetShake(std::clamp(r.shakeX, -std::abs(rs.shakeLimitX), std::abs(rs.shakeLimitX)),
+                   std::clamp(r.shakeY, -std::abs(rs.shakeLimitY), std::abs(rs.shakeLimitY)));
   const ScreenDescriptor& s = ScreenView();
   if (!frame || !composition) return;
   const int32_t b = s.bytesPerPixel, w = s.width;
@@ -390,8 +389,8 @@ void FrameShiftRight(uint8_t* frame, const uint8_t* source, int32_t n) {
 int FrameRenderFullScreen() {
   if (!DisplayBeginFrame()) return 0;
   BlitCacheNewFrame();
-  RendererState& r = RendererStateGet();
-  RendererSettings& rs = r.settings;
+  const RendererState& r = RendererView();
+  const RendererSettings& rs = r;
   const ScreenDescriptor& s = ScreenView();
   const DirtyRectState& d = DirtyRectsView();
   const bool comp = CompositionKept();
@@ -401,7 +400,7 @@ int FrameRenderFullScreen() {
   } else {
     if (rs.fullRedrawCount > 0) {
       FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);
-      rs.fullRedrawCount--;
+      RendererFullRedrawDone();
       DirtyListClear(d.currentPage);
     } else if (RepairCoversTheScreen()) {
       // Overlapping rectangles of a busy frame can add up to more than the
@@ -435,8 +434,8 @@ int FrameRender() {
 int FrameWindowed() { return g_c.windowed && GdiSurfaceView().dib ? 1 : 0; }
 
 int FrameRenderWindowed() {
-  RendererState& r = RendererStateGet();
-  RendererSettings& rs = r.settings;
+  const RendererState& r = RendererView();
+  const RendererSettings& rs = r;
   const ScreenDescriptor& s = ScreenView();
   const DirtyRectState& d = DirtyRectsView();
   if (!s.frameBuffer || !s.background) return 0;
@@ -453,7 +452,7 @@ int FrameRenderWindowed() {
     Passes();
     Menus();
     ScreenBlit();
-    rs.fullRedrawCount--;
+    RendererFullRedrawDone();
     DirtyListClear(d.currentPage);
   } else {
     FrameRestoreDirty();

@@ -70,17 +70,16 @@ void ReleaseChainAndPalette(DisplayDevice* dev) {
 // then one outside video memory.
 int MakeFlipChain(DisplayDevice* dev) {
   DisplayState& s = g_display;
-  RendererSettings& r = Renderer();
   if (s.noVideoMemory) {
     DebugTrace("NoVideoMemory");
     s.backBufferRequest = 1;
-    r.pageCount = 2;
+    RendererSetPageCount(2);
     return dev->CreateFlipChain(1, 0);
   }
-  r.pageCount = s.backBufferRequest + 1;
+  RendererSetPageCount(s.backBufferRequest + 1);
   if (dev->CreateFlipChain(s.backBufferRequest, 1)) return 1;
   s.backBufferRequest = 1;
-  r.pageCount = 2;
+  RendererSetPageCount(2);
   if (dev->CreateFlipChain(1, 1)) return 1;
   return dev->CreateFlipChain(1, 0);
 }
@@ -171,7 +170,7 @@ int DisplaySetMode(int32_t width, int32_t height, int32_t bits) {
   ScreenSetSize(width, height);
   if (s.windowedMode) {
     s.backBufferRequest = 0;
-    Renderer().pageCount = 1;
+    RendererSetPageCount(1);
     // No flip chain ever takes the screen: the window shows what GDI paints.
     dev->HandOverToDialog();
     return 1;
@@ -216,7 +215,7 @@ int DisplayBeginFrame() {
   if (!d || !st.directDraw || !st.primary || !st.backBuffer) return 0;
   if (d->IsLost()) {
     d->Restore();
-    Renderer().fullRedrawCount = 3;
+    RendererRequestFullRedraw();
   }
   DisplayLockInfo lock;
   if (!d->Lock(&lock)) return 0;
@@ -267,7 +266,7 @@ void DisplayReattachPalette() {
 
 void DisplayGdiHandover(int enter) {
   DisplayState& st = g_display;
-  Renderer().fullRedrawCount = 3;
+  RendererRequestFullRedraw();
   if (enter) {
     DisplayDevice* d = DisplayDeviceGet();
     if (!d || !st.directDraw) return;

@@ -288,7 +288,7 @@ int ImageBlitToScreen(const ImageBuffer* picture) {
       break;
     case Rgb24: {
       // Three-byte pixels have no keyed blitter: the rows inside the draw clip are copied.
-      const RendererRect& c = Renderer().drawClip;
+      const RendererRect& c = RendererView().drawClip;
       const int32_t l = std::max(c.left, 0), t = std::max(c.top, 0);
       const int32_t r = std::min(c.right, s.width - 1), b = std::min(c.bottom, s.height - 1);
       for (int32_t y = t; y <= b && l <= r; ++y)

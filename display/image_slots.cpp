@@ -307,15 +307,15 @@ void ImageSlotGetRect(int32_t slot, DirtyRect* out) {
 
 void ImageSlotStamp(int32_t slot) {
   if (!ValidSlot(slot)) return;
-  const int32_t pages = Renderer().pageCount;
+  const int32_t pages = RendererView().pageCount;
   int32_t& count = g_slots.refreshCounts[slot];
   const int64_t n = int64_t(count) + pages;
   count = int32_t(n > pages ? pages : n);
   const ImageSlot& s = g_slots.slots[slot];
   if (!FrameValid(s)) return;
   const ScreenDescriptor& screen = ScreenView();
-  RendererSettings& r = Renderer();
-  r.drawClip = r.screenRect;
+  const RendererSettings& r = RendererView();
+  RendererSetDrawClip(r.screenRect);
   const int32_t pitch = screen.pitch;
   ScreenSetFrame(screen.frameBuffer, int32_t(uint32_t(screen.width) * uint32_t(screen.bytesPerPixel)));
   if (screen.background) DrawFrame(s, screen.background);
@@ -327,14 +327,14 @@ void ImageSlotDrawOverlay(int32_t slot) {
   if (!ValidSlot(slot)) return;
   const ImageSlot& s = g_slots.slots[slot];
   DirtyRectAdd(SlotRect(s));
-  RendererSettings& r = Renderer();
-  r.drawClip = r.screenRect;
+  const RendererSettings& r = RendererView();
+  RendererSetDrawClip(r.screenRect);
   if (FrameValid(s) && ScreenView().frameBuffer) DrawFrame(s, ScreenView().frameBuffer);
 }
 
 void ImageSlotsRefresh() {
-  RendererSettings& r = Renderer();
-  r.drawClip = r.screenRect;
+  const RendererSettings& r = RendererView();
+  RendererSetDrawClip(r.screenRect);
   const ScreenDescriptor& screen = ScreenView();
   for (int32_t i = 0; i < ImageSlotCount; ++i) {
     if (g_slots.refreshCounts[i] <= 0) continue;

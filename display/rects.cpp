@@ -66,7 +66,7 @@ void DirtyRectsClearOverflow() { g_rects.overflowed = 0; }
 void DirtyRectsReset() { std::memset(&g_rects, 0, sizeof g_rects); }
 
 void DirtyRectAdd(const DirtyRect& r) {
-  RendererSettings& rs = Renderer();
+  const RendererSettings& rs = RendererView();
   if (rs.fullRedrawCount > rs.pageCount) return;
   const int32_t page = g_rects.currentPage;
   if (page < 0 || page >= DirtyPageMax) return;
@@ -74,7 +74,7 @@ void DirtyRectAdd(const DirtyRect& r) {
   if (count >= DirtyRectCapacity) {
     for (int32_t& c : g_rects.counts) c = 0;
     g_rects.overflowed = 1;
-    rs.fullRedrawCount = rs.pageCount;
+    RendererRequestFullRedrawPages();
     return;
   }
   g_rects.lists[page][count++] = r;
@@ -91,7 +91,7 @@ void RectUnion(DirtyRect* out, const DirtyRect& a, const DirtyRect& b) {
 int RectIntersect(DirtyRect* out, const DirtyRect& a0, const DirtyRect& b0, int grow) {
   DirtyRect a = a0, b = b0;
   if (grow) {
-    const RendererRect& sr = Renderer().screenRect;
+    const RendererRect& sr = RendererView().screenRect;
     for (DirtyRect* r : {&a, &b}) {
       if (r->left > sr.left) r->left--;
       if (r->top > sr.top) r->top--;
@@ -108,8 +108,8 @@ int RectIntersect(DirtyRect* out, const DirtyRect& a0, const DirtyRect& b0, int 
 }
 
 void GdiDirtyAdd(DirtyRect* r) {
-  if (Renderer().fullRedrawCount > 0) return;
-  const RendererRect& sr = Renderer().screenRect;
+  if (RendererView().fullRedrawCount > 0) return;
+  const RendererRect& sr = RendererView().screenRect;
   DirtyRect clipped;
   if (!RectIntersect(&clipped, *r, DirtyRect{sr.left, sr.top, sr.right, sr.bottom}, 0)) return;
   *r = clipped;

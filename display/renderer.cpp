@@ -1,4 +1,5 @@
 #include "display/renderer.h"
+#include "display/renderer_testing.h"
 
 #include <cmath>
 #include <cstring>
@@ -55,14 +56,32 @@ int64_t DwordOffset(int32_t x, int32_t y) {
 
 }  // namespace
 
-RendererState& RendererStateGet() { return g_renderer; }
+const RendererState& RendererView() { return g_renderer; }
 
-void RendererRequestFullRedraw() { g_renderer.settings.fullRedrawCount = 3; }
+RendererState& RendererStateForTest() { return g_renderer; }
+
+void RendererRequestFullRedraw() { g_renderer.fullRedrawCount = 3; }
 void RendererSetShake(int32_t x, int32_t y) {
   g_renderer.shakeX = x;
   g_renderer.shakeY = y;
 }
 void RendererSetShakeY(int32_t y) { g_renderer.shakeY = y; }
+void RendererRequestFullRedrawPages() { g_renderer.fullRedrawCount = g_renderer.pageCount; }
+void RendererFullRedrawDone() { g_renderer.fullRedrawCount--; }
+void RendererSetComposition(uint32_t on) { g_renderer.compositionOn = on; }
+void RendererSetBallCircle(uint32_t on) { g_renderer.ballCircleOn = on; }
+void RendererSetRemapOnLoad(uint32_t on) { g_renderer.remapToCommonOnLoad = on; }
+void RendererSetScaleKeyThreshold(int32_t neighbours) { g_renderer.spriteScaleKeyThreshold = neighbours; }
+void RendererSetPageCount(int32_t pages) { g_renderer.pageCount = pages; }
+void RendererSetDrawClip(const RendererRect& clip) { g_renderer.drawClip = clip; }
+void RendererSetCircle(int32_t x, int32_t y, int32_t scaledX, int32_t scaledY, int32_t radius) {
+  g_renderer.circleCentreX = x;
+  g_renderer.circleCentreY = y;
+  g_renderer.circleCentreScaledX = scaledX;
+  g_renderer.circleCentreScaledY = scaledY;
+  g_renderer.circleRadius = radius;
+}
+void RendererSetEffectSource(uintptr_t source) { g_renderer.currentEffectSource = source; }
 
 void RendererReset() {
   RendererTables& t = g_renderer.tables;
@@ -83,7 +102,7 @@ void RendererReset() {
 
 void RendererResetClip() {
   const ScreenDescriptor& s = ScreenView();
-  g_renderer.settings.screenRect = {0, 0, s.width - 1, s.height - 1};
+  g_renderer.screenRect = {0, 0, s.width - 1, s.height - 1};
   g_renderer.shakeX = g_renderer.shakeY = 0;
 }
 
@@ -99,7 +118,7 @@ uint8_t* ScreenBufferAlloc(uint8_t** out, int32_t width, int32_t height) {
 }
 
 int RendererInit() {
-  RendererSettings& r = g_renderer.settings;
+  RendererSettings& r = g_renderer;
   RendererTables& t = g_renderer.tables;
   const ScreenDescriptor& s = ScreenView();
   RendererResetClip();
@@ -140,7 +159,7 @@ int RendererInit() {
 }
 
 int ShadeTablesBuild(const uint8_t* palette, int zero) {
-  const float* p = g_renderer.settings.shadeParams;
+  const float* p = g_renderer.shadeParams;
   const RendererTables& t = g_renderer.tables;
   switch (ScreenView().pixelFormat) {
     case Rgb32:

@@ -86,7 +86,7 @@ void Rasterise() {
   a.direction = -1;
   b.direction = 1;
   if (!EdgeSetup(&a, top) || !EdgeSetup(&b, top)) return;
-  const RendererRect& clip = Renderer().drawClip;
+  const RendererRect& clip = RendererView().drawClip;
   while (g_rot.row < clip.bottom) {
     if (g_rot.row >= clip.top) SpanDraw(&a, &b);
     if (!EdgeStep(&a) || !EdgeStep(&b)) return;
@@ -145,7 +145,7 @@ int EdgeStep(EdgeWalker* e) {
 }
 
 void SpanDraw(const EdgeWalker* a, const EdgeWalker* b) {
-  const RendererRect& clip = Renderer().drawClip;
+  const RendererRect& clip = RendererView().drawClip;
   int32_t xs = a->x, xe = b->x;
   const int64_t n = int64_t(xe) - xs;
   if (xe <= clip.left || xs >= clip.right || n <= 0) return;

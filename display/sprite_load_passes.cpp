@@ -86,7 +86,7 @@ const uint8_t* MeasurablePixels(const SpriteSet* s, int32_t i) {
 
 bool RescaleFrame(SpriteFrame& f, const uint8_t* blend) {
   const ScreenDescriptor& screen = ScreenView();
-  const RendererSettings& r = Renderer();
+  const RendererSettings& r = RendererView();
   const SpriteLoadSettings& load = SpriteLoad();
   const double s = screen.artScale, inv = screen.artScaleInverse;
   const int64_t W = f.width, H = f.height;
@@ -235,7 +235,7 @@ int SpriteSetRemapSystemColours(SpriteSet* set) {
 int SpriteSetRemapCommon(SpriteSet* set, int32_t option) {
   (void)option;
   const uint8_t* common = SpriteLoad().commonPaletteRef;
-  if (!Renderer().remapToCommonOnLoad || !common) return 1;
+  if (!RendererView().remapToCommonOnLoad || !common) return 1;
   const uint8_t* lp = SpriteLoadPalette();
   uint8_t map[256];
   for (int i = 0; i < 256; ++i) map[i] = NearestCommon(common, lp[i * 3], lp[i * 3 + 1], lp[i * 3 + 2]);
@@ -252,7 +252,7 @@ int SpriteSetRescale(SpriteSet* set) {
   if (!PaletteView().colourCube) return 0;
   const SpriteLoadSettings& load = SpriteLoad();
   const uint8_t* blend =
-      Renderer().remapToCommonOnLoad && load.commonPaletteRef ? load.commonPaletteRef : SpriteLoadPalette();
+      RendererView().remapToCommonOnLoad && load.commonPaletteRef ? load.commonPaletteRef : SpriteLoadPalette();
   return WithPlainFrames(set, [&](int32_t, SpriteFrame& f) { return RescaleFrame(f, blend); });
 }
 
@@ -288,7 +288,7 @@ int SpriteSetCrop(SpriteSet* set) {
 void SpriteSetMeasureCircle(SpriteSet* set) {
   std::memset(g_passes.circleFrameRadii, 0, sizeof g_passes.circleFrameRadii);
   if (!set || !set->frames) return;
-  const int32_t cx = Renderer().circleCentreX, cy = Renderer().circleCentreY;
+  const int32_t cx = RendererView().circleCentreX, cy = RendererView().circleCentreY;
   if (cx < 0 || cy < 0) return;
   const int32_t n = set->frameCount < SpriteRadiusTableSize ? set->frameCount : SpriteRadiusTableSize;
   for (int32_t i = 0; i < n; ++i) {
@@ -336,7 +336,7 @@ void SpriteSetMeasureRadii(SpriteSet* set, int32_t x, int32_t y) {
 
 void SpriteSetClipCircle(SpriteSet* set) {
   const double s = ScreenView().artScale;
-  const int64_t cx = Renderer().circleCentreScaledX, cy = Renderer().circleCentreScaledY;
+  const int64_t cx = RendererView().circleCentreScaledX, cy = RendererView().circleCentreScaledY;
   WithPlainFrames(set, [&](int32_t i, SpriteFrame& f) {
     if (i >= SpriteRadiusTableSize || g_passes.circleFrameRadii[i] <= 0) return true;
     const double limit = double(g_passes.circleFrameRadii[i]) * s;

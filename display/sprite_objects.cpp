@@ -207,7 +207,7 @@ void SpriteObjectGetPlace(const SpriteObject* o, int32_t* x, int32_t* y, int32_t
 
 int SpriteObjectHitTest(int32_t x, int32_t y, const SpriteObject* o) {
   if (!SpriteObjectFrameValid(o) || o->layer < 1) return 0;
-  Renderer().drawClip = {o->clip[0], o->clip[1], o->clip[2], o->clip[3]};
+  RendererSetDrawClip({o->clip[0], o->clip[1], o->clip[2], o->clip[3]});
   if (x < o->clip[0] || x > o->clip[2] || y < o->clip[1] || y > o->clip[3]) return 0;
   const SpriteFrame& f = o->sprite->frames[o->frame];
   const int64_t left = int64_t(o->x) - f.hotspotX, top = int64_t(o->y) - f.hotspotY;

@@ -192,7 +192,7 @@ int SpriteSetParse(SpriteSet* target, const uint8_t* bytes, uint32_t length) {
     std::memcpy(loadPalette, palette, PaletteBytes);
   }
   const SpriteLoadSettings& load = g_sprites.load;
-  if (Renderer().remapToCommonOnLoad && load.commonPaletteRef)
+  if (RendererView().remapToCommonOnLoad && load.commonPaletteRef)
     std::memcpy(palette, load.commonPaletteRef, PaletteBytes);
 
   if (!SpriteSetBuildLut(&w.paletteLut, palette)) {
@@ -237,7 +237,7 @@ int SpriteSetParse(SpriteSet* target, const uint8_t* bytes, uint32_t length) {
 }
 
 int SpriteSetLoadFromMemory(SpriteSet* target, const uint8_t* bytes, uint32_t length) {
-  const RendererSettings& r = Renderer();
+  const RendererSettings& r = RendererView();
   const SpriteLoadSettings& load = g_sprites.load;
   int ok = SpriteSetParse(target, bytes, length);
   const int32_t packing = ok ? target->packing : 0;
@@ -310,7 +310,7 @@ int SpriteSetLoadBitmaps(SpriteSet* set, int32_t count, const char* const* names
       if (ok) std::memcpy(set->paletteCopy, g_sprites.loadPalette, PaletteBytes);
     }
   }
-  const RendererSettings& r = Renderer();
+  const RendererSettings& r = RendererView();
   if (ok && r.remapToCommonOnLoad) {
     ok = SpriteSetRemapCommon(set, 0);
     if (ok && g_sprites.load.commonPaletteRef)

@@ -38,8 +38,8 @@ void Screen(int choice) {
   ScreenDescriptorInit(&d);
   SpriteLoad().highColourScreen = d.bytesPerPixel > 1 ? 1 : 0;
   SpriteLoad().commonPaletteRef = PaletteView().gamePalette;
-  Renderer().remapToCommonOnLoad = d.bytesPerPixel == 1 ? 1 : 0;
-  Renderer().spriteScaleKeyThreshold = (choice & 4) ? 3 : 1;
+  RendererSetRemapOnLoad(d.bytesPerPixel == 1 ? 1 : 0);
+  RendererSetScaleKeyThreshold((choice & 4) ? 3 : 1);
   SpriteLoad().measureCircleOnLoad = (choice >> 3) & 1;
   SpriteLoad().cropOnLoad = (choice >> 4) & 1;
   SpriteLoad().scaleNearest = (choice >> 5) & 1;

@@ -358,7 +358,7 @@ void PresentFramesThenSleep(int32_t frames, uint32_t sleepMs) {
 }
 
 void GameConfigure() {
-  Renderer().compositionOn = 1;
+  RendererSetComposition(1);
   LfsrSeed();
   ScreenSetDesignSize(DesignWidthDefault, DesignHeightDefault);
   GameStateRegisterHooks();
@@ -375,7 +375,7 @@ int ScreenShowImage(const ImageBuffer& picture) {
   FullRedraw();
   const size_t bytes = size_t(picture.width) * size_t(picture.height) * size_t(s.bytesPerPixel);
   std::memcpy(s.background, picture.pixels, bytes);
-  if (Renderer().compositionOn != 0 && s.composition != nullptr) std::memcpy(s.composition, picture.pixels, bytes);
+  if (RendererView().compositionOn != 0 && s.composition != nullptr) std::memcpy(s.composition, picture.pixels, bytes);
   return 1;
 }
 

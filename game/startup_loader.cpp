@@ -35,7 +35,7 @@ void Nothing() {}
 int BackgroundLoadReal(int32_t index) { return BackgroundLoad(index); }
 
 int ColourMapLoadReal(const char* file) {
-  uint8_t* table = RendererStateGet().tables.colourMapTable;
+  uint8_t* table = RendererView().tables.colourMapTable;
   return table && ColourMapLoad(file, table);
 }
 int CameraLoadReal(const char* file) { return CameraLoad(file, &PlayCamera()); }
@@ -54,10 +54,10 @@ int SpriteListLoadReal(const char** missing) {
   return ok;
 }
 int BallLoadReal(const char* file) {
-  const uint32_t remap = Renderer().remapToCommonOnLoad;
-  Renderer().remapToCommonOnLoad = 1;
+  const uint32_t remap = RendererView().remapToCommonOnLoad;
+  RendererSetRemapOnLoad(1);
   const int ok = SpriteSetLoadComposite(&SpriteSetTable()[0], file, nullptr, nullptr, nullptr);
-  Renderer().remapToCommonOnLoad = remap;
+  RendererSetRemapOnLoad(remap);
   return ok;
 }
 int UnitsInitReal() { return UnitsInit(); }
@@ -138,7 +138,7 @@ int GameStartupLoad() {
   c.loadingPictureTick();
 
   SpriteScaleSetOrigin(0, 0);
-  Renderer().spriteScaleKeyThreshold = 3;
+  RendererSetScaleKeyThreshold(3);
   Required(c.ballLoad(StartupBall), StartupBall, &all);
   c.loadingPictureTick();
   const int32_t centre = int32_t(std::trunc(47.0 * ScreenView().artScale)) - 1;

@@ -39,6 +39,7 @@
 #include "support/temp_dir.h"
 #include "display/screen_testing.h"
 #include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -75,7 +76,7 @@ void SetUpScreen(const Mode& m) {
   ASSERT_EQ(ColourCubeRestore(), 1);
   SpriteLoad().commonPaletteRef = ps.gamePalette;
   SpriteLoad().highColourScreen = s.bytesPerPixel > 1 ? 1 : 0;
-  Renderer().remapToCommonOnLoad = s.bytesPerPixel == 1 ? 1 : 0;
+  RendererStateForTest().remapToCommonOnLoad = s.bytesPerPixel == 1 ? 1 : 0;
 }
 
 // What the start-up loader opens, loaded step by step with the game's
@@ -91,7 +92,7 @@ std::vector<std::string> LoadEverything() {
     check(ImageLoadJpeg(&picture, name) && ImageConvertToScreen(&picture, &ScreenView()), name);
     ImageFree(&picture);
   }
-  check(ColourMapLoad("RES\\TABLES\\P_FIELD.MAM", RendererStateGet().tables.colourMapTable), "RES\\TABLES\\P_FIELD.MAM");
+  check(ColourMapLoad("RES\\TABLES\\P_FIELD.MAM", RendererView().tables.colourMapTable), "RES\\TABLES\\P_FIELD.MAM");
   CameraRecord camera{};
   check(CameraLoad(PlayCameraFile, &camera), PlayCameraFile);
   check(SpriteSetLoad(&SpriteSetTable()[440], "RES\\ANIM\\DIGIT.IMG"), "RES\\ANIM\\DIGIT.IMG");

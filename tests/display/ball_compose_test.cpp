@@ -15,6 +15,7 @@
 #include "platform/headless/png_file.h"
 #include "tests/display/compose_world.h"
 #include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 using namespace composeworld;
 
@@ -47,7 +48,7 @@ void UseCommonPalette(const std::vector<uint8_t>& palette) {
 
 // Shade s (a grey) times texel t's colour, as the nearest game colour.
 void BuildMix(const std::vector<uint8_t>& p) {
-  uint8_t* map = RendererStateGet().tables.colourMapTable;
+  uint8_t* map = RendererView().tables.colourMapTable;
   for (int t = 0; t < 256; ++t) {
     int32_t last[3] = {-1, -1, -1};
     uint8_t lastIndex = 0;
@@ -110,7 +111,7 @@ TEST(BallCompose, PaintedBallOnEveryFormat) {
     World w(800, 600, f, 0);
     ASSERT_TRUE(w.ok);
     UseCommonPalette(palette);
-    Renderer().remapToCommonOnLoad = 1;
+    RendererStateForTest().remapToCommonOnLoad = 1;
     const std::string ball = WriteBallFiles(palette);
     SpriteSet* set = &SpriteSetTable()[0];
     ASSERT_EQ(SpriteSetLoadComposite(set, ball.c_str(), nullptr, nullptr, nullptr), 1);
@@ -126,7 +127,7 @@ TEST(BallCompose, PaintedBallOnEveryFormat) {
     for (int roll = 0; roll < 2; ++roll) {
       const BallMapBlock b{0, 36, 31, 31, roll * kTex / 4.0f, 3.0f, 0.4f};
       SpriteObjectSetBallMap(o, &b);
-      Renderer().fullRedrawCount = 2;
+      RendererStateForTest().fullRedrawCount = 2;
       FramePresent();
       const std::vector<uint8_t> page = w.Visible();
       const uint32_t crc = Crc32(page.data(), int32_t(page.size()), 0);

@@ -13,6 +13,7 @@
 #include "display/sprite_load_passes_testing.h"
 #include "tests/display/display_world.h"
 #include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class BallTest : public ::testing::Test {
     BallTextureSetExtentReporter(nullptr);
     // The mix: shade s and texel t give (s + t) mod 256, so each painted
     // pixel tells which texel reached it.
-    uint8_t* map = RendererStateGet().tables.colourMapTable;
+    uint8_t* map = RendererView().tables.colourMapTable;
     for (int s = 0; s < 256; ++s)
       for (int t = 0; t < 256; ++t) map[s * 256 + t] = uint8_t(s + t);
   }
@@ -107,10 +108,10 @@ TEST_F(BallTest, NothingToPaintWithLeavesTheCopy) {
   LoadTexture(0, 16, 16, Stripes(16, 16));
   const std::vector<uint8_t> frame = ShadedDisc(40, 40, 20, 20, 15);
   for (int32_t slot : {1, 4, -1, INT32_MIN}) EXPECT_EQ(Paint(frame, 40, 40, {slot, 15, 20, 20, 0, 0, 0}), frame);
-  uint8_t* map = RendererStateGet().tables.colourMapTable;
-  RendererStateGet().tables.colourMapTable = nullptr;
+  uint8_t* map = RendererView().tables.colourMapTable;
+  RendererStateForTest().tables.colourMapTable = nullptr;
   EXPECT_EQ(Paint(frame, 40, 40, {0, 15, 20, 20, 0, 0, 0}), frame);
-  RendererStateGet().tables.colourMapTable = map;
+  RendererStateForTest().tables.colourMapTable = map;
 }
 
 // Rolling by one texel paints what the texture moved by one texel paints:
@@ -333,8 +334,8 @@ TEST(BallSet, NeverCalledHelpers) {
   EXPECT_EQ(PaletteNearestFree(flags, 5), 10);
 
   SpriteCircleSetup(26, 33, 21);
-  EXPECT_EQ(Renderer().circleCentreScaledX, 26);
-  EXPECT_EQ(Renderer().circleRadius, 21);
+  EXPECT_EQ(RendererView().circleCentreScaledX, 26);
+  EXPECT_EQ(RendererView().circleRadius, 21);
   EXPECT_EQ(BallSpriteFrameRadius(-1), 0);
   EXPECT_EQ(BallSpriteFrameRadius(1024), 0);
   SpritePassStateForTest().ballFrameRadii[3] = 17;

@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "tests/display/compose_world.h"
 #include "display/screen_testing.h"
+#include "display/renderer_testing.h"
 
 using namespace composeworld;
 
@@ -37,8 +38,8 @@ TEST(BlitterVariants, DepthTestedSpriteDraw) {
       const int width = r.In(1, 30), height = r.In(1, 12), x = r.In(-20, 40), y = r.In(-10, 20);
       const int16_t z = int16_t(r.In(-5, 5));
       std::vector<uint8_t> px = Random(r, size_t(width * height), 0, 20);
-      Renderer().drawClip = {r.In(0, 10), r.In(0, 5), r.In(30, 47), r.In(15, 23)};
-      const RendererRect c = Renderer().drawClip;
+      RendererStateForTest().drawClip = {r.In(0, 10), r.In(0, 5), r.In(30, 47), r.In(15, 23)};
+      const RendererRect c = RendererView().drawClip;
       std::vector<uint8_t> page(size_t(s.pitch) * s.height, 0xEE), want = page;
       for (int j = 0; j < height; ++j)
         for (int i = 0; i < width; ++i) {
@@ -123,7 +124,7 @@ TEST(BlitterVariants, DepthMaskKeysHiddenPixels) {
   const uint8_t key = 7;
   std::vector<int16_t> depth(16 * 8);
   for (auto& d : depth) d = int16_t(r.In(0, 4));
-  Renderer().drawClip = {2, 1, 12, 6};
+  RendererStateForTest().drawClip = {2, 1, 12, 6};
   const int x = -1, y = 0, width = 9, height = 5;
   std::vector<uint8_t> work = Random(r, size_t(width * height), 5, 9), want = work;
   for (int j = 0; j < height; ++j)
@@ -147,12 +148,12 @@ TEST(BlitterVariants, ShadeThroughEachFormatsTable) {
     Rng r{uint32_t(21 + f)};
     const std::vector<uint8_t> palette = Random(r, 768);
     ASSERT_EQ(ShadeTablesBuild(palette.data(), 0), 1);
-    RendererTables& t = RendererStateGet().tables;
+    RendererTables& t = RendererStateForTest().tables;
     if (f == Indexed8) {
       ASSERT_NE(t.shadeWork, nullptr);
       for (int i = 0; i < 65536; ++i) t.shadeWork[i] = uint8_t(i * 7 + 3);
     }
-    Renderer().drawClip = {1, 1, 20, 10};
+    RendererStateForTest().drawClip = {1, 1, 20, 10};
     const int x = 3, y = -2, width = 10, height = 9;
     const std::vector<uint8_t> mask = Random(r, size_t(width * height), 0, 7);
     std::vector<uint8_t> page = Random(r, size_t(s.pitch) * s.height), comp(size_t(s.width * s.height * w.bytes), 0);
@@ -308,7 +309,7 @@ TEST(BlitterVariants, EffectCompositeOnEightBits) {
   std::vector<uint8_t> comp(16 * 8);
   for (size_t i = 0; i < comp.size(); ++i) comp[i] = uint8_t(100 + i % 16);
   std::memcpy(s.composition, comp.data(), comp.size());
-  uint8_t* shade = RendererStateGet().tables.shadeWork;
+  uint8_t* shade = RendererView().tables.shadeWork;
   for (int i = 0; i < 65536; ++i) shade[i] = uint8_t((i >> 8) - (i & 255));  // index - level
 
   SpriteSet* set = &SpriteSetTable()[2];

@@ -10,6 +10,7 @@
 #include "display/spr24.h"
 #include "display_world.h"
 #include "display/image_slots_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ int FullColumns(int slot) {
 
 TEST(ProgressBar, ComposesTheBarForAPercentage) {
   testworld::SetUp(800, 600, Rgb32, testworld::DistinctPalette());
-  Renderer().pageCount = 2;
+  RendererStateForTest().pageCount = 2;
   ImageSlotsReset();
   ProgressBarReset();
   ProgressBarSet(50);  // no bar: nothing

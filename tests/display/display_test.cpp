@@ -18,6 +18,7 @@
 #include "display/display_testing.h"
 #include "display/screen_testing.h"
 #include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST(Display, SetModeFallsBackAndFillsTheScreen) {
     EXPECT_EQ(ScreenView().pixelFormat, Rgb24);
     EXPECT_EQ(ScreenView().bytesPerPixel, 3);
     EXPECT_EQ(ScreenView().redMask, 0xFF0000u);
-    EXPECT_EQ(Renderer().pageCount, 3) << "two back buffers asked for";
+    EXPECT_EQ(RendererView().pageCount, 3) << "two back buffers asked for";
     EXPECT_EQ(rig.device.PageCount(), 3);
   }
   {
@@ -202,7 +203,7 @@ TEST(Display, SetModeFallsBackAndFillsTheScreen) {
     rig.device.Config().maxBackBuffers = 1;
     rig.device.Config().refuseVideoMemory = 1;
     ASSERT_EQ(rig.Up(800, 600, Rgb565, 16), 1);
-    EXPECT_EQ(Renderer().pageCount, 2);
+    EXPECT_EQ(RendererView().pageCount, 2);
     EXPECT_EQ(DisplayView().backBufferRequest, 1);
     EXPECT_EQ(rig.device.PageCount(), 2);
   }
@@ -309,10 +310,10 @@ TEST(Display, FrameBracketLostSurfaceAndShutdown) {
   EXPECT_EQ(rig.device.VisiblePage()[0], 0x5A);
   EXPECT_EQ(rig.device.IsLocked(), 0);
 
-  Renderer().fullRedrawCount = 0;
+  RendererStateForTest().fullRedrawCount = 0;
   rig.device.LoseSurfaces();
   ASSERT_EQ(DisplayBeginFrame(), 1) << "restored, then locked";
-  EXPECT_EQ(Renderer().fullRedrawCount, 3);
+  EXPECT_EQ(RendererView().fullRedrawCount, 3);
   DisplayEndFrame();
 
   rig.device.Config().failLock = 1;
@@ -336,10 +337,10 @@ TEST(Display, NestedHandoverKeepsTheCapture) {
       std::memcpy(ScreenView().frameBuffer + y * ScreenView().pitch + x * 4, "\x30\x20\x10\x00", 4);
   DisplayEndFrame();
 
-  Renderer().fullRedrawCount = 0;
+  RendererStateForTest().fullRedrawCount = 0;
   DisplayGdiHandover(1);
   const DisplayState& st = DisplayView();
-  EXPECT_EQ(Renderer().fullRedrawCount, 3);
+  EXPECT_EQ(RendererView().fullRedrawCount, 3);
   EXPECT_EQ(rig.device.IsHandedOver(), 1);
   ASSERT_NE(st.gdiCaptureBitmap, nullptr);
   const GdiBitmap* capture = st.gdiCaptureBitmap;

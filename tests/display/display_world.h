@@ -18,6 +18,7 @@
 #include "support/temp_dir.h"
 #include "display/screen_testing.h"
 #include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 namespace testworld {
 
@@ -56,7 +57,7 @@ inline void SetUp(int32_t width, int32_t height, PixelFormat format, const std::
   ASSERT_EQ(ColourCubeRestore(), 1);
   SpriteLoad().commonPaletteRef = ps.gamePalette;
   SpriteLoad().highColourScreen = s.bytesPerPixel > 1 ? 1 : 0;
-  Renderer().remapToCommonOnLoad = s.bytesPerPixel == 1 ? 1 : 0;
+  RendererStateForTest().remapToCommonOnLoad = s.bytesPerPixel == 1 ? 1 : 0;
 }
 
 inline std::string TempPath(const char* name) { return ProcessTempPath(name); }

@@ -19,6 +19,7 @@
 #include "tests/display/display_world.h"
 #include "display/display_testing.h"
 #include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(GdiSurface, WindowedPresentationThroughTheDib) {
   ASSERT_TRUE(w.ok);
   DisplayStateForTest().windowedMode = 1;
   ASSERT_EQ(DisplaySetMode(64, 48, 32), 1);
-  EXPECT_EQ(Renderer().pageCount, 1);
+  EXPECT_EQ(RendererView().pageCount, 1);
   GdiSurfaceInit();
   ASSERT_EQ(FrameWindowed(), 1);
   ASSERT_NE(ScreenView().frameBuffer, nullptr);
@@ -142,7 +143,7 @@ TEST(GdiSurface, WindowedPresentationThroughTheDib) {
   EXPECT_EQ(w.device->FlipCount(), 0u) << "no flip chain";
 
   // Later frames repair and show only the changed areas.
-  Renderer().fullRedrawCount = 0;
+  RendererStateForTest().fullRedrawCount = 0;
   SpriteObjectPlace(o, 10, 8, 2);
   FramePresent();
   EXPECT_EQ(w.device->ShownRgb(), Rgb32ToRgb(w.Reference(background))) << "moved";

@@ -406,7 +406,7 @@ TEST(ImageSlotsCompose, StampReachesEveryPageAndOverlaysAreRepaired) {
 
     ImageSlotStamp(4);
     ImageSlotStamp(4);
-    const int32_t pages = Renderer().pageCount;
+    const int32_t pages = RendererView().pageCount;
     EXPECT_EQ(ImageSlotsView().refreshCounts[4], pages);
     const ScreenDescriptor& s = ScreenStateForTest();
     const size_t bpp = size_t(s.bytesPerPixel);

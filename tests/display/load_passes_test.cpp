@@ -7,6 +7,7 @@
 #include "display/sprite_load_passes_testing.h"
 #include "display_world.h"
 #include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST(LoadPasses, RescaleSamplesTheInteriorAndHonoursTheThreshold) {
   // One transparent source pixel at (4, 4): the output pixels that blend it
   // are transparent with threshold 1, coloured with threshold 3.
   for (int32_t threshold : {1, 3}) {
-    Renderer().spriteScaleKeyThreshold = threshold;
+    RendererStateForTest().spriteScaleKeyThreshold = threshold;
     OneFrameSet(&s, 10, 10, 40);
     s.frames[0].pixels[4 * 10 + 4] = 0;
     ASSERT_EQ(SpriteSetRescale(&s), 1);
@@ -164,11 +165,11 @@ TEST(LoadPasses, RemapCommonLowestIndexOnTies) {
   s.frames[0].pixels[2] = 1;  // key
   ASSERT_EQ(SpriteSetBuildLut(&s.paletteLut, own.data()), 1);
 
-  Renderer().remapToCommonOnLoad = 0;
+  RendererStateForTest().remapToCommonOnLoad = 0;
   ASSERT_EQ(SpriteSetRemapCommon(&s, 0), 1);
   EXPECT_EQ(s.frames[0].pixels[0], 77);
 
-  Renderer().remapToCommonOnLoad = 1;
+  RendererStateForTest().remapToCommonOnLoad = 1;
   ASSERT_EQ(SpriteSetRemapCommon(&s, 0), 1);
   EXPECT_EQ(s.frames[0].pixels[0], 20);
   EXPECT_EQ(s.frames[0].pixels[2], 1);

@@ -5,6 +5,7 @@
 #include "tests/display/compose_world.h"
 #include "display/rects_testing.h"
 #include "display/screen_testing.h"
+#include "display/renderer_testing.h"
 
 using namespace composeworld;
 
@@ -12,21 +13,21 @@ namespace {
 
 TEST(DirtyRects, TheFourThousandNinetySeventhEmptiesEveryList) {
   World w(64, 32, Rgb565, 0);
-  Renderer().pageCount = 2;
-  Renderer().fullRedrawCount = 0;
+  RendererStateForTest().pageCount = 2;
+  RendererStateForTest().fullRedrawCount = 0;
   DirtyRectState& d = DirtyRectsStateForTest();
   d.counts[1] = 17;
   d.currentPage = 0;
   for (int i = 0; i < DirtyRectCapacity; ++i) DirtyRectAdd({i, 0, i + 1, 1});
   EXPECT_EQ(d.counts[0], 4096);
   EXPECT_EQ(d.lists[0][4095].left, 4095);
-  EXPECT_EQ(Renderer().fullRedrawCount, 0);
+  EXPECT_EQ(RendererView().fullRedrawCount, 0);
   DirtyRectAdd({1, 1, 2, 2});
   EXPECT_EQ(d.counts[0], 0);
   EXPECT_EQ(d.counts[1], 0);
-  EXPECT_EQ(Renderer().fullRedrawCount, 2);
+  EXPECT_EQ(RendererView().fullRedrawCount, 2);
   // While more redraws are pending than there are pages nothing is recorded.
-  Renderer().fullRedrawCount = 3;
+  RendererStateForTest().fullRedrawCount = 3;
   DirtyRectAdd({1, 1, 2, 2});
   EXPECT_EQ(d.counts[0], 0);
 }
@@ -110,7 +111,7 @@ TEST(Rects, IntersectUnionAndObjectRect) {
 
 TEST(Rects, WindowedListMergesNeighboursAndAppendsTheRest) {
   World w(800, 600, Rgb32, 0);
-  Renderer().fullRedrawCount = 0;
+  RendererStateForTest().fullRedrawCount = 0;
   GdiDirtyClear();
   DirtyRect a = {10, 10, 20, 20}, b = {21, 10, 30, 20}, far = {400, 400, 410, 410}, off = {-50, -50, -10, -10};
   GdiDirtyAdd(&a);
@@ -125,7 +126,7 @@ TEST(Rects, WindowedListMergesNeighboursAndAppendsTheRest) {
   DirtyRect edge = {790, 590, 900, 700};
   GdiDirtyAdd(&edge);
   EXPECT_EQ(edge.right, 799);  // clipped in place
-  Renderer().fullRedrawCount = 1;
+  RendererStateForTest().fullRedrawCount = 1;
   DirtyRect later = {600, 100, 610, 110};
   GdiDirtyAdd(&later);
   EXPECT_EQ(g[3].used, 0u);

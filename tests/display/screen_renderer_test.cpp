@@ -3,6 +3,7 @@
 #include "display/sprite_objects.h"
 #include "display_world.h"
 #include "display/screen_testing.h"
+#include "display/renderer_testing.h"
 
 TEST(ScreenDescriptor, InitFillsLayoutAndScale) {
   struct Case {
@@ -78,13 +79,13 @@ TEST(Renderer, InitSetsUpBuffersTablesAndClip) {
     ScreenDescriptor& s = ScreenStateForTest();
     s.width = c.w, s.height = c.h, s.pixelFormat = c.f;
     ScreenDescriptorInit(&s);
-    RendererStateGet().shakeX = 5;
+    RendererStateForTest().shakeX = 5;
     SpriteSetTable()[7].frameCount = 3;  // stale content is cleared
     ASSERT_EQ(RendererInit(), 1);
-    const RendererState& r = RendererStateGet();
-    EXPECT_EQ(r.settings.screenRect.right, c.w - 1);
-    EXPECT_EQ(r.settings.screenRect.bottom, c.h - 1);
-    EXPECT_EQ(r.settings.drawClip.right, c.w - 1);
+    const RendererState& r = RendererStateForTest();
+    EXPECT_EQ(r.screenRect.right, c.w - 1);
+    EXPECT_EQ(r.screenRect.bottom, c.h - 1);
+    EXPECT_EQ(r.drawClip.right, c.w - 1);
     EXPECT_EQ(r.shakeX, 0);
     EXPECT_EQ(SpriteSetTable()[7].frameCount, 0);
     EXPECT_EQ(SpriteObjectTable()[9].layer, -1);
@@ -101,7 +102,7 @@ TEST(Renderer, InitSetsUpBuffersTablesAndClip) {
   testworld::ResetAll();
   ScreenStateForTest().width = 640, ScreenStateForTest().height = 480, ScreenStateForTest().pixelFormat = Indexed8;
   ScreenDescriptorInit(&ScreenStateForTest());
-  Renderer().compositionOn = 0;
+  RendererStateForTest().compositionOn = 0;
   ASSERT_EQ(RendererInit(), 1);
   EXPECT_EQ(ScreenView().composition, nullptr);
   testworld::ResetAll();
@@ -109,7 +110,7 @@ TEST(Renderer, InitSetsUpBuffersTablesAndClip) {
 
 TEST(Renderer, InitialSettings) {
   testworld::ResetAll();
-  const RendererSettings& r = Renderer();
+  const RendererSettings& r = RendererStateForTest();
   EXPECT_EQ(r.fullRedrawCount, 3);
   EXPECT_EQ(r.remapToCommonOnLoad + r.forceKeyOnLoad + r.remapSystemOnLoad, 3u);
   EXPECT_EQ(r.decodeSlack, 1024);
@@ -126,7 +127,7 @@ TEST(Renderer, ShadeTables) {
   pal[5 * 3 + 1] = 200;  // entry 5 green 200: d = trunc(0.3 x 54) = 16
   testworld::SetUp(1024, 768, Rgb32, pal);
   ASSERT_EQ(ShadeTablesBuild(pal.data(), 0), 1);
-  const RendererTables& t = RendererStateGet().tables;
+  const RendererTables& t = RendererView().tables;
   EXPECT_EQ(t.shade24[100 * 256 + 5], 84);
   EXPECT_EQ(t.shade24[10 * 256 + 5], 0);
   EXPECT_EQ(t.shade24[100 * 256 + 0], 24);  // green 0: d = trunc(76.2) = 76
@@ -134,9 +135,9 @@ TEST(Renderer, ShadeTables) {
   testworld::SetUp(800, 600, Rgb565, pal);
   ASSERT_EQ(ShadeTablesBuild(pal.data(), 0), 1);
   const uint16_t v = uint16_t(20 << 11 | 40 << 5 | 3);  // k = 3
-  EXPECT_EQ(RendererStateGet().tables.shade16[v], uint16_t(17 << 11 | 34 << 5 | 0));
+  EXPECT_EQ(RendererView().tables.shade16[v], uint16_t(17 << 11 | 34 << 5 | 0));
   ASSERT_EQ(ShadeTablesBuild(pal.data(), 1), 1);
-  EXPECT_EQ(RendererStateGet().tables.shade16[v], 0);
+  EXPECT_EQ(RendererView().tables.shade16[v], 0);
 
   testworld::SetUp(640, 480, Indexed8, pal);
   EXPECT_EQ(ShadeTablesBuild(pal.data(), 0), 1);

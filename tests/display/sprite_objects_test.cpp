@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/display/compose_world.h"
+#include "display/renderer_testing.h"
 
 using namespace composeworld;
 
@@ -125,7 +126,7 @@ TEST(SpriteObjects, HitTestAndClip) {
   EXPECT_EQ(o->clip[2], 100);
   EXPECT_EQ(o->clip[3], 104);
   EXPECT_EQ(SpriteObjectHitTest(105, 105, o), 0);
-  EXPECT_EQ(Renderer().drawClip.right, 100);
+  EXPECT_EQ(RendererView().drawClip.right, 100);
   SpriteObjectsSetClip(-5, -5, 5000, 5000);
   EXPECT_EQ(SpriteObjectAt(900)->clip[2], 639);
   EXPECT_EQ(SpriteObjectAt(900)->clip[0], 0);
@@ -135,7 +136,7 @@ TEST(SpriteObjects, WindowedMarkingOnlyWhenWindowed) {
   World w(800, 600, Rgb32, 0);
   Rng r{6};
   SpriteSet* set = w.MakeSet(1, 2, r);
-  Renderer().fullRedrawCount = 0;
+  RendererStateForTest().fullRedrawCount = 0;
   GdiDirtyClear();
   SpriteObject* o = SpriteObjectAt(250);
   SpriteObjectSetSprite(set, o);

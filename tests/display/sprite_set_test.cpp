@@ -5,6 +5,7 @@
 #include "core/rdc.h"
 #include "display/sprite_list.h"
 #include "display_world.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST(SpriteSet, Palettes) {
   SpriteSetDestroy(&s);
 
   // Without remapping the set keeps its own colours.
-  Renderer().remapToCommonOnLoad = 0;
+  RendererStateForTest().remapToCommonOnLoad = 0;
   ASSERT_EQ(SpriteSetParse(&s, bytes1.data(), uint32_t(bytes1.size())), 1);
   EXPECT_EQ(s.paletteCopy[100], 252);
   SpriteSetDestroy(&s);

@@ -13,6 +13,7 @@
 #include "flow_table.h"
 #include "game/game_state_file.h"
 #include "display/screen_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -293,10 +294,10 @@ TEST_F(GameFlowTest, TheDemoLeavesTheScoreFileAsItFoundIt) {
 
 TEST_F(GameFlowTest, ConfigureSetsTheDesignSizeCompositionAndGameStateHooks) {
   GameStateFileHookSlots() = GameStateFileHooks{};
-  Renderer().compositionOn = 0;
+  RendererStateForTest().compositionOn = 0;
   ScreenStateForTest().designWidth = 0;
   GameConfigure();
-  EXPECT_EQ(Renderer().compositionOn, 1u);
+  EXPECT_EQ(RendererView().compositionOn, 1u);
   EXPECT_EQ(ScreenView().designWidth, 800);
   EXPECT_EQ(ScreenView().designHeight, 600);
   EXPECT_EQ(GameStateFileHookSlots().load, &GameStateLoad);
@@ -313,7 +314,7 @@ TEST_F(GameFlowTest, APictureIsShownOnlyInTheScreensSizeAndFormat) {
   std::vector<uint8_t> background(16, 0), composition(16, 0), pixels(32, 0xAB);
   s.background = background.data();
   s.composition = composition.data();
-  Renderer().compositionOn = 1;
+  RendererStateForTest().compositionOn = 1;
   struct Case { int32_t w, h, format; int shown; } cases[] = {
       {4, 2, Rgb565, 1}, {4, 2, Rgb32, 0}, {4, 2, Rgb555, 0}, {4, 3, Rgb565, 0}, {2, 2, Rgb565, 0}};
   for (const Case& c : cases) {

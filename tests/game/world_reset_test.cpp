@@ -16,6 +16,7 @@
 #include "game/state.h"
 #include "game/tunables_list.h"
 #include "display/screen_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(WorldReset, OneCallPerLayerGivesTheProgramStartState) {
   GameFlow().briefingUp = 1;
   EffectPool()[5].active = 1;
   ScreenStateForTest().width = 800;
-  Renderer().fullRedrawCount = 3;
+  RendererStateForTest().fullRedrawCount = 3;
   (void)RandomInt(1000);
 
   CoreReset();
