@@ -107,7 +107,7 @@ AppServices Defaults() {
 }
 
 
-int StartupPictureUp() { return AppFlags().startupPicture; }
+int StartupPictureUp() { return ShellFlagsView().startupPicture; }
 
 // What the game asks of the shell.
 int32_t ShellRank(int32_t score) {
@@ -158,13 +158,14 @@ void ConnectShell() {
 // The shell's entries of the loader's table and the display's hooks.
 void ConnectNeighbours() {
   ConnectShell();
-  StartupLoaderCalls& loader = StartupLoader();
+  StartupLoaderCalls loader = StartupLoaderSetHooks(StartupLoaderCalls{});
   loader.menuInit = MenuInit;
   loader.loadingPictureLoad = LoadingPictureLoad;
   loader.loadingPictureTick = LoadingPictureTick;
   loader.textLayersInit = TextLayersInit;
   loader.soundInit = SoundInit;
   loader.soundLoadAll = SoundLoadAll;
+  StartupLoaderSetHooks(loader);
   ComposerSetHooks({MenuDrawAll, StartupPictureUp});
   SpriteSetSetLoadingTickHook(LoadingPictureTick);
   SoundSetLoadingTickHook(LoadingPictureTick);

@@ -9,11 +9,12 @@ AppState& App() { return gApp; }
 void AppStateReset() {
   gApp = {};
   gApp.firstActivation = 1;
-  ShellFlags& f = FrameShellFlags();
-  f = {};
-  f.active = 1;
-  f.noGameRunning = 1;
-  f.startupPicture = 1;
-  f.firstIdlePass = 1;
-  f.menusNotLive = 1;
+  ShellFlagsSetActive(1);
+  ShellFlagsSetNoGameRunning(1);
+  ShellFlagsSetStartupPicture(1);
+  ShellFlagsSetFirstIdlePass(1);
+  ShellFlagsSetMenusNotLive(1);
+  ShellFlagsSetSystemMenuLoop(0);
+  ShellFlagsSetPauseMenu(0);
+  ShellFlagsSetResumeCountdown(0);
 }

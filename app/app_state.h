@@ -26,7 +26,6 @@ struct AppState {
   char windowTitle[120];
 };
 AppState& App();
-inline ShellFlags& AppFlags() { return FrameShellFlags(); }
 
 // Every flag back to its initial value (active, no game running, start-up
 // picture up, menus not live and first idle pass set; the rest cleared).

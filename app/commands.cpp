@@ -26,9 +26,9 @@ void NewScore(WindowId window, int32_t score) {
 }
 
 void OptionsCommand(WindowId window) {
-  OptionsDialogShow(window, AppFlags().noGameRunning);
+  OptionsDialogShow(window, ShellFlagsView().noGameRunning);
   if (App().restartRequested) {
-    AppFlags().noGameRunning = 1;
+    ShellFlagsSetNoGameRunning(1);
     PauseMenuClose();
     AppSaveAndClose();
   }
@@ -79,7 +79,7 @@ void AppOnCommand(WindowId window, uint32_t, WParam wParam, LParam lParam) {
       PauseMenuClose();
       break;
     case AppCommandPauseQuit:
-      AppFlags().noGameRunning = 1;
+      ShellFlagsSetNoGameRunning(1);
       PauseMenuClose();
       AppSaveAndClose();
       break;

@@ -154,13 +154,13 @@ void MenuUpdateAvailability(MenuScreen& menu) {
 }
 
 LResult MenuDispatch(WindowId window, uint32_t message, WParam wParam, LParam lParam) {
-  if (AppFlags().startupPicture || GameState().screen == GameScreenGameOver) return 0;
-  if (AppFlags().noGameRunning) {
+  if (ShellFlagsView().startupPicture || GameState().screen == GameScreenGameOver) return 0;
+  if (ShellFlagsView().noGameRunning) {
     MenuUpdateAvailability(m.main);
     MenuUpdateAvailability(m.pause);
     return MenuOnInput(m.main, window, message, wParam, lParam);
   }
-  if (AppFlags().pauseMenu) return MenuOnInput(m.pause, window, message, wParam, lParam);
+  if (ShellFlagsView().pauseMenu) return MenuOnInput(m.pause, window, message, wParam, lParam);
   return 0;
 }
 
@@ -271,12 +271,12 @@ void MenuDraw(MenuScreen& menu, int visible) {
 }
 
 void MenuDrawAll() {
-  if (AppFlags().startupPicture || GameState().screen == GameScreenGameOver) return;
+  if (ShellFlagsView().startupPicture || GameState().screen == GameScreenGameOver) return;
   MenuUpdateAvailability(m.main);
   MenuUpdateAvailability(m.pause);
-  if (AppFlags().noGameRunning) {
+  if (ShellFlagsView().noGameRunning) {
     MenuDraw(m.main, 1);
-  } else if (AppFlags().pauseMenu) {
+  } else if (ShellFlagsView().pauseMenu) {
     MenuDraw(m.pause, 1);
   }
 }
@@ -292,18 +292,18 @@ void PauseMenuOpen(int32_t) {
   GameState().shakePhase = 0.0f;
   RendererSetShake(0, 0);
   CursorSetPos(x, y);
-  AppFlags().pauseMenu = 1;
+  ShellFlagsSetPauseMenu(1);
   m.pause.focus = 1;
 }
 
 void PauseMenuClose() {
   RendererRequestFullRedraw();
-  AppFlags().pauseMenu = 0;
+  ShellFlagsSetPauseMenu(0);
   int x = 0, y = 0;
   CursorGetPos(&x, &y);
   CursorSetPos(x, y);
   CursorSetPos(App().savedCursorX, App().savedCursorY);
-  AppFlags().resumeCountdown = 10;
+  ShellFlagsSetResumeCountdown(10);
 }
 
 void LoadingPictureLoad() { ImageSlotLoad(LoadingPictureSlot, "RES\\UI\\LOADGAME.J24", nullptr, 0, 0); }

@@ -47,7 +47,7 @@ void Dismissal() {
   AppState& app = App();
   if (app.dismissAllowed) {
     ScreenGoMainMenu();
-    AppFlags().startupPicture = 0;
+    ShellFlagsSetStartupPicture(0);
   } else {
     app.dismissRequested = 1;
   }
@@ -62,11 +62,11 @@ void TimerTick() {
     CursorSetPos(x, y);
     app.cursorKeepAliveTicks = 0;
   }
-  if (AppFlags().startupPicture && AppFlags().active) {
+  if (ShellFlagsView().startupPicture && ShellFlagsView().active) {
     app.dismissAllowed = 1;
     if (app.dismissRequested) {
       ScreenGoMainMenu();
-      AppFlags().startupPicture = 0;
+      ShellFlagsSetStartupPicture(0);
     }
   }
 }
@@ -79,7 +79,7 @@ void EscRule(WindowId window) {
     DemoStop();
   } else if (MissionBriefingUp()) {
     MissionBriefingDismiss();
-  } else if (AppFlags().pauseMenu || AppFlags().noGameRunning) {
+  } else if (ShellFlagsView().pauseMenu || ShellFlagsView().noGameRunning) {
     // the menus have had the key already
   } else {
     PostMessage(window, WM_CLOSE, 0, 0);
@@ -112,7 +112,7 @@ void AppSaveAndClose() {
 }
 
 LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam lParam) {
-  ShellFlags& flags = AppFlags();
+  const ShellFlags& flags = ShellFlagsView();
   if ((flags.noGameRunning || flags.pauseMenu) && !flags.menusNotLive &&
       MenuDispatch(window, message, wParam, lParam) != 0)
     return 0;
@@ -193,11 +193,11 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
       TimerTick();
       return 0;
     case WM_ENTERMENULOOP:
-      flags.systemMenuLoop = 1;
+      ShellFlagsSetSystemMenuLoop(1);
       DisplayGdiHandover(1);
       return DefaultWindowProc(window, message, wParam, lParam);
     case WM_EXITMENULOOP:
-      flags.systemMenuLoop = 0;
+      ShellFlagsSetSystemMenuLoop(0);
       DisplayGdiHandover(0);
       return DefaultWindowProc(window, message, wParam, lParam);
     case WM_QUERYNEWPALETTE:
@@ -213,7 +213,7 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
 
 LResult AppOnClose(WindowId, uint32_t, WParam, LParam) {
   DemoStop();
-  if (!AppFlags().active || AppFlags().noGameRunning || GameState().screen == GameScreenWaveMenu) {
+  if (!ShellFlagsView().active || ShellFlagsView().noGameRunning || GameState().screen == GameScreenWaveMenu) {
     AppSaveAndClose();
   } else {
     SoundStop(SoundInGameMusic);
@@ -235,10 +235,10 @@ void AppOnActivate(WindowId, uint32_t, WParam wParam, LParam) {
     // The platform raises the innermost modal dialog by itself; the main
     // window only has to stay disabled under it.
     if (AnyDialogOpen()) WindowEnable(kMainWindow, 0);
-    AppFlags().active = 1;
+    ShellFlagsSetActive(1);
     app.firstActivation = 0;
   } else {
-    AppFlags().active = 0;
+    ShellFlagsSetActive(0);
     if (AnyDialogOpen()) WindowEnable(kMainWindow, 1);
   }
 }

@@ -87,24 +87,14 @@ void Menus() {
   if (g_c.menuDrawAll) g_c.menuDrawAll();
 }
 
-// The pixels the repair would copy, widened as the copies widen them.
-bool RepairCoversTheScreen() {
-  const ScreenDescriptor& s = ScreenView();
-  const DirtyRectState& d = DirtyRectsView();
-  const int64_t screen = int64_t(s.width) * s.height;
-  int64_t area = 0;
-  for (int32_t p = 0; p < Pages(); ++p)
-    for (int32_t e = 0; e < d.counts[p]; ++e) {
-      const DirtyRect& r = d.lists[p][e];
-      const int64_t w = int64_t(std::min(r.right, s.width - 1)) - std::max(r.left, 0) + 4;
-      const int64_t h = int64_t(std::min(r.bottom, s.height - 1)) - std::max(r.top, 0) + 1;
-      if (w > 4 && h > 0) area += w * h;
-      if (area >= screen) return true;
-    }
-  return false;
-}
-
 void RefreshImageSlots() { ImageSlotsRefresh(); }
+
+// An effect is about to draw into the composition buffer outside a shake:
+// the next repairs of every page put the background back there.
+void NoteCompositionDrawn() { g_c.compositionDrawn = DirtyPageMax + 1; }
+
+// Scratch of the repair, the page's and the composition buffer's.
+RectBatch g_pageRepair, g_compositionRepair;
 
 // Mended: a shaken frame leaves sprites in the composition buffer, and an
 // overflow forgets rectangles that were still to be repaired there; the
@@ -193,6 +183,7 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
   if (!o) return;
   if (pass == 1 && (!o->effect || o->drawCallback)) return;
   if (o->drawCallback) {
+    NoteCompositionDrawn();
     o->drawCallback(o);
     return;
   }
@@ -223,6 +214,7 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
       if (o->zTest)
         ZMaskApply(r.left, r.top, f.width, f.height, work, o->zBuffer, f.keyIndex,
                    int16_t(int64_t(o->layer) + rs.effectDepthOffset));
+      NoteCompositionDrawn();
       BlitShade(r.left, r.top, f.width, f.height, work, target, ScreenView().composition, f.keyIndex);
       return;
     }
@@ -287,20 +279,44 @@ void SpriteObjectRestoreComposition(SpriteObject* o) {
 void FrameRestoreDirty() {
   const ScreenDescriptor& s = ScreenView();
   SpriteObject* t = SpriteObjectTable();
+  const DirtyRectState& d = DirtyRectsView();
+  const int32_t pages = Pages();
+  const bool comp = CompositionKept() && g_c.compositionDrawn > 0;
+  if (g_c.compositionDrawn > 0) g_c.compositionDrawn--;
+  // The pages' lists mostly hold the same areas (what stood still was drawn
+  // on each page): their union is copied once. Past the batch's capacity
+  // the rectangles are copied one by one, to the same result.
+  int32_t total = 0;
+  for (int32_t k = 0; k < pages; ++k) total += d.counts[k];
+  for (int32_t i = 0; i < SpriteObjectCount; ++i) total += g_c.repaintCounts[i] > 0;
+  const bool batched = total <= RectBatchCapacity;
+  RectBatchClear(&g_pageRepair);
+  RectBatchClear(&g_compositionRepair);
   for (int32_t i = 0; i < SpriteObjectCount; ++i) {
     if (g_c.repaintCounts[i] <= 0) continue;
     g_c.repaintCounts[i]--;
-    if (SpriteObjectFrameValid(&t[i])) RectCopyToSurface(s.background, s.frameBuffer, ObjectRect(&t[i]));
+    if (!SpriteObjectFrameValid(&t[i])) continue;
+    if (batched)
+      RectBatchAdd(&g_pageRepair, ObjectRect(&t[i]));
+    else
+      RectCopyToSurface(s.background, s.frameBuffer, ObjectRect(&t[i]));
   }
-  const DirtyRectState& d = DirtyRectsView();
-  const int32_t pages = Pages();
-  const bool comp = CompositionKept();
   for (int32_t k = 0; k < pages; ++k) {
     const int32_t p = (d.currentPage + k) % pages;
     for (int32_t e = 0; e < d.counts[p]; ++e) {
-      RectCopyToSurface(s.background, s.frameBuffer, d.lists[p][e]);
-      if (comp) RectCopyBuffer(s.background, s.composition, d.lists[p][e]);
+      const DirtyRect& r = d.lists[p][e];
+      if (batched) {
+        RectBatchAdd(&g_pageRepair, r);
+        if (comp) RectBatchAdd(&g_compositionRepair, r);
+      } else {
+        RectCopyToSurface(s.background, s.frameBuffer, r);
+        if (comp) RectCopyBuffer(s.background, s.composition, r);
+      }
     }
+  }
+  if (batched) {
+    RectBatchCopy(&g_pageRepair, s.background, s.frameBuffer, s.pitch);
+    if (comp) RectBatchCopy(&g_compositionRepair, s.background, s.composition, s.width * s.bytesPerPixel);
   }
   DirtyListClear(d.currentPage);
 }
@@ -402,16 +418,6 @@ int FrameRenderFullScreen() {
       FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);
       RendererFullRedrawDone();
       DirtyListClear(d.currentPage);
-    } else if (RepairCoversTheScreen()) {
-      // Overlapping rectangles of a busy frame can add up to more than the
-      // screen: one copy of the background gives the same page for less.
-      // Outside a shake the composition buffer already equals the
-      // background, so only the page is copied.
-      FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);
-      for (int32_t& n : g_c.repaintCounts)
-        if (n > 0) n--;
-      DirtyListClear(d.currentPage);
-      RefreshImageSlots();
     } else {
       FrameRestoreDirty();
       RefreshImageSlots();

@@ -20,6 +20,10 @@ struct ComposerState {
   // listed rectangle: after a shaken frame drew into it, or after an
   // overflow threw the lists away. The next frame copies it whole.
   uint32_t compositionStale;
+  // Frames whose repairs must still copy into the composition buffer: an
+  // effect drew into it outside a shake. Otherwise it equals the background
+  // wherever the repairs would copy, and they leave it alone.
+  int32_t compositionDrawn;
   int32_t repaintCounts[SpriteObjectCount];  // frames a stamped object is still copied to the page
   DrawOrderEntry order[SpriteObjectCount];   // the drawn objects of this frame, sorted
   int32_t orderCount;

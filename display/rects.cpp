@@ -1,6 +1,7 @@
 #include "display/rects.h"
 #include "display/rects_testing.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -19,17 +20,16 @@ int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 // The part every rectangle copy shares: clamp, widen to groups of 4 pixels,
 // then rows of whole words. The byte count per row is the word count of the
 // pixel size times 4; it is also kept inside the row's end, which only a
-// screen width that is not a multiple of 4 could otherwise pass.
-void CopyWidened(const uint8_t* source, uint8_t* destination, int32_t destinationPitch, int32_t left, int32_t top,
-                 int32_t right, int32_t bottom) {
+// screen width that is not a multiple of 4 could otherwise pass. 0 when
+// nothing is copied.
+int WidenedSpan(int32_t left, int32_t top, int32_t right, int32_t bottom, RectBatch::Span* out) {
   const ScreenDescriptor& s = ScreenView();
-  if (!source || !destination) return;
   const int32_t w = s.width, h = s.height, b = s.bytesPerPixel;
   left = Max(left, 0);
   top = Max(top, 0);
   right = Min(right, w - 1);
   bottom = Min(bottom, h - 1);
-  if (left > right || top > bottom) return;
+  if (left > right || top > bottom) return 0;
   left &= ~3;
   right = (right + 3) & ~3;
   int32_t words;
@@ -43,10 +43,20 @@ void CopyWidened(const uint8_t* source, uint8_t* destination, int32_t destinatio
   size_t bytes = size_t(words) * 4;
   const size_t rowEnd = size_t(w - left) * size_t(b);
   if (bytes > rowEnd) bytes = rowEnd;
-  const size_t sourcePitch = size_t(w) * size_t(b);
-  const uint8_t* src = source + (size_t(top) * size_t(w) + size_t(left)) * size_t(b);
-  uint8_t* dst = destination + size_t(top) * size_t(destinationPitch) + size_t(left) * size_t(b);
-  for (int32_t y = top; y <= bottom; ++y) {
+  const size_t begin = size_t(left) * size_t(b);
+  *out = {top, bottom, uint32_t(begin), uint32_t(begin + bytes)};
+  return 1;
+}
+
+void CopyWidened(const uint8_t* source, uint8_t* destination, int32_t destinationPitch, int32_t left, int32_t top,
+                 int32_t right, int32_t bottom) {
+  RectBatch::Span span;
+  if (!source || !destination || !WidenedSpan(left, top, right, bottom, &span)) return;
+  const size_t sourcePitch = size_t(ScreenView().width) * size_t(ScreenView().bytesPerPixel);
+  const size_t bytes = span.end - span.begin;
+  const uint8_t* src = source + size_t(span.top) * sourcePitch + span.begin;
+  uint8_t* dst = destination + size_t(span.top) * size_t(destinationPitch) + span.begin;
+  for (int32_t y = span.top; y <= span.bottom; ++y) {
     std::memcpy(dst, src, bytes);
     src += sourcePitch;
     dst += destinationPitch;
@@ -219,5 +229,58 @@ void RectCopyClamped(const uint8_t* source, uint8_t* destination, DirtyRect* r) 
       }
       break;
     default: BlockCopy8(source + at, destination + at, w, h); break;
+  }
+}
+
+void RectBatchClear(RectBatch* b) { b->count = 0; }
+
+int RectBatchAdd(RectBatch* b, const DirtyRect& r) {
+  if (b->count >= RectBatchCapacity) return 0;
+  if (WidenedSpan(r.left, r.top, r.right, r.bottom, &b->spans[b->count])) b->count++;
+  return 1;
+}
+
+// Row bands in which the same spans are present: within a band each row
+// copies the merged byte runs of those spans.
+void RectBatchCopy(const RectBatch* b, const uint8_t* source, uint8_t* destination, int32_t destinationPitch) {
+  if (!source || !destination || b->count <= 0) return;
+  const size_t sourcePitch = size_t(ScreenView().width) * size_t(ScreenView().bytesPerPixel);
+  int32_t edges[2 * RectBatchCapacity];
+  int32_t edgeCount = 0;
+  for (int32_t i = 0; i < b->count; ++i) {
+    edges[edgeCount++] = b->spans[i].top;
+    edges[edgeCount++] = b->spans[i].bottom + 1;
+  }
+  std::sort(edges, edges + edgeCount);
+  edgeCount = int32_t(std::unique(edges, edges + edgeCount) - edges);
+  struct Run {
+    uint32_t begin, end;
+  };
+  Run runs[RectBatchCapacity];
+  for (int32_t e = 0; e + 1 < edgeCount; ++e) {
+    const int32_t top = edges[e], bottom = edges[e + 1] - 1;
+    int32_t n = 0;
+    for (int32_t i = 0; i < b->count; ++i) {
+      const RectBatch::Span& s = b->spans[i];
+      if (s.top <= top && s.bottom >= bottom) runs[n++] = {s.begin, s.end};
+    }
+    if (!n) continue;
+    std::sort(runs, runs + n, [](const Run& x, const Run& y) { return x.begin < y.begin; });
+    int32_t merged = 0;
+    for (int32_t i = 1; i < n; ++i) {
+      if (runs[i].begin <= runs[merged].end)
+        runs[merged].end = std::max(runs[merged].end, runs[i].end);
+      else
+        runs[++merged] = runs[i];
+    }
+    ++merged;
+    const uint8_t* src = source + size_t(top) * sourcePitch;
+    uint8_t* dst = destination + size_t(top) * size_t(destinationPitch);
+    if (merged == 1 && runs[0].begin == 0 && runs[0].end == sourcePitch && size_t(destinationPitch) == sourcePitch) {
+      std::memcpy(dst, src, sourcePitch * size_t(bottom - top + 1));
+      continue;
+    }
+    for (int32_t y = top; y <= bottom; ++y, src += sourcePitch, dst += destinationPitch)
+      for (int32_t i = 0; i < merged; ++i) std::memcpy(dst + runs[i].begin, src + runs[i].begin, runs[i].end - runs[i].begin);
   }
 }

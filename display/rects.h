@@ -75,6 +75,25 @@ inline void RectCopyBuffer(const uint8_t* s, uint8_t* d, const DirtyRect& r) {
 inline void RectCopyToSurface(const uint8_t* s, uint8_t* d, const DirtyRect& r) {
   RectCopyToSurface(s, d, r.left, r.top, r.right, r.bottom);
 }
+
+// Many rectangle copies between the same two buffers done as one: every byte
+// that the copies one by one would write is written, once, whatever the
+// rectangles' overlaps (the repairs of two pages mostly cover the same areas).
+// Rectangles are read as RectCopyBuffer and RectCopyToSurface read them.
+inline constexpr int32_t RectBatchCapacity = 512;
+struct RectBatch {
+  struct Span {
+    int32_t top, bottom;   // rows, inclusive
+    uint32_t begin, end;   // bytes of a row, end one past
+  };
+  Span spans[RectBatchCapacity];
+  int32_t count;
+};
+void RectBatchClear(RectBatch* b);
+// 0 when the batch is full (the rectangle is not taken).
+int RectBatchAdd(RectBatch* b, const DirtyRect& r);
+void RectBatchCopy(const RectBatch* b, const uint8_t* source, uint8_t* destination, int32_t destinationPitch);
+
 // With the destination displaced by (dx, dy), exactly the pixels asked for.
 void RectCopyBufferOffset(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,
                           int32_t bottom, int32_t dx, int32_t dy);

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (!accepted) return 0;
-  GameState() = GameStateSideCopy();
+  GameState() = GameStateSideCopyView();
   char* again = nullptr;
   size_t length = 0;
   std::FILE* out = open_memstream(&again, &length);

@@ -237,7 +237,7 @@ void CapsulesUpdate() {
     c.timeLeft -= dt;
     c.x += c.vx * s;
     c.y += c.vy * s;
-    CameraProjectPoint(PlayfieldToWorld(c.x, c.y, c.z), PlayCamera(), &c.screenX, &c.screenY, &c.depth);
+    CameraProjectPoint(PlayfieldToWorld(c.x, c.y, c.z), PlayCameraView(), &c.screenX, &c.screenY, &c.depth);
     if (float(c.screenY) > DesignHeight) {
       Free(c);
       continue;

@@ -81,7 +81,7 @@ void ClockBeginFrame() {
   g.gameFrameWholeMs = g.realFrameWholeMs;
   g.clockPreviousRounded = WrapToUint32(g.clockPrevious + 0.5);
 
-  const ShellFlags& shell = FrameShellFlags();
+  const ShellFlags& shell = ShellFlagsView();
   if (shell.noGameRunning || shell.pauseMenu) return;
   GameSpeedStep(&g, CurrentSkillRow(), g.realFrameSeconds);
   const double ms = dt * double(g.gameSpeed);

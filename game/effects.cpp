@@ -157,7 +157,7 @@ int EffectSpawn(uint32_t type, float x, float y, float z, int32_t drop, int32_t 
   e->y = y;
   e->z = z;
   const WorldPoint w = PlayfieldToWorld(x, y, z);
-  CameraProjectPoint(w, PlayCamera(), &e->screenX, &e->screenY, &e->depth);
+  CameraProjectPoint(w, PlayCameraView(), &e->screenX, &e->screenY, &e->depth);
   e->frameTime = e->timer = t.frameTime > 0 ? uint32_t(t.frameTime) : 0u;
   e->drop = drop;
   e->bonusKind = bonusKind;
@@ -194,7 +194,7 @@ void EffectsUpdate() {
   }
 }
 
-const EffectLog& EffectLogGet() { return gEffects.log; }
+const EffectLog& EffectLogView() { return gEffects.log; }
 void EffectLogReset() { gEffects.log = EffectLog{}; }
 
 int EffectLogCount(uint32_t type) {

@@ -72,6 +72,6 @@ struct EffectLog {
   uint32_t count;  // requests since the reset (entries kept: at most the capacity)
   EffectLogEntry entries[EffectLogCapacity];
 };
-const EffectLog& EffectLogGet();
+const EffectLog& EffectLogView();
 void EffectLogReset();
 int EffectLogCount(uint32_t type);

@@ -31,9 +31,24 @@ FrameModule gFrame = MakeInitial();
 
 }  // namespace
 
-ShellFlags& FrameShellFlags() { return gFrame.shell; }
+const ShellFlags& ShellFlagsView() { return gFrame.shell; }
+void ShellFlagsSetActive(int32_t active) { gFrame.shell.active = active; }
+void ShellFlagsSetNoGameRunning(int32_t noGameRunning) { gFrame.shell.noGameRunning = noGameRunning; }
+void ShellFlagsSetStartupPicture(int32_t up) { gFrame.shell.startupPicture = up; }
+void ShellFlagsSetFirstIdlePass(int32_t pending) { gFrame.shell.firstIdlePass = pending; }
+void ShellFlagsSetMenusNotLive(int32_t notLive) { gFrame.shell.menusNotLive = notLive; }
+void ShellFlagsSetSystemMenuLoop(int32_t running) { gFrame.shell.systemMenuLoop = running; }
+void ShellFlagsSetPauseMenu(int32_t open) { gFrame.shell.pauseMenu = open; }
+void ShellFlagsSetResumeCountdown(int32_t frames) { gFrame.shell.resumeCountdown = frames; }
 
-FrameCalls& FrameDriverCalls() { return gFrame.calls; }
+FrameCalls FrameDriverSetHooks(const FrameCalls& hooks) {
+  const FrameCalls previous = gFrame.calls;
+  gFrame.calls = hooks;
+  return previous;
+}
+
+void FrameDriverPresent() { gFrame.calls.present(); }
+void FrameDriverSleep(uint32_t milliseconds) { gFrame.calls.sleep(milliseconds); }
 
 uint32_t& MainMenuIdleTime() { return gFrame.mainMenuIdle; }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // The shell's flags the frame driver reads. The shell owns their meaning and
-// sets them; they are kept here so that the driver and its tests need no
-// window.
+// sets them through the setters below; they are kept here so that the driver
+// and its tests need no window.
 struct ShellFlags {
   int32_t active;          // the window is the active one
   int32_t noGameRunning;   // 1 in the menus; 0 in play, demo and wave select
@@ -18,7 +18,15 @@ struct ShellFlags {
   int32_t pauseMenu;       // the pause menu is open
   int32_t resumeCountdown; // frames the game stays frozen after the pause menu
 };
-ShellFlags& FrameShellFlags();
+const ShellFlags& ShellFlagsView();
+void ShellFlagsSetActive(int32_t active);
+void ShellFlagsSetNoGameRunning(int32_t noGameRunning);
+void ShellFlagsSetStartupPicture(int32_t up);
+void ShellFlagsSetFirstIdlePass(int32_t pending);
+void ShellFlagsSetMenusNotLive(int32_t notLive);
+void ShellFlagsSetSystemMenuLoop(int32_t running);
+void ShellFlagsSetPauseMenu(int32_t open);
+void ShellFlagsSetResumeCountdown(int32_t frames);
 
 // The operations a frame calls, in their fixed order. They default to the
 // real modules; tests may swap them to watch the order.
@@ -29,7 +37,12 @@ struct FrameCalls {
   void (*demoStart)();
   void (*sleep)(uint32_t milliseconds);
 };
-FrameCalls& FrameDriverCalls();
+// Installs the calls; returns the ones they replace.
+FrameCalls FrameDriverSetHooks(const FrameCalls& hooks);
+// The blocking screens present and sleep through the same calls, so that a
+// test that watches the frames sees theirs too.
+void FrameDriverPresent();
+void FrameDriverSleep(uint32_t milliseconds);
 
 // Milliseconds of game time spent in the main menu without mouse or menu
 // input; cleared by mouse movement, menu input and the end of the demo.

@@ -134,9 +134,8 @@ void ResetTable(GameStateBlock& g) {
   BallResetOnPaddle(0);
   UnitsReset(0);
   CapsulesClear(0);
-  PlayLinks& l = Links();
-  l.effectsClear();
-  l.projectilesDestroyAll();
+  LinkEffectsClear();
+  LinkProjectilesDestroyAll();
   ClearTitleAndBriefing();
 }
 
@@ -171,14 +170,13 @@ void ShowMenuAndPresent() {
 // the demo. The high-score entry never runs for the autopilot.
 void DemoFinish() {
   GameStateBlock& g = GameState();
-  ShellFlags& shell = FrameShellFlags();
   gFlow.demoUnderWay = 0;
   GameClearField();
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   GameClearField();
   g.screen = GameScreenMainMenu;
   ShowMenuAndPresent();
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   MainMenuIdleTime() = 0;
   Shell().scoreFileLoad();
   gFlow.live = gFlow.loaded;
@@ -187,12 +185,11 @@ void DemoFinish() {
 // The list ran out: the game is won (or, silently, over). Returns after the
 // main menu is up.
 void GameWonOrOver(GameStateBlock& g, uint32_t silent) {
-  ShellFlags& shell = FrameShellFlags();
   if (g.screen != GameScreenGameOver) ++g.missionInWave;
   const bool demo = gFlow.demoUnderWay != 0;
   g.screen = GameScreenGameOver;
   g.lives = 0;
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   GameClearField();
   SoundStop(SoundInGameMusic);
   MusicOn(SoundMenuMusic, 1);
@@ -214,7 +211,7 @@ void GameWonOrOver(GameStateBlock& g, uint32_t silent) {
     BackgroundLoad(0);
     ScreenShowPicture(GamePictureMenu);
   }
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   g.screen = GameScreenMainMenu;
 }
 
@@ -240,8 +237,8 @@ int AdvanceMission(uint32_t silent) {
   if (g.missionCounter < INT32_MAX) ++g.missionCounter;
   const int32_t n = LevelOfCounter(g.missionCounter);
   UnitsReset(0);
-  Links().capsulesClearFreeze(1);
-  Links().projectilesDestroyAll();
+  LinkCapsulesClearFreeze(1);
+  LinkProjectilesDestroyAll();
 
   if (!LevelStart(n)) {
     GameWonOrOver(g, silent);
@@ -294,14 +291,13 @@ int AdvanceMission(uint32_t silent) {
 // Steps 1, 2 and 4 of a new game: the game reset for play, the tunables read
 // again, the paddle reset once more with the skill's speed.
 void NewGameCommon(GameStateBlock& g) {
-  ShellFlags& shell = FrameShellFlags();
   g.screen = GameScreenPlaying;
   GameReset();
   int x = 0, y = 0;
   CursorGetPos(&x, &y);
   CursorSetPos(x, y);
-  shell.menusNotLive = 0;
-  shell.noGameRunning = 0;
+  ShellFlagsSetMenusNotLive(0);
+  ShellFlagsSetNoGameRunning(0);
   g.gameOverDelay = 0;
   FullRedraw();
 
@@ -317,12 +313,11 @@ void NewGameCommon(GameStateBlock& g) {
 // Back to the main menu after a start that found no level to play.
 void StartFailed() {
   GameStateBlock& g = GameState();
-  ShellFlags& shell = FrameShellFlags();
   GameClearField();
   g.screen = GameScreenMainMenu;
   g.lives = 0;
   g.background = 0;
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   BackgroundLoad(0);
   ScreenShowPicture(GamePictureMenu);
   MusicOn(SoundMenuMusic, 0);
@@ -352,9 +347,8 @@ GameFlowState& GameFlow() { return gFlow; }
 void GameFlowReset() { gFlow = GameFlowState{}; }
 
 void PresentFramesThenSleep(int32_t frames, uint32_t sleepMs) {
-  FrameCalls& calls = FrameDriverCalls();
-  for (int32_t i = 0; i < frames; ++i) calls.present();
-  if (sleepMs > 0) calls.sleep(sleepMs);
+  for (int32_t i = 0; i < frames; ++i) FrameDriverPresent();
+  if (sleepMs > 0) FrameDriverSleep(sleepMs);
 }
 
 void GameConfigure() {
@@ -468,10 +462,9 @@ void GameClearField() {
   for (int32_t i : {20, 21, 22, 23, 30, 31, 35, 36, 37, 38, 39}) SpriteObjectHide(SpriteObjectAt(i));
   UnitsReset(1);
   CapsulesClear(0);
-  PlayLinks& l = Links();
-  l.projectilesClear();
+  LinkProjectilesClear();
   ClearTitleAndBriefing();
-  l.effectsClear();
+  LinkEffectsClear();
   BallResetOnPaddle(0);
   g.sidePanelStep = 0;
   g.shakeAmplitude = 0.0f;
@@ -610,20 +603,19 @@ void WaveMenuShow() {
 
 int GameOnCommand(uint16_t command, uint32_t) {
   GameStateBlock& g = GameState();
-  ShellFlags& shell = FrameShellFlags();
   switch (command) {
     case GameCommandSelectWave:
       g.screen = GameScreenWaveMenu;
       ScreenShowPicture(GamePictureMenu);
       WaveMenuShow();
-      shell.noGameRunning = 0;
+      ShellFlagsSetNoGameRunning(0);
       return 1;
     case GameCommandAbandonGame:
       Shell().pauseMenuClose();
       GameClearField();
       if (g.screen != GameScreenWaveMenu) {
         g.screen = GameScreenGameOver;
-        shell.noGameRunning = 1;
+        ShellFlagsSetNoGameRunning(1);
         GameClearField();
         ScreenShowPicture(GamePictureGameOver);
         PresentFramesThenSleep(3, 0);
@@ -632,7 +624,7 @@ int GameOnCommand(uint16_t command, uint32_t) {
       }
       g.screen = GameScreenMainMenu;
       ScreenShowPicture(GamePictureMenu);
-      shell.noGameRunning = 1;
+      ShellFlagsSetNoGameRunning(1);
       if (gFlow.live.lives > g.lives) gFlow.live.lives = g.lives;
       Shell().scoreFileSave();
       Shell().scoreFileLoad();
@@ -649,7 +641,7 @@ int GameOnCommand(uint16_t command, uint32_t) {
 }
 
 void GameOnTimer() {
-  const ShellFlags& shell = FrameShellFlags();
+  const ShellFlags& shell = ShellFlagsView();
   if (shell.startupPicture != 0) return;
   const GameScreen screen = GameState().screen;
   const bool dialog = Shell().modalDialogOpen() != 0;

@@ -72,9 +72,18 @@ int GameStateLoad(std::FILE* file) {
   return GameStateLoadBytes(file ? image : nullptr, got);
 }
 
-GameStateBlock& GameStateSideCopy() { return gFile.side; }
+const GameStateBlock& GameStateSideCopyView() { return gFile.side; }
 
-GameStateFileHooks& GameStateFileHookSlots() { return gFile.hooks; }
+GameStateFileHooks GameStateFileSetHooks(const GameStateFileHooks& hooks) {
+  const GameStateFileHooks previous = gFile.hooks;
+  gFile.hooks = hooks;
+  return previous;
+}
+
+void GameStateFileReset() {
+  gFile.side = GameStateBlock{};
+  gFile.hooks = GameStateFileHooks{};
+}
 
 void GameStateRegisterHooks() {
   gFile.hooks.load = GameStateLoad;

@@ -27,14 +27,18 @@ int GameStateLoad(std::FILE* file);
 // The same on bytes in memory: the first 6912 of them count.
 int GameStateLoadBytes(const uint8_t* bytes, size_t length);
 
-GameStateBlock& GameStateSideCopy();
+// The side copy a load fills.
+const GameStateBlock& GameStateSideCopyView();
 
 // The two hook slots of the game-state file, empty until registered.
 struct GameStateFileHooks {
   int (*load)(std::FILE*);
   int (*save)(std::FILE*);
 };
-GameStateFileHooks& GameStateFileHookSlots();
+// Installs the slots; returns the ones they held.
+GameStateFileHooks GameStateFileSetHooks(const GameStateFileHooks& hooks);
+// Side copy zeroed, hook slots empty (program start).
+void GameStateFileReset();
 // Puts GameStateLoad and GameStateSave into the slots (the game's
 // configuration does this at start-up).
 void GameStateRegisterHooks();

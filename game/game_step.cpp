@@ -142,26 +142,24 @@ bool GameOverFrame(GameStateBlock& g) {
   g.gameOverDelay = delay > INT32_MAX ? INT32_MAX : int32_t(delay);
   if (g.gameOverDelay <= GameOverDelayMs) return false;
 
-  ShellFlags& shell = FrameShellFlags();
-  FrameCalls& calls = FrameDriverCalls();
   g.screen = GameScreenGameOver;
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   GameClearField();
   ScreenShowPicture(GamePictureGameOver);
   SoundStop(SoundInGameMusic);
   SoundPlayAt(SoundMenuMusic, UiSoundX, UiSoundY, 0.0f, 1, 1);
   UiSound(SoundGameOverSpeech);
-  for (int i = 0; i < GameOverPresents; ++i) calls.present();
+  for (int i = 0; i < GameOverPresents; ++i) FrameDriverPresent();
   GameFlow().live.valid = 0;
   GameFlow().loaded.valid = 0;
-  calls.sleep(GameOverSleepMs);
+  FrameDriverSleep(GameOverSleepMs);
   GameEnterHighScore();
   g.screen = GameScreenMainMenu;
   g.background = 0;
   BackgroundLoad(0);
   ScreenShowPicture(GamePictureMenu);
   g.screen = GameScreenMainMenu;
-  shell.noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   return true;
 }
 
@@ -189,7 +187,7 @@ void BallCarryByUnits() {
 
 void GameUpdate() {
   GameStateBlock& g = GameState();
-  ShellFlags& shell = FrameShellFlags();
+  const ShellFlags& shell = ShellFlagsView();
   GameFlowState& flow = GameFlow();
   if (g.screen == GameScreenWaveMenu || g.screen == GameScreenGameOver || shell.noGameRunning != 0 ||
       flow.briefingUp != 0)

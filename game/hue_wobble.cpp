@@ -77,7 +77,7 @@ void Swing(HueWobbleRecord* r, float s) {
 
 HueWobbleRecord HueWobbleDefault() {
   HueWobbleRecord r{};
-  const HueTunables& t = HueTunableValues();
+  const HueTunables& t = HueTunablesView();
   r.minAmplitude = t.defaultRecord[0];
   r.minSpeed = t.defaultRecord[1];
   r.amplitudeDecay = t.defaultRecord[2];

@@ -109,7 +109,7 @@ void PlayClick(int32_t x, int32_t y) {
 
 bool PauseAllowed() {
   const GameScreen s = GameState().screen;
-  const ShellFlags& shell = FrameShellFlags();
+  const ShellFlags& shell = ShellFlagsView();
   return shell.noGameRunning == 0 && s != GameScreenWaveMenu && s != GameScreenGameOver && shell.pauseMenu == 0;
 }
 

@@ -51,6 +51,11 @@ enum PaddleObject : int32_t {
   ObjFlameLeft = 38, ObjFlameRight = 39,
 };
 
+struct PaddleModule {
+  uint32_t lastLevelStep;  // rounded clock (real ms) of the last size step
+  uint32_t overlayTimer;   // ms
+  int32_t overlayFrame;    // 0 or 1
+};
 PaddleModule gPaddle{};
 
 void UiSound(uint32_t slot) { SoundPlayAt(slot, UiSoundX, UiSoundY, 0.0f, 1, 0); }
@@ -190,7 +195,7 @@ void PlaceAt(int32_t obj, int32_t x, int32_t y, int32_t layer) { SpriteObjectPla
 
 void ProjectPaddle(GameStateBlock& g) {
   WorldPoint w = PlayfieldToWorld(g.paddleX, g.paddleY, 0.0f);
-  CameraProjectPoint(w, PlayCamera(), &g.paddleScreenX, &g.paddleScreenY, &g.paddleDepth);
+  CameraProjectPoint(w, PlayCameraView(), &g.paddleScreenX, &g.paddleScreenY, &g.paddleDepth);
 }
 
 void Flame(int32_t obj, int32_t thruster, int32_t x, int32_t y, int32_t layer) {
@@ -205,7 +210,6 @@ void Flame(int32_t obj, int32_t thruster, int32_t x, int32_t y, int32_t layer) {
 
 }  // namespace
 
-PaddleModule& PaddleState() { return gPaddle; }
 void PaddleReset() { gPaddle = PaddleModule{}; }
 
 int32_t PaddleShieldLevel(float shield) {
@@ -292,17 +296,16 @@ void PaddleMoveStep() {
 void PaddleHitsAndCatches() {
   GameStateBlock& g = GameState();
   if (g.halfWidth <= 0) return;
-  PlayLinks& l = Links();
   const float hw = float(g.halfWidth);
 
   for (int32_t i = 0; i < ProjectileSlots; ++i) {
     float x = 0.0f, y = 0.0f, energy = 0.0f;
-    if (!l.hostileShotAt(i, &x, &y, &energy)) continue;
+    if (!LinkHostileShotAt(i, &x, &y, &energy)) continue;
     if (y < g.paddleY || y > g.paddleY + 60.0f || x < g.paddleX - hw - 20.0f || x > g.paddleX + hw + 20.0f)
       continue;
     const int32_t predicted = TruncToInt((double(g.shield) - double(energy)) * 0.01 * 7.0 + 0.99);
     EffectSpawn(predicted <= 0 ? EffectBigExplosion : EffectSmallHit, x, y, 0.0f, 0, 0, -1, 0);
-    l.projectileDestroy(i, 0);
+    LinkProjectileDestroy(i, 0);
     g.shield -= energy * HitEnergyMult();
     UiSound(SoundPaddleHit);
     if (predicted <= 3) SoundPlayAt(SoundAlarm, UiSoundX, float(SoundTunablesView().fieldHeight), 0.0f, 1, 0);
@@ -333,7 +336,7 @@ void PaddleHitsAndCatches() {
   int32_t kind = 0;
   float value = 0.0f;
   // Each catch takes one of the 16 capsules, so no more catches can follow.
-  for (int32_t n = 0; n < CapsuleSlots && l.capsuleCatch(g.paddleX, catchY, hw, 10.0f * r, &kind, &value); ++n) {
+  for (int32_t n = 0; n < CapsuleSlots && LinkCapsuleCatch(g.paddleX, catchY, hw, 10.0f * r, &kind, &value); ++n) {
     UiSound(RandomInt(2) == 0 ? SoundCatchA : SoundCatchB);
     ScoreAdd(CatchPoints);
     ApplyBonus(g, kind, value);
@@ -353,7 +356,7 @@ void PaddleAbsentSelfExplode() {
 
 void PaddleUpdate() {
   GameStateBlock& g = GameState();
-  if (g.screen == GameScreenWaveMenu || g.screen == GameScreenGameOver || FrameShellFlags().noGameRunning != 0 ||
+  if (g.screen == GameScreenWaveMenu || g.screen == GameScreenGameOver || ShellFlagsView().noGameRunning != 0 ||
       GameFlow().briefingUp != 0)
     return;
   const uint32_t ms = g.gameFrameWholeMs;

@@ -27,12 +27,7 @@ enum PaddleSpriteSet : int32_t {
   PaddleSetAppear = 25,
 };
 
-struct PaddleModule {
-  uint32_t lastLevelStep;  // rounded clock (real ms) of the last size step
-  uint32_t overlayTimer;   // ms
-  int32_t overlayFrame;    // 0 or 1
-};
-PaddleModule& PaddleState();
+// The module's own timers back to 0.
 void PaddleReset();
 
 // The shield's paddle level: 0 at 0.1 or less, else shield x 0.07 + 0.99

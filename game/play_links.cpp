@@ -36,6 +36,22 @@ PlayLinks gLinks = MakeDefaults();
 
 }  // namespace
 
-PlayLinks& Links() { return gLinks; }
+PlayLinks PlayLinksSetHooks(const PlayLinks& hooks) {
+  const PlayLinks previous = gLinks;
+  gLinks = hooks;
+  return previous;
+}
+
+int LinkCapsuleCatch(float paddleX, float catchY, float halfWidth, float depth, int32_t* kind, float* value) {
+  return gLinks.capsuleCatch(paddleX, catchY, halfWidth, depth, kind, value);
+}
+void LinkCapsulesClearFreeze(int32_t pop) { gLinks.capsulesClearFreeze(pop); }
+void LinkEffectsClear() { gLinks.effectsClear(); }
+void LinkProjectilesClear() { gLinks.projectilesClear(); }
+void LinkProjectilesDestroyAll() { gLinks.projectilesDestroyAll(); }
+int LinkHostileShotAt(int32_t slot, float* x, float* y, float* energy) {
+  return gLinks.hostileShotAt(slot, x, y, energy);
+}
+void LinkProjectileDestroy(int32_t slot, int32_t explode) { gLinks.projectileDestroy(slot, explode); }
 
 void PlayLinksReset() { gLinks = MakeDefaults(); }

@@ -20,6 +20,16 @@ struct PlayLinks {
   void (*projectileDestroy)(int32_t slot, int32_t explode);
 };
 
-PlayLinks& Links();
+// Installs the calls; returns the ones they replace.
+PlayLinks PlayLinksSetHooks(const PlayLinks& hooks);
 // Every entry back to the real operation.
 void PlayLinksReset();
+
+// The calls, through whichever table is installed.
+int LinkCapsuleCatch(float paddleX, float catchY, float halfWidth, float depth, int32_t* kind, float* value);
+void LinkCapsulesClearFreeze(int32_t pop);
+void LinkEffectsClear();
+void LinkProjectilesClear();
+void LinkProjectilesDestroyAll();
+int LinkHostileShotAt(int32_t slot, float* x, float* y, float* energy);
+void LinkProjectileDestroy(int32_t slot, int32_t explode);

@@ -199,7 +199,7 @@ void ProjectilesMove() {
       continue;
     }
     const WorldPoint w = PlayfieldToWorld(p.x, p.y, p.z);
-    CameraProjectPoint(w, PlayCamera(), &p.screenX, &p.screenY, &p.depth);
+    CameraProjectPoint(w, PlayCameraView(), &p.screenX, &p.screenY, &p.depth);
     if (float(p.screenY) > DesignHeight) {
       Free(p);
       continue;
@@ -259,5 +259,5 @@ void ProjectilesCollide() {
   }
 }
 
-const ProjectileLog& ProjectileLogGet() { return gShots.log; }
+const ProjectileLog& ProjectileLogView() { return gShots.log; }
 void ProjectileLogReset() { gShots.log = ProjectileLog{}; }

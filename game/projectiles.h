@@ -88,5 +88,5 @@ struct ProjectileLog {
   uint32_t count;  // requests since the reset (entries kept: at most the capacity)
   ProjectileLogEntry entries[ProjectileLogCapacity];
 };
-const ProjectileLog& ProjectileLogGet();
+const ProjectileLog& ProjectileLogView();
 void ProjectileLogReset();

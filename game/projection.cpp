@@ -1,4 +1,5 @@
 #include "game/projection.h"
+#include "game/projection_testing.h"
 
 #include <cmath>
 
@@ -34,7 +35,9 @@ uint32_t g_lastTrail[BallCount];
 
 }  // namespace
 
-CameraRecord& PlayCamera() { return g_camera; }
+int PlayCameraLoad(const char* file) { return CameraLoad(file, &g_camera); }
+const CameraRecord& PlayCameraView() { return g_camera; }
+CameraRecord& PlayCameraStateForTest() { return g_camera; }
 
 WorldPoint PlayfieldToWorld(float x, float y, float height) {
   const float sx = (WorldX2 - WorldX1) / (PlaneX2 - PlaneX1);
@@ -52,7 +55,7 @@ void BallViewsReset() {
 
 void BallUpdateSprites() {
   GameStateBlock& g = GameState();
-  if (g.screen == GameScreenWaveMenu || g.screen == GameScreenGameOver || FrameShellFlags().noGameRunning) return;
+  if (g.screen == GameScreenWaveMenu || g.screen == GameScreenGameOver || ShellFlagsView().noGameRunning) return;
   const BallRecord& b0 = g.BallTable[0];
   float rate = 3.0f * (std::fabs(b0.vx) + std::fabs(b0.vy)) * 0.05f;
   if (!(rate >= 1.0f)) rate = 1.0f;

@@ -6,8 +6,9 @@
 
 #include "display/camera.h"
 
-// The camera of the play table, loaded once at start-up.
-CameraRecord& PlayCamera();
+// The camera of the play table, loaded once at start-up (1 when loaded).
+int PlayCameraLoad(const char* file);
+const CameraRecord& PlayCameraView();
 
 // Play-plane (x, y) and a height above the table into world coordinates.
 WorldPoint PlayfieldToWorld(float x, float y, float height);

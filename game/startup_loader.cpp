@@ -38,7 +38,7 @@ int ColourMapLoadReal(const char* file) {
   uint8_t* table = RendererView().tables.colourMapTable;
   return table && ColourMapLoad(file, table);
 }
-int CameraLoadReal(const char* file) { return CameraLoad(file, &PlayCamera()); }
+int CameraLoadReal(const char* file) { return PlayCameraLoad(file); }
 int SpriteSetLoadReal(uint32_t set, const char* file) {
   return set < uint32_t(SpriteSetSlotCount) && SpriteSetLoad(&SpriteSetTable()[set], file);
 }
@@ -93,7 +93,11 @@ int Required(int ok, const char* what, int* all) {
 
 }  // namespace
 
-StartupLoaderCalls& StartupLoader() { return m.calls; }
+StartupLoaderCalls StartupLoaderSetHooks(const StartupLoaderCalls& hooks) {
+  const StartupLoaderCalls previous = m.calls;
+  m.calls = hooks;
+  return previous;
+}
 
 void StartupLoaderReset() {
   m.calls = kDefaults;

@@ -40,7 +40,8 @@ struct StartupLoaderCalls {
   int (*levelScriptLoad)();
   void (*gameReset)();
 };
-StartupLoaderCalls& StartupLoader();
+// Installs the calls; returns the ones they replace.
+StartupLoaderCalls StartupLoaderSetHooks(const StartupLoaderCalls& hooks);
 // The calls back to their defaults; the shell's entries do nothing.
 void StartupLoaderReset();
 

@@ -19,7 +19,7 @@ TunableValues gValues = MakeInitial();
 
 }  // namespace
 
-HueTunables& HueTunableValues() { return gValues.hue; }
+const HueTunables& HueTunablesView() { return gValues.hue; }
 
 void TunableValuesInit() {
   gValues = MakeInitial();

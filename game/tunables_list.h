@@ -1,8 +1,8 @@
 // The gameplay tunables: TunablesRegisterAll makes the 139 registrations of
 // the game (names, kinds, bounds) in their fixed order. Most variables are
 // fields of the GameStateBlock or the play-plane rectangle; the hue-wobble
-// values the list sets live here until their module takes them, the sound
-// values live in the sound system.
+// values the list sets live here (changed only through their registrations),
+// the sound values live in the sound system.
 #pragma once
 #include <cstdint>
 
@@ -18,7 +18,7 @@ struct HueTunables {
   float defaultRecord[4];  // DefHueDataAmplMin, SpeedMin, AmplDecay, SpeedDecay
   float hitImpulse[3];     // DefHueHitAmpl, DefHueHitSpeed, DefHueHitMoveSpeed
 };
-HueTunables& HueTunableValues();
+const HueTunables& HueTunablesView();
 
 // The sound and hue values back to their built-in initial values.
 void TunableValuesInit();

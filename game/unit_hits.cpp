@@ -488,7 +488,7 @@ int UnitHit(int32_t unit, int32_t ball, float x, float y, float d, float* speedF
 }
 
 void UnitsHueFlash(float x, float y) {
-  const HueTunables& hue = HueTunableValues();
+  const HueTunables& hue = HueTunablesView();
   for (UnitRecord& u : UnitTableGet().units) {
     if (!UnitIsLive(u)) continue;
     float cx, cy;

@@ -14,9 +14,17 @@
 //                        demo's
 //   --play SKILL         a new game on skill 0..4, the mouse following the
 //                        ball, until a life is lost and a mission ended
+//   --wave N             with --play: the game starts at wave 1..9 as a click
+//                        on its (unlocked) thumbnail starts it, and the run
+//                        goes on until that wave's missions are done
+//   --keep-lives         with --play: a lost life is given back at once, so
+//                        the run is never ended by the lives running out
 //   --start MS           the virtual clock's start (the random seed)
 //   --limit S            give up after S seconds of game time (default 600)
 //   --keep               leave the temporary folder and name it
+//   --frame-hashes FILE  a hash of the visible page after every idle frame
+//                        that flipped, one line each (to show that a change
+//                        of the composer leaves every frame as it was)
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +52,7 @@
 #include "game/units/unit_table.h"
 #include "display/screen.h"
 #include "platform/clock.h"
+#include "platform/headless/dialog_driver.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/headless_sound.h"
@@ -109,8 +118,12 @@ struct Run {
   int32_t lastMouseX = -1;
   uint32_t nextClickMs = 0, newGameClicked = 0;
   int maxWave = 0, maxMission = 0;
+  // The wave run (--wave, --keep-lives).
+  int playWave = 0, keepLives = 0, livesGiven = 0, waveDone = 0;
   int scripted = 0, quitAsked = 0, overLimit = 0;
   uint64_t frames = 0;
+  std::FILE* frameHashes = nullptr;
+  uint64_t lastFlip = 0;
   // The pace of the run once the start-up is done (the first idle frame).
   std::chrono::steady_clock::time_point firstFrameWall;
   uint64_t firstFrameMs = 0;
@@ -206,7 +219,56 @@ void TakeShot(const Shot& s) {
 
 // The play run reached what it must: the second mission of wave 1 (a
 // mission ended) and a life lost.
-bool PlayDone() { return r.lifeLost && (r.maxWave > 1 || r.maxMission >= 2); }
+bool PlayDone();
+
+// The wave run: a start at the chosen wave as its thumbnail on the
+// wave-select screen starts it (wave 1 is a new game); done once the next
+// wave is reached or, after the last wave, the game has been won.
+bool WaveRun() { return r.playWave != 0; }
+
+void WaveRunStart() {
+  std::printf("wave select: wave %d\n", r.playWave);
+  if (r.playWave == 1)
+    GameNew();
+  else
+    GameStartAtWave(1, r.playWave - 1, 0);
+}
+
+// Called every idle frame of the wave run once play started.
+void WaveRunWatch() {
+  GameStateBlock& g = GameState();
+  if (r.keepLives && g.screen == GameScreenPlaying && g.lives < r.livesAtStart) {
+    r.livesGiven += r.livesAtStart - g.lives;
+    std::printf("life given back t=%" PRIu64 " wave=%d/%d (%d so far)\n", GameMs(), g.wave, g.missionInWave,
+                r.livesGiven);
+    g.lives = r.livesAtStart;
+  }
+  if (r.waveDone) return;
+  // The last wave ends with the game won: the flow leaves play for the
+  // main menu with the wave counted one further.
+  if (g.wave > r.playWave) {
+    r.waveDone = 1;
+    std::printf("wave done t=%" PRIu64 " wave=%d score=%d lives-given=%d\n", GameMs(), r.playWave, g.score,
+                r.livesGiven);
+  }
+}
+
+// A play run that wins the game meets the name entry of a new high score
+// and the offer to send a first place: a name is typed and the offer
+// declined, as a player would answer them.
+void AnswerPlayDialogs(DialogDriver* driver) {
+  driver->On("TOPDIALOG", [](WindowId) {
+    std::printf("high score entry t=%" PRIu64 "\n", GameMs());
+    DialogDriver::Type("HEADLESS");
+    DialogDriver::Key(VK_RETURN);
+  });
+  driver->On("SENDSCORE", [](WindowId) { DialogDriver::Key(VK_ESCAPE); });
+}
+
+bool PlayDone() {
+  if (WaveRun()) return r.waveDone != 0;
+  return r.lifeLost && (r.maxWave > 1 || r.maxMission >= 2);
+}
 
 // The end of the run as a player ends it: the window closed in the main
 // menu, the pause menu's Quit in play.
@@ -253,8 +315,12 @@ void Play() {
   const ScreenDescriptor& screen = ScreenView();
   if (!r.playStarted && g.screen == GameScreenWaveMenu) {
     // NEW GAME opened the wave-select screen: the first wave.
-    std::printf("wave select: wave 1\n");
-    GameNew();
+    if (WaveRun()) {
+      WaveRunStart();
+    } else {
+      std::printf("wave select: wave 1\n");
+      GameNew();
+    }
   }
   if (!r.playStarted && g.screen != GameScreenPlaying) {
     if (g.screen != GameScreenMainMenu || GameMs() < 2000) return;
@@ -291,6 +357,7 @@ void Play() {
     std::printf("mission t=%" PRIu64 " wave=%d/%d score=%d lives=%d\n", GameMs(), g.wave, g.missionInWave, g.score,
                 g.lives);
   }
+  if (WaveRun()) WaveRunWatch();
   if (g.lives < r.livesAtStart && !r.lifeLost) {
     r.lifeLost = 1;
     std::printf("life lost t=%" PRIu64 " wave=%d/%d\n", GameMs(), g.wave, g.missionInWave);
@@ -307,7 +374,7 @@ void Play() {
   const float planeWidth = float(plane.Plane2Dx2 - plane.Plane2Dx1);
   if (planeWidth <= 0) return;
   float fraction = std::clamp((follow->x - float(plane.Plane2Dx1)) / planeWidth, 0.0f, 1.0f);
-  if (r.maxWave == 1 && r.maxMission >= 2 && follow->lockTime == 0) fraction = fraction < 0.5f ? 1.0f : 0.0f;
+  if (!WaveRun() && r.maxWave == 1 && r.maxMission >= 2 && follow->lockTime == 0) fraction = fraction < 0.5f ? 1.0f : 0.0f;
   const int32_t x = int32_t(std::lround(fraction * float(screen.width - 1)));
   const int32_t y = screen.height / 2;
   if (x != r.lastMouseX) {
@@ -328,6 +395,10 @@ int32_t OnIdle() {
   }
   const int32_t result = r.real.frameOnIdle();
   ++r.frames;
+  if (r.frameHashes && r.display->FlipCount() != r.lastFlip) {
+    r.lastFlip = r.display->FlipCount();
+    std::fprintf(r.frameHashes, "flip %" PRIu64 " t=%" PRIu64 " page=%016" PRIx64 "\n", r.lastFlip, GameMs(), PageHash());
+  }
   MixSound();
   const uint64_t ms = GameMs();
   for (Shot& s : r.shots)
@@ -380,7 +451,8 @@ void ScriptEvents(const std::vector<ScriptEvent>& events, uint32_t baseMs) {
 int Usage() {
   std::fprintf(stderr,
                "usage: kestro-headless [--shot MS:FILE.png]... [--script FILE] [--play SKILL] [--start MS]\n"
-               "                       [--limit SECONDS] [--keep] DATA_DIR\n");
+               "                       [--wave N] [--keep-lives] [--limit SECONDS] [--keep] [--frame-hashes FILE]\n"
+               "                       DATA_DIR\n");
   return 2;
 }
 
@@ -391,7 +463,7 @@ bool ReadWhole(const char* text, uint64_t limit, uint64_t* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dataDir, scriptFile;
+  std::string dataDir, scriptFile, frameHashFile;
   uint64_t startMs = 1000, limitS = 600;
   int keep = 0;
   for (int i = 1; i < argc; ++i) {
@@ -417,6 +489,13 @@ int main(int argc, char** argv) {
     } else if (a == "--limit" && hasValue && ReadWhole(argv[i + 1], 100000, &v)) {
       limitS = v;
       ++i;
+    } else if (a == "--frame-hashes" && hasValue) {
+      frameHashFile = fs::absolute(argv[++i]).string();
+    } else if (a == "--wave" && hasValue && ReadWhole(argv[i + 1], 9, &v) && v >= 1) {
+      r.playWave = int(v);
+      ++i;
+    } else if (a == "--keep-lives") {
+      r.keepLives = 1;
     } else if (a == "--keep") {
       keep = 1;
     } else if (!a.empty() && a[0] != '-' && dataDir.empty()) {
@@ -425,7 +504,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (dataDir.empty()) return Usage();
+  if (dataDir.empty() || ((r.playWave || r.keepLives) && !r.play)) return Usage();
   std::vector<ScriptEvent> events;
   if (!scriptFile.empty()) {
     std::ifstream in(scriptFile, std::ios::binary);
@@ -460,6 +539,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string scoreBefore = FileHash("Kestro.SCO");
+  if (!frameHashFile.empty() && !(r.frameHashes = std::fopen(frameHashFile.c_str(), "w"))) {
+    std::fprintf(stderr, "kestro-headless: %s cannot be written\n", frameHashFile.c_str());
+    if (chdir(previous.c_str()) != 0) std::fprintf(stderr, "kestro-headless: cannot return to %s\n", previous.c_str());
+    fs::remove_all(work, ec);
+    return 2;
+  }
 
   VirtualClock clock{startMs * 1000};
   FrameClock frameClock{&clock};
@@ -486,6 +571,9 @@ int main(int argc, char** argv) {
   AppCalls().mutexRelease = [] {};
   AppCalls().restartSelf = [] { return 0; };
 
+  DialogDriver dialogs;
+  if (r.play) AnswerPlayDialogs(&dialogs);
+
   const uint32_t base = uint32_t(startMs);
   if (!scriptFile.empty()) {
     r.scripted = 1;
@@ -505,6 +593,7 @@ int main(int argc, char** argv) {
   const double startupWall =
       r.frames ? std::chrono::duration<double>(r.firstFrameWall - wallStart).count() : wall;
 
+  if (r.frameHashes) std::fclose(r.frameHashes);
   const std::string scoreAfter = FileHash("Kestro.SCO");
   Digest("final");
   std::printf("status=%d score-file before=%s at-demo=%s after=%s\n", status, scoreBefore.c_str(),

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
 
   if (!SequenceBufferAlloc()) return tool::Fail(listName, "out of memory");
   int loaded = LevelScriptLoadFrom(listName);
-  const LevelScriptNotes& notes = LevelScriptNotesGet();
+  const LevelScriptNotes& notes = LevelScriptNotesView();
   for (uint32_t i = 0; i < notes.count && i < uint32_t(LevelScriptNoteMax); i++) {
     const LevelScriptNote& n = notes.notes[i];
     std::fprintf(stderr, "%s:%u: %s: %s\n", Printable(n.file).c_str(), n.line,

@@ -17,6 +17,10 @@
 
 namespace {
 
+// RESTORETIME, the duration in seconds of a revived unit's fly-in.
+struct ActionsGlobals {
+  float restoreTime;
+};
 ActionsGlobals g_globals{RestoreTimeDefault};
 
 constexpr int32_t LoopTimeOutMs = 1000;
@@ -154,7 +158,6 @@ int LoopTest(LevelRecord& L, const ActionRecord& r) {
 
 }  // namespace
 
-ActionsGlobals& ActionsGlobalsGet() { return g_globals; }
 
 int ActionsReset(int32_t) {
   UnitsReset(0);
@@ -167,7 +170,7 @@ int ActionsReset(int32_t) {
   L.loopDone = 0;
   L.listEnded = 0;
   L.endTimer = 0;
-  UnitMotion().pathTime = PathTimeDefault;
+  UnitMotionSetPathTime(PathTimeDefault);
   g_globals.restoreTime = RestoreTimeDefault;
   return 1;
 }
@@ -270,7 +273,7 @@ void ActionsRun(uint32_t frameMs) {
         }
         break;
       case ActionDelete: ActionDeleteCommand(r); break;
-      case ActionPathTime: UnitMotion().pathTime = r.seconds; break;
+      case ActionPathTime: UnitMotionSetPathTime(r.seconds); break;
       case ActionRestoreTime: g_globals.restoreTime = r.seconds; break;
       case ActionStartPos:
         L.startX = r.x;
@@ -572,7 +575,7 @@ void ActionTransformToTypeCommand(const ActionRecord& r) {
     if (!TypeUsable(t)) continue;
     if (u.type >= UnitTypeSwitchHead && u.type <= UnitTypeShield && t >= UnitTypeSwitchFirst && t <= UnitTypeShield && switchHit) {
       if (t == UnitTypeShield) {
-        UnitMotion().pathTime = 3.0f;
+        UnitMotionSetPathTime(3.0f);
         u.duration = 3.0f;
         u.pathTime = 0;
       }

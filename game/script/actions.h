@@ -10,12 +10,8 @@
 
 struct UnitRecord;
 
-// RESTORETIME, the duration in seconds of a revived unit's fly-in (PATHTIME
-// lives with the unit motion).
-struct ActionsGlobals {
-  float restoreTime;
-};
-ActionsGlobals& ActionsGlobalsGet();
+// RESTORETIME, the duration in seconds of a revived unit's fly-in, starts at
+// this (PATHTIME lives with the unit motion).
 inline constexpr float RestoreTimeDefault = 2.0f;
 
 // The sound point of unit sounds that have no place of their own.

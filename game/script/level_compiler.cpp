@@ -388,7 +388,7 @@ void FreeSequence(SequenceRecord& s) {
 
 LevelScriptTables& LevelScripts() { return g_tables; }
 
-const LevelScriptNotes& LevelScriptNotesGet() { return g_tables.notes; }
+const LevelScriptNotes& LevelScriptNotesView() { return g_tables.notes; }
 
 void LevelScriptsReset() {
   SequencesFreeAll();

@@ -149,7 +149,7 @@ struct LevelScriptNotes {
   uint32_t errors;
   LevelScriptNote notes[LevelScriptNoteMax];
 };
-const LevelScriptNotes& LevelScriptNotesGet();
+const LevelScriptNotes& LevelScriptNotesView();
 
 // The module's tables. 256 level slots make this a large block (about 46 MB).
 struct LevelScriptTables {

@@ -99,7 +99,8 @@ void FireAtPoint(UnitRecord* u, uint32_t point) {
 }
 }  // namespace
 
-UnitMotionState& UnitMotion() { return g_motion; }
+const UnitMotionState& UnitMotionView() { return g_motion; }
+void UnitMotionSetPathTime(float seconds) { g_motion.pathTime = seconds; }
 
 void UnitMotionReset() { g_motion = UnitMotionState{PathTimeDefault, 0}; }
 

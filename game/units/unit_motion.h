@@ -27,7 +27,9 @@ struct UnitMotionState {
   float pathTime;
   uint32_t lastFanTime;
 };
-UnitMotionState& UnitMotion();
+const UnitMotionState& UnitMotionView();
+// PATHTIME, as the ACTIONS command sets it.
+void UnitMotionSetPathTime(float seconds);
 // PATHTIME 8 s, no fan yet.
 void UnitMotionReset();
 inline constexpr float PathTimeDefault = 8.0f;

@@ -233,7 +233,7 @@ void UpdateUnit(int32_t slot, UnitRecord& u, uint32_t dtMs, float dtS) {
   if (!UnitIsLive(u)) return;
 
   WorldPoint w = PlayfieldToWorld(u.x + u.flyInX, u.y + u.flyInY, u.z);
-  CameraProjectPoint(w, PlayCamera(), &u.screenX, &u.screenY, &u.depth);
+  CameraProjectPoint(w, PlayCameraView(), &u.screenX, &u.screenY, &u.depth);
 
   Animate(u, dtMs);
 
@@ -298,7 +298,7 @@ void UpdateUnit(int32_t slot, UnitRecord& u, uint32_t dtMs, float dtS) {
 
 }  // namespace
 
-UnitUpdateState& UnitUpdateGet() { return g_update; }
+const UnitUpdateState& UnitUpdateView() { return g_update; }
 void UnitUpdateReset() { g_update = UnitUpdateState{-1, 0}; }
 
 int AnimStep(int32_t* timer, int32_t* loops, int32_t* frame, int32_t* backwards, const AnimDescriptor& d,

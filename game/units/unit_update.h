@@ -17,7 +17,7 @@ struct UnitUpdateState {
   int32_t lastHeadShotFrame;  // -1 none yet
   uint32_t lastSwitchShotTime;
 };
-UnitUpdateState& UnitUpdateGet();
+const UnitUpdateState& UnitUpdateView();
 void UnitUpdateReset();
 
 inline constexpr uint32_t UnitShotCooldownMs = 250;

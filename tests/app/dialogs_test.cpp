@@ -344,7 +344,7 @@ TEST_F(TopDialogTest, EscapeAndTheCloseRequestKeepTheName) {
     InPlay();
     EXPECT_EQ(TopDialogShow(kMainWindow, 2, 500), int32_t(IDCANCEL));
     EXPECT_STREQ(Names().current, "Ada");
-    EXPECT_EQ(AppFlags().pauseMenu, 0);  // the close never reached the game
+    EXPECT_EQ(ShellFlagsView().pauseMenu, 0);  // the close never reached the game
   }
 }
 

@@ -133,11 +133,11 @@ TEST_F(MenuTest, PauseMenu) {
   // Esc released without its press on the menu: the window's Esc rule,
   // which does nothing while the pause menu is open.
   Send(WM_KEYUP, VK_ESCAPE);
-  EXPECT_EQ(AppFlags().pauseMenu, 1);
+  EXPECT_EQ(ShellFlagsView().pauseMenu, 1);
   // Esc pressed and released: back to the game.
   Key(VK_ESCAPE);
-  EXPECT_EQ(AppFlags().pauseMenu, 0);
-  EXPECT_EQ(AppFlags().resumeCountdown, 10);
+  EXPECT_EQ(ShellFlagsView().pauseMenu, 0);
+  EXPECT_EQ(ShellFlagsView().resumeCountdown, 10);
 
   // Choosing "abandon" sends its command to the game flow.
   PauseMenuOpen(1);
@@ -151,10 +151,10 @@ TEST_F(MenuTest, PauseMenu) {
 
 TEST_F(MenuTest, MenusSeeNothingBeforeTheyAreLiveOrOnGameOver) {
   const int32_t focus = MainMenu().focus;
-  AppFlags().menusNotLive = 1;
+  ShellFlagsSetMenusNotLive(1);
   Send(WM_KEYDOWN, VK_DOWN);
   EXPECT_EQ(MainMenu().focus, focus);
-  AppFlags().menusNotLive = 0;
+  ShellFlagsSetMenusNotLive(0);
   GameState().screen = GameScreenGameOver;
   Send(WM_KEYDOWN, VK_DOWN);
   EXPECT_EQ(MainMenu().focus, focus);

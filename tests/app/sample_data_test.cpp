@@ -71,8 +71,8 @@ void TimerStarted() {
 }
 int32_t OnIdle() {
   const int32_t r = gApp.frameOnIdle();
-  if (AppFlags().startupPicture && !gShotStartup++) Shot("/tmp/kestro-startup-picture.png");
-  if (!AppFlags().startupPicture && ++gShotMenu == 50) Shot("/tmp/kestro-sample-main-menu.png");
+  if (ShellFlagsView().startupPicture && !gShotStartup++) Shot("/tmp/kestro-startup-picture.png");
+  if (!ShellFlagsView().startupPicture && ++gShotMenu == 50) Shot("/tmp/kestro-sample-main-menu.png");
   return r;
 }
 
@@ -100,8 +100,8 @@ TEST(ShellOnSampleData, StartsShowsTheMenuAndQuits) {
   GameFlowReset();
   AppReset();
 
-  gLoader = StartupLoader();
-  StartupLoaderCalls& l = StartupLoader();
+  gLoader = StartupLoaderSetHooks(StartupLoaderCalls{});
+  StartupLoaderCalls l = gLoader;
   l.soundLoadAll = Sounds;
   l.pictureLoad = Picture;
   l.imageSlotLoad = Slot;
@@ -110,6 +110,7 @@ TEST(ShellOnSampleData, StartsShowsTheMenuAndQuits) {
   l.ballLoad = Ball;
   l.textLayersInit = Fonts;
   l.levelScriptLoad = Levels;
+  StartupLoaderSetHooks(l);
   gApp = AppCalls();
   AppCalls().timerStart = TimerStarted;
   AppCalls().frameOnIdle = OnIdle;

@@ -77,15 +77,15 @@ class ShellTest : public ::testing::Test {
 
   // The state of a game in play: start-up picture down, menus live.
   static void InPlay() {
-    AppFlags().startupPicture = 0;
-    AppFlags().menusNotLive = 0;
-    AppFlags().noGameRunning = 0;
+    ShellFlagsSetStartupPicture(0);
+    ShellFlagsSetMenusNotLive(0);
+    ShellFlagsSetNoGameRunning(0);
     GameState().screen = GameScreenPlaying;
   }
   static void InMainMenu() {
-    AppFlags().startupPicture = 0;
-    AppFlags().menusNotLive = 0;
-    AppFlags().noGameRunning = 1;
+    ShellFlagsSetStartupPicture(0);
+    ShellFlagsSetMenusNotLive(0);
+    ShellFlagsSetNoGameRunning(1);
     GameState().screen = GameScreenMainMenu;
   }
 

@@ -198,7 +198,7 @@ class StartupTest : public ::testing::Test {
     c.sleep = SleepFake;
     c.restartSelf = RestartFake;
 
-    StartupLoaderCalls& l = StartupLoader();
+    StartupLoaderCalls l = StartupLoaderSetHooks(StartupLoaderCalls{});
     l.pictureLoad = PictureFake;
     l.imageSlotLoad = SlotFake;
     l.menuInit = MenuFake;
@@ -212,6 +212,7 @@ class StartupTest : public ::testing::Test {
     l.textLayersInit = Ok;
     l.unitsInit = Ok;
     l.sequenceBufferAlloc = Ok;
+    StartupLoaderSetHooks(l);
 
     gLog.clear();
     gOnIdle = nullptr;

@@ -34,16 +34,16 @@ TEST_F(ShellTest, EscRulePerScreen) {
   // Esc released, by screen: what happens.
   InPlay();
   Send(WM_KEYUP, VK_ESCAPE);
-  EXPECT_TRUE(AppFlags().pauseMenu == 0);  // posted, not yet handled
+  EXPECT_TRUE(ShellFlagsView().pauseMenu == 0);  // posted, not yet handled
   Drain();
-  EXPECT_EQ(AppFlags().pauseMenu, 1);      // WM_CLOSE in play opens the pause menu
+  EXPECT_EQ(ShellFlagsView().pauseMenu, 1);      // WM_CLOSE in play opens the pause menu
 
   // Open pause menu, Esc not pressed on it: nothing.
   Send(WM_KEYUP, VK_ESCAPE);
   EXPECT_TRUE(Drain().empty());
-  EXPECT_EQ(AppFlags().pauseMenu, 1);
+  EXPECT_EQ(ShellFlagsView().pauseMenu, 1);
 
-  AppFlags().pauseMenu = 0;
+  ShellFlagsSetPauseMenu(0);
   GameState().screen = GameScreenWaveMenu;
   Send(WM_KEYUP, VK_ESCAPE);
   ASSERT_EQ(Commands().size(), 1u);
@@ -70,7 +70,7 @@ TEST_F(ShellTest, CloseOutcomes) {
   // In play: the pause menu, nothing saved.
   InPlay();
   Send(WM_CLOSE);
-  EXPECT_EQ(AppFlags().pauseMenu, 1);
+  EXPECT_EQ(ShellFlagsView().pauseMenu, 1);
   EXPECT_FALSE(ScoreFileWritten());
   EXPECT_FALSE(Has(Drain(), WM_QUIT));
 
@@ -83,16 +83,16 @@ TEST_F(ShellTest, CloseOutcomes) {
   for (const auto& q : quits) {
     SCOPED_TRACE(q.screen);
     std::remove(dir.File("Kestro.SCO").c_str());
-    AppFlags().pauseMenu = 0;
-    AppFlags().noGameRunning = q.noGameRunning;
-    AppFlags().active = q.active;
+    ShellFlagsSetPauseMenu(0);
+    ShellFlagsSetNoGameRunning(q.noGameRunning);
+    ShellFlagsSetActive(q.active);
     GameState().screen = q.screen;
     GameFlow().live = {};
     GameFlow().live.lives = 5;
     GameFlow().live.score = 10;
     GameState().lives = 2;
     Send(WM_CLOSE);
-    EXPECT_EQ(AppFlags().pauseMenu, 0);
+    EXPECT_EQ(ShellFlagsView().pauseMenu, 0);
     EXPECT_TRUE(ScoreFileWritten());
     EXPECT_EQ(GameFlow().live.lives, 2);
     const std::vector<uint32_t> taken = Drain();
@@ -102,22 +102,22 @@ TEST_F(ShellTest, CloseOutcomes) {
 }
 
 TEST_F(ShellTest, StartupPictureDismissal) {
-  ASSERT_EQ(AppFlags().startupPicture, 1);
+  ASSERT_EQ(ShellFlagsView().startupPicture, 1);
   GameState().screen = GameScreenGameOver;  // anything but the main menu
   GameState().mouseX = -1;
   // A key before the first tick only asks; its release is ignored.
   Send(WM_KEYDOWN, 'A');
   Send(WM_KEYUP, VK_ESCAPE);
-  EXPECT_EQ(AppFlags().startupPicture, 1);
+  EXPECT_EQ(ShellFlagsView().startupPicture, 1);
   EXPECT_EQ(GameState().screen, GameScreenGameOver);
   // A tick while inactive changes nothing.
-  AppFlags().active = 0;
+  ShellFlagsSetActive(0);
   Send(WM_TIMER, AppTimerId);
-  EXPECT_EQ(AppFlags().startupPicture, 1);
+  EXPECT_EQ(ShellFlagsView().startupPicture, 1);
   // The first active tick carries the request out.
-  AppFlags().active = 1;
+  ShellFlagsSetActive(1);
   Send(WM_TIMER, AppTimerId);
-  EXPECT_EQ(AppFlags().startupPicture, 0);
+  EXPECT_EQ(ShellFlagsView().startupPicture, 0);
   EXPECT_EQ(GameState().screen, GameScreenMainMenu);
 
   // Once allowed, a button dismisses at once.
@@ -125,7 +125,7 @@ TEST_F(ShellTest, StartupPictureDismissal) {
   GameState().screen = GameScreenGameOver;
   App().dismissAllowed = 1;
   Send(WM_RBUTTONDOWN, 0, MakeLParam(5, 5));
-  EXPECT_EQ(AppFlags().startupPicture, 0);
+  EXPECT_EQ(ShellFlagsView().startupPicture, 0);
   EXPECT_EQ(GameState().screen, GameScreenMainMenu);
   EXPECT_EQ(GameState().mouseX, -1);  // the click went no further
 }
@@ -198,11 +198,11 @@ TEST_F(ShellTest, Commands) {
 
   // Pause quit: out of the game, saved, closing.
   InPlay();
-  AppFlags().pauseMenu = 1;
+  ShellFlagsSetPauseMenu(1);
   Send(WM_COMMAND, AppCommandPauseQuit);
-  EXPECT_EQ(AppFlags().noGameRunning, 1);
-  EXPECT_EQ(AppFlags().pauseMenu, 0);
-  EXPECT_EQ(AppFlags().resumeCountdown, 10);
+  EXPECT_EQ(ShellFlagsView().noGameRunning, 1);
+  EXPECT_EQ(ShellFlagsView().pauseMenu, 0);
+  EXPECT_EQ(ShellFlagsView().resumeCountdown, 10);
   EXPECT_TRUE(ScoreFileWritten());
   EXPECT_TRUE(Has(Drain(), WM_QUIT));
 }
@@ -239,9 +239,9 @@ TEST_F(ShellTest, GameReachesTheShellThroughItsTable) {
   EXPECT_STREQ(Scores().rows[0].name, "Kim");
   EXPECT_EQ(g.topDialogShow(0, 10), -1);  // nothing answers the dialog: its loop runs dry, -1 (Cancel)
   g.pauseMenuOpen(1);
-  EXPECT_EQ(AppFlags().pauseMenu, 1);
+  EXPECT_EQ(ShellFlagsView().pauseMenu, 1);
   g.pauseMenuClose();
-  EXPECT_EQ(AppFlags().pauseMenu, 0);
+  EXPECT_EQ(ShellFlagsView().pauseMenu, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/effects.h"
 #include "game/frame_driver.h"
 #include "game/projection.h"
+#include "game/projection_testing.h"
 #include "game/state.h"
 #include "support/temp_dir.h"
 #include "display/screen_testing.h"
@@ -138,8 +139,8 @@ class BallViews : public CameraFiles {
     set.frameCount = 28;
     for (int n = 0; n < BallCount; ++n) SpriteObjectSetSprite(&set, SpriteObjectAt(n));
     std::vector<uint8_t> b = CameraBytes("CAMERA");
-    ASSERT_EQ(CameraParse(b.data(), 92, &PlayCamera()), 1);
-    FrameShellFlags().noGameRunning = 0;
+    ASSERT_EQ(CameraParse(b.data(), 92, &PlayCameraStateForTest()), 1);
+    ShellFlagsSetNoGameRunning(0);
     GameState().screen = GameScreenPlaying;
     EffectLogReset();
     BallViewsReset();
@@ -179,10 +180,10 @@ TEST_F(BallViews, PerspectiveFramesTrailsAndHiding) {
   // The next trail comes only after more than 100 ms.
   GameState().clockNowRounded = 1100;
   BallUpdateSprites();
-  EXPECT_EQ(EffectLogGet().count, 3u);
+  EXPECT_EQ(EffectLogView().count, 3u);
   GameState().clockNowRounded = 1101;
   BallUpdateSprites();
-  EXPECT_EQ(EffectLogGet().count, 6u);
+  EXPECT_EQ(EffectLogView().count, 6u);
   // Once the paddle is there the riding ball shows.
   GameState().paddleAppearTime = 0;
   BallUpdateSprites();

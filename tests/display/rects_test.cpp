@@ -73,6 +73,46 @@ TEST(RectCopy, WidenedToGroupsOfFourPixelsInEveryFormat) {
   }
 }
 
+// The batch writes exactly the bytes the copies one by one write: rectangles
+// that overlap, touch, repeat, leave the screen or cover it, on a padded page.
+TEST(RectCopy, BatchEqualsTheCopiesOneByOne) {
+  Rng r{77};
+  for (PixelFormat f : kFormats) {
+    World w(160, 96, f, 12);
+    const ScreenDescriptor& s = ScreenView();
+    const size_t row = size_t(s.width) * s.bytesPerPixel, pitch = row + 12;
+    ScreenStateForTest().pitch = int32_t(pitch);
+    std::vector<uint8_t> src(row * 96);
+    for (auto& b : src) b = uint8_t(r.Next());
+    for (int round = 0; round < 40; ++round) {
+      std::vector<DirtyRect> rects;
+      const int n = round == 0 ? 0 : r.In(1, round < 30 ? 12 : 250);
+      for (int i = 0; i < n; ++i) {
+        const int x = r.In(-30, 170), y = r.In(-20, 100);
+        rects.push_back({x, y, x + r.In(-2, 60), y + r.In(-2, 40)});
+        if (r.In(0, 4) == 0) rects.push_back(rects.back());
+      }
+      if (round == 39) rects.push_back({-5, -5, 500, 500});
+      std::vector<uint8_t> one(pitch * 96, 0xA5), batch(one), buffer(row * 96, 0x5A), bufferBatch(buffer);
+      RectBatch b;
+      RectBatchClear(&b);
+      for (const DirtyRect& d : rects) {
+        RectCopyToSurface(src.data(), one.data(), d);
+        RectCopyBuffer(src.data(), buffer.data(), d);
+        ASSERT_TRUE(RectBatchAdd(&b, d));
+      }
+      RectBatchCopy(&b, src.data(), batch.data(), int32_t(pitch));
+      RectBatchCopy(&b, src.data(), bufferBatch.data(), int32_t(row));
+      ASSERT_EQ(batch, one) << "format " << f << " round " << round;
+      ASSERT_EQ(bufferBatch, buffer) << "format " << f << " round " << round;
+    }
+  }
+  RectBatch full;
+  RectBatchClear(&full);
+  for (int i = 0; i < RectBatchCapacity; ++i) ASSERT_TRUE(RectBatchAdd(&full, {0, 0, 1, 1}));
+  EXPECT_FALSE(RectBatchAdd(&full, {0, 0, 1, 1}));
+}
+
 TEST(Rects, IntersectUnionAndObjectRect) {
   World w(800, 600, Rgb32, 0);
   DirtyRect out;

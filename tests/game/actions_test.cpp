@@ -308,7 +308,7 @@ TEST_F(Actions, TransformToTypeWithTheSwitchFlag) {
   Frame(0);
   EXPECT_EQ(head.type, 70);
   EXPECT_EQ(head.typeData.spriteSet, 250);
-  EXPECT_FLOAT_EQ(UnitMotion().pathTime, 3.0f);
+  EXPECT_FLOAT_EQ(UnitMotionView().pathTime, 3.0f);
   EXPECT_FLOAT_EQ(head.duration, 3.0f);
   EXPECT_EQ(SwitchHitFlag(), 0);
   EXPECT_EQ(plain.type, 72);  // the flag was used up by the first

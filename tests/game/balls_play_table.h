@@ -21,6 +21,7 @@
 #include "game/hud.h"
 #include "game/projectiles.h"
 #include "game/projection.h"
+#include "game/projection_testing.h"
 #include "game/script/actions.h"
 #include "game/script/level_compiler.h"
 #include "game/state.h"
@@ -62,8 +63,10 @@ class PlayTable : public ::testing::Test {
     AutopilotReset();
     HudReset();
     FrameDriverReset();
-    FrameDriverCalls().present = CountPresent;
-    FrameDriverCalls().sleep = CountSleep;
+    FrameCalls calls = FrameDriverSetHooks(FrameCalls{});
+    calls.present = CountPresent;
+    calls.sleep = CountSleep;
+    FrameDriverSetHooks(calls);
     gPresents = gSleptMs = 0;
     UnitUpdateReset();
     SpriteObjectsInit();
@@ -83,7 +86,7 @@ class PlayTable : public ::testing::Test {
     CurrentLevel().loopSeen = 1;
 
     // A camera that sees the whole table from above.
-    CameraRecord& cam = PlayCamera();
+    CameraRecord& cam = PlayCameraStateForTest();
     cam = CameraRecord{};
     cam.fx = cam.fy = 0.2f;
     cam.cx = 400.0f;
@@ -98,7 +101,7 @@ class PlayTable : public ::testing::Test {
     PlayPlane() = PlayPlaneRect{100, 50, 700, 560};
     GameStateBlock& g = GameState();
     g.screen = GameScreenPlaying;
-    FrameShellFlags().noGameRunning = 0;
+    ShellFlagsSetNoGameRunning(0);
     for (SkillRow& row : g.skillRows) {
       row.GameSpeedNorm = 1.0f;
       row.GameSpeedStart = 1.0f;

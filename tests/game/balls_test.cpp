@@ -182,12 +182,12 @@ TEST_F(BallsTest, WallsAndTopReflectWithSoundAndSparkOnlyWhenMovingIntoThem) {
     EXPECT_NEAR(b.vy, c.wantVy, 1.0f);
     EXPECT_FLOAT_EQ(b.previousX, c.x);
     EXPECT_EQ(Bounces(), c.sounds);
-    ASSERT_EQ(EffectLogGet().count, uint32_t(c.sounds));
+    ASSERT_EQ(EffectLogView().count, uint32_t(c.sounds));
     if (c.sounds) {
-      EXPECT_EQ(EffectLogGet().entries[0].type, 3u);
-      EXPECT_EQ(EffectLogGet().entries[0].drop, 0);
-      EXPECT_NEAR(EffectLogGet().entries[0].x, c.sparkX, 1e-2f);
-      EXPECT_NEAR(EffectLogGet().entries[0].y, c.sparkY, 1e-2f);
+      EXPECT_EQ(EffectLogView().entries[0].type, 3u);
+      EXPECT_EQ(EffectLogView().entries[0].drop, 0);
+      EXPECT_NEAR(EffectLogView().entries[0].x, c.sparkX, 1e-2f);
+      EXPECT_NEAR(EffectLogView().entries[0].y, c.sparkY, 1e-2f);
       EXPECT_LT(b.spinZ, 0.6f);  // halved by the wall
     }
   }
@@ -235,8 +235,8 @@ TEST_F(BallsTest, PaddleBouncesABallThatCrossedTheLineEvenFarBelowIt) {
   EXPECT_FLOAT_EQ(b.previousY, 490.0f);
   EXPECT_NEAR(b.spinZ, 100.0f * 0.01f, 1e-4f);  // paddle speed 100 units/s
   EXPECT_EQ(Bounces(), 1);
-  ASSERT_EQ(EffectLogGet().count, 1u);
-  EXPECT_FLOAT_EQ(EffectLogGet().entries[0].y, 500.0f + 8.0f - 7.0f);
+  ASSERT_EQ(EffectLogView().count, 1u);
+  EXPECT_FLOAT_EQ(EffectLogView().entries[0].y, 500.0f + 8.0f - 7.0f);
 
   // 21 radii below the line is out of the paddle's reach.
   BallRecord& far = Free(1, 430.0f, 490.0f, 0.0f, 1780.0f);

@@ -243,9 +243,9 @@ TEST_F(Capsules, EachKindCaughtGivesItsValueSoundEffectAndName) {
     EXPECT_EQ(last.slot, uint32_t(row.sound));
     EXPECT_FLOAT_EQ(last.x, 510.0f);
     EXPECT_FLOAT_EQ(last.y, 500.0f);
-    ASSERT_EQ(EffectLogGet().count, 1u);
-    EXPECT_EQ(EffectLogGet().entries[0].type, uint32_t(row.effect));
-    EXPECT_EQ(EffectLogGet().entries[0].sound, 1);
+    ASSERT_EQ(EffectLogView().count, 1u);
+    EXPECT_EQ(EffectLogView().entries[0].type, uint32_t(row.effect));
+    EXPECT_EQ(EffectLogView().entries[0].sound, 1);
     EXPECT_EQ(EffectPool()[0].active, k == BonusRockets ? 0 : 1);  // effect 53 shows nothing
     const TextLayer* m = ShownMessage();
     ASSERT_NE(m, nullptr);
@@ -293,7 +293,7 @@ TEST_F(Capsules, AFreezeWithNothingToFreezeIsUsedUpWithoutEffect) {
     EXPECT_EQ(kind, BonusFreeze);
     EXPECT_EQ(CapsulesCount(-1), 0);  // caught either way
     EXPECT_EQ(sounds.Plays().size(), c.works ? 2u : 0u);
-    EXPECT_EQ(EffectLogGet().count, c.works ? 1u : 0u);
+    EXPECT_EQ(EffectLogView().count, c.works ? 1u : 0u);
     EXPECT_EQ(ShownMessage() != nullptr, c.works == 1);
   }
 }
@@ -329,12 +329,12 @@ TEST_F(Capsules, ClearingPopsTheFallingCapsules) {
   CapsulesClearFreeze(1);
   EXPECT_EQ(CapsulesCount(BonusFreeze), 0);
   EXPECT_EQ(CapsulesCount(BonusFireball), 1);
-  ASSERT_EQ(EffectLogGet().count, 1u);
-  EXPECT_EQ(EffectLogGet().entries[0].type, 13u);
-  EXPECT_FLOAT_EQ(EffectLogGet().entries[0].x, 300.0f);
+  ASSERT_EQ(EffectLogView().count, 1u);
+  EXPECT_EQ(EffectLogView().entries[0].type, 13u);
+  EXPECT_FLOAT_EQ(EffectLogView().entries[0].x, 300.0f);
   CapsulesClear(0);
   EXPECT_EQ(CapsulesCount(-1), 0);
-  EXPECT_EQ(EffectLogGet().count, 1u);
+  EXPECT_EQ(EffectLogView().count, 1u);
 }
 
 }  // namespace

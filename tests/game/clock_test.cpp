@@ -23,7 +23,7 @@ struct ClockTest : ::testing::Test {
     ClockEndFrame();
   }
   void InGame(SkillLevel skill) {
-    FrameShellFlags().noGameRunning = 0;
+    ShellFlagsSetNoGameRunning(0);
     SetCurrentSkill(skill);
   }
 };
@@ -182,11 +182,11 @@ TEST_F(ClockTest, PauseMenuKeepsGameTimeAtRealTime) {
   g.skillRows[0].GameSpeedMin = 3.0f;
   g.skillRows[0].GameSpeedNorm = 3.0f;
   g.skillRows[0].GameSpeedMax = 3.0f;
-  FrameShellFlags().pauseMenu = 1;
+  ShellFlagsSetPauseMenu(1);
   Frame(10000);
   EXPECT_EQ(g.gameFrameMs, g.realFrameMs);
   EXPECT_EQ(g.gameSpeed, 0.0f);  // the controller did not run
-  FrameShellFlags().pauseMenu = 0;
+  ShellFlagsSetPauseMenu(0);
   Frame(10000);
   EXPECT_NEAR(g.gameFrameMs, 30.0, 1e-9);
 }

@@ -77,7 +77,7 @@ inline void InstallFakeShell() {
   s.optionSetHighestWave = [](int32_t w) { gShell.highestWave = w; };
   s.pauseMenuOpen = [](int32_t) {
     ++gShell.pauseOpens;
-    FrameShellFlags().pauseMenu = 1;
+    ShellFlagsSetPauseMenu(1);
   };
   s.pauseMenuClose = [] { ++gShell.pauseCloses; };
   s.modalDialogOpen = [] { return int32_t(gShell.modal); };
@@ -93,7 +93,7 @@ class FlowTable : public play_table::PlayTable {
     InstallFakeShell();
     GameState().NumLives0 = 3;
     GameState().screen = GameScreenMainMenu;
-    FrameShellFlags().noGameRunning = 1;
+    ShellFlagsSetNoGameRunning(1);
   }
   void TearDown() override {
     LevelScriptsReset();

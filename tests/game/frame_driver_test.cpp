@@ -29,8 +29,8 @@ struct FrameDriverTest : ::testing::Test {
     ClockReset();
     GameStateInit();
     FrameDriverReset();
-    FrameDriverCalls() = FrameCalls{TraceGame, TracePaddle, TracePresent, TraceDemo, TraceSleep};
-    FrameShellFlags().active = 1;
+    FrameDriverSetHooks(FrameCalls{TraceGame, TracePaddle, TracePresent, TraceDemo, TraceSleep});
+    ShellFlagsSetActive(1);
     gTrace.clear();
   }
   void TearDown() override {
@@ -48,7 +48,7 @@ struct FrameDriverTest : ::testing::Test {
 }  // namespace
 
 TEST_F(FrameDriverTest, PlayRunsTheFullFrameInOrder) {
-  FrameShellFlags().noGameRunning = 0;
+  ShellFlagsSetNoGameRunning(0);
   GameState().screen = GameScreenPlaying;
   EXPECT_EQ(Run(), "GPFS");
   const GameStateBlock& g = GameState();
@@ -62,23 +62,23 @@ TEST_F(FrameDriverTest, PlayRunsTheFullFrameInOrder) {
 }
 
 TEST_F(FrameDriverTest, StartupPictureOnlyPresents) {
-  FrameShellFlags().startupPicture = 1;
-  FrameShellFlags().noGameRunning = 0;
+  ShellFlagsSetStartupPicture(1);
+  ShellFlagsSetNoGameRunning(0);
   EXPECT_EQ(Run(), "FS");
   EXPECT_EQ(GameState().clockNow, 0.0);  // the clock does not run
 }
 
 TEST_F(FrameDriverTest, PauseMenuAndTenFrozenFramesAfterIt) {
-  ShellFlags& shell = FrameShellFlags();
-  shell.noGameRunning = 0;
+  const ShellFlags& shell = ShellFlagsView();
+  ShellFlagsSetNoGameRunning(0);
   GameState().screen = GameScreenPlaying;
   GameState().skillRows[0].GameSpeedMin = 2.0f;
   GameState().skillRows[0].GameSpeedMax = 2.0f;
-  shell.pauseMenu = 1;
+  ShellFlagsSetPauseMenu(1);
   EXPECT_EQ(Run(), "FS");
   EXPECT_EQ(GameState().gameFrameMs, GameState().realFrameMs);
-  shell.pauseMenu = 0;
-  shell.resumeCountdown = 10;  // set by the pause menu as it closes
+  ShellFlagsSetPauseMenu(0);
+  ShellFlagsSetResumeCountdown(10);  // set by the pause menu as it closes
   // Frozen: no game step, although the clock (and with it the speed
   // controller, the pause menu being closed) runs.
   for (int i = 0; i < 10; ++i) EXPECT_EQ(Run(), "FS") << i;
@@ -88,15 +88,15 @@ TEST_F(FrameDriverTest, PauseMenuAndTenFrozenFramesAfterIt) {
 }
 
 TEST_F(FrameDriverTest, MenusCountDownPastZeroWithoutPlay) {
-  FrameShellFlags().noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   GameState().screen = GameScreenGameOver;
   EXPECT_EQ(Run(), "FS");
   EXPECT_EQ(Run(), "FS");
-  EXPECT_EQ(FrameShellFlags().resumeCountdown, -2);
+  EXPECT_EQ(ShellFlagsView().resumeCountdown, -2);
 }
 
 TEST_F(FrameDriverTest, FifteenIdleSecondsInTheMainMenuStartTheDemo) {
-  FrameShellFlags().noGameRunning = 1;
+  ShellFlagsSetNoGameRunning(1);
   GameState().screen = GameScreenMainMenu;
   // 33 ms of game time per frame (each frame a stall): the 455th frame
   // passes 15000 ms.
@@ -121,26 +121,26 @@ TEST_F(FrameDriverTest, FifteenIdleSecondsInTheMainMenuStartTheDemo) {
 }
 
 TEST_F(FrameDriverTest, OnIdleRunsFramesOnlyWhenActive) {
-  ShellFlags& shell = FrameShellFlags();
+  const ShellFlags& shell = ShellFlagsView();
   EXPECT_EQ(shell.firstIdlePass, 1);
   EXPECT_EQ(shell.menusNotLive, 1);
-  shell.active = 0;
+  ShellFlagsSetActive(0);
   EXPECT_EQ(FrameOnIdle(), 1);
   EXPECT_EQ(gTrace, "");
   EXPECT_EQ(shell.firstIdlePass, 0);  // the first pass happens even so
   EXPECT_EQ(shell.menusNotLive, 0);
-  shell.active = 1;
-  shell.systemMenuLoop = 1;
+  ShellFlagsSetActive(1);
+  ShellFlagsSetSystemMenuLoop(1);
   EXPECT_EQ(FrameOnIdle(), 1);
   EXPECT_EQ(gTrace, "");
-  shell.systemMenuLoop = 0;
+  ShellFlagsSetSystemMenuLoop(0);
   EXPECT_EQ(FrameOnIdle(), 0);
   EXPECT_EQ(gTrace, "FS");
 }
 
 TEST_F(FrameDriverTest, DefaultCallsUseThePlatformSleep) {
   FrameDriverReset();
-  FrameShellFlags().active = 1;
+  ShellFlagsSetActive(1);
   uint64_t before = clock.NowMicroseconds();
   EXPECT_EQ(FrameOnIdle(), 0);
   EXPECT_EQ(clock.NowMicroseconds() - before, 1000u);

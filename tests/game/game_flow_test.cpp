@@ -45,7 +45,7 @@ TEST_F(GameFlowTest, ARealNewWaveGivesALifeAndUnlocksItASilentOneDoesNot) {
   GameStateBlock& g = GameState();
   GameNew();
   EXPECT_EQ(g.screen, GameScreenPlaying);
-  EXPECT_EQ(FrameShellFlags().noGameRunning, 0);
+  EXPECT_EQ(ShellFlagsView().noGameRunning, 0);
   EXPECT_EQ(g.wave, 1);
   EXPECT_EQ(g.missionInWave, 1);
   EXPECT_EQ(g.lives, 3);
@@ -96,7 +96,7 @@ TEST_F(GameFlowTest, StartAtWaveStopsAtTheAskedMissionOrTheBossAndFallsBackPastT
   Levels({"", "BACKGROUND 0", ""});
   EXPECT_EQ(GameStartAtWave(0, 5, 1), 0);
   EXPECT_EQ(g.screen, GameScreenMainMenu);
-  EXPECT_EQ(FrameShellFlags().noGameRunning, 1);
+  EXPECT_EQ(ShellFlagsView().noGameRunning, 1);
   EXPECT_EQ(GameFlow().briefingUp, 0u);
 }
 
@@ -141,7 +141,7 @@ TEST_F(GameFlowTest, AbandonShowsTheGameOverOnlyFromPlay) {
     if (c.fromWaveMenu) {
       ASSERT_EQ(GameOnCommand(GameCommandSelectWave, 0), 1);
       EXPECT_EQ(g.screen, GameScreenWaveMenu);
-      EXPECT_EQ(FrameShellFlags().noGameRunning, 0);
+      EXPECT_EQ(ShellFlagsView().noGameRunning, 0);
     } else {
       GameNew();
       g.lives = 1;
@@ -151,7 +151,7 @@ TEST_F(GameFlowTest, AbandonShowsTheGameOverOnlyFromPlay) {
     const int loadsBefore = gShell.loads;
     ASSERT_EQ(GameOnCommand(GameCommandAbandonGame, 0), 1);
     EXPECT_EQ(g.screen, GameScreenMainMenu);
-    EXPECT_EQ(FrameShellFlags().noGameRunning, 1);
+    EXPECT_EQ(ShellFlagsView().noGameRunning, 1);
     EXPECT_EQ(gSleptMs, c.sleep);
     EXPECT_EQ(gPresents, c.presents);
     EXPECT_EQ(SoundCount(104), c.speech);
@@ -172,7 +172,7 @@ TEST_F(GameFlowTest, AShortListEndsInAWinWithTheHighScoreEntry) {
   gSleptMs = 0;
   GameAdvanceMission(0);
   EXPECT_EQ(g.screen, GameScreenMainMenu);
-  EXPECT_EQ(FrameShellFlags().noGameRunning, 1);
+  EXPECT_EQ(ShellFlagsView().noGameRunning, 1);
   EXPECT_EQ(g.lives, 0);
   EXPECT_EQ(g.wave, 2);
   EXPECT_EQ(SoundCount(117), 1);
@@ -229,8 +229,8 @@ TEST_F(GameFlowTest, TheMusicRule) {
     if (r.before & 1) SoundPlayAt(200, 510.0f, 500.0f, 0.0f, 1, 1);
     if (r.before & 2) SoundPlayAt(201, 510.0f, 500.0f, 0.0f, 1, 1);
     sounds.Clear();
-    FrameShellFlags().noGameRunning = r.noGame;
-    FrameShellFlags().pauseMenu = r.pause;
+    ShellFlagsSetNoGameRunning(r.noGame);
+    ShellFlagsSetPauseMenu(r.pause);
     g.screen = r.screen;
     gShell.modal = r.dialog;
     GameOnTimer();
@@ -241,7 +241,7 @@ TEST_F(GameFlowTest, TheMusicRule) {
   SoundStop(200);
   SoundStop(201);
   sounds.Clear();
-  FrameShellFlags().startupPicture = 1;
+  ShellFlagsSetStartupPicture(1);
   GameOnTimer();
   EXPECT_EQ(SoundIsPlaying(201), 0);
 }
@@ -280,7 +280,7 @@ TEST_F(GameFlowTest, TheDemoLeavesTheScoreFileAsItFoundIt) {
       InputKeyDown(65, 0);
     }
     EXPECT_EQ(g.screen, GameScreenMainMenu) << end;
-    EXPECT_EQ(FrameShellFlags().noGameRunning, 1) << end;
+    EXPECT_EQ(ShellFlagsView().noGameRunning, 1) << end;
     EXPECT_EQ(gShell.nameDialogs, 0) << end;
     EXPECT_EQ(gShell.file, before) << end;
     EXPECT_EQ(gShell.scores[0], 1000) << end;
@@ -293,16 +293,16 @@ TEST_F(GameFlowTest, TheDemoLeavesTheScoreFileAsItFoundIt) {
 }
 
 TEST_F(GameFlowTest, ConfigureSetsTheDesignSizeCompositionAndGameStateHooks) {
-  GameStateFileHookSlots() = GameStateFileHooks{};
-  RendererStateForTest().compositionOn = 0;
-  ScreenStateForTest().designWidth = 0;
+  const GameStateFileHooks before = GameStateFileSetHooks(GameStateFileHooks{});
+  RendererSetComposition(0);
+  ScreenSetDesignSize(0, 0);
   GameConfigure();
   EXPECT_EQ(RendererView().compositionOn, 1u);
   EXPECT_EQ(ScreenView().designWidth, 800);
   EXPECT_EQ(ScreenView().designHeight, 600);
-  EXPECT_EQ(GameStateFileHookSlots().load, &GameStateLoad);
-  EXPECT_EQ(GameStateFileHookSlots().save, &GameStateSave);
-  GameStateFileHookSlots() = GameStateFileHooks{};
+  const GameStateFileHooks configured = GameStateFileSetHooks(before);
+  EXPECT_EQ(configured.load, &GameStateLoad);
+  EXPECT_EQ(configured.save, &GameStateSave);
 }
 
 TEST_F(GameFlowTest, APictureIsShownOnlyInTheScreensSizeAndFormat) {

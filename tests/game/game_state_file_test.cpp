@@ -27,7 +27,7 @@ class GameStateFile : public ::testing::Test {
     g.BallTable[3].x = 321.5f;
     std::strcpy(g.levelName, "LEVEL 7-3");
     g.reserved2[500] = 0xDEADBEEFu;
-    GameStateSideCopy() = GameStateBlock{};
+    GameStateFileReset();
   }
 
   // The bytes GameStateSave writes.
@@ -63,7 +63,7 @@ class GameStateFile : public ::testing::Test {
   static bool SideIsLiveWithScreenZero() {
     GameStateBlock want = GameState();
     want.screen = GameScreenStartup;
-    return std::memcmp(&want, &GameStateSideCopy(), sizeof want) == 0;
+    return std::memcmp(&want, &GameStateSideCopyView(), sizeof want) == 0;
   }
 };
 
@@ -83,7 +83,7 @@ TEST_F(GameStateFile, SaveAndLoadGiveTheSameBytesInTheSideCopy) {
   EXPECT_LT(same, 200);
 
   EXPECT_EQ(Load(file), 1);
-  EXPECT_EQ(std::memcmp(&GameStateSideCopy(), &live, sizeof live), 0);
+  EXPECT_EQ(std::memcmp(&GameStateSideCopyView(), &live, sizeof live), 0);
   EXPECT_EQ(GameState().screen, GameScreenPlaying);  // the live block is untouched
   // Bytes past the image do not matter.
   file.push_back(0x55);
@@ -114,7 +114,7 @@ TEST_F(GameStateFile, ShortOrDamagedImagesAreRefused) {
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good;
     c.damage(&bytes);
-    GameStateSideCopy() = GameStateBlock{};
+    GameStateFileReset();
     GameState().score = 777;  // the live block changed since the save
     EXPECT_EQ(Load(bytes), 0) << c.what;
     EXPECT_TRUE(SideIsLiveWithScreenZero()) << c.what;
@@ -125,10 +125,11 @@ TEST_F(GameStateFile, ShortOrDamagedImagesAreRefused) {
 }
 
 TEST_F(GameStateFile, TheHooksHoldTheTwoOperationsOnceRegistered) {
-  GameStateFileHookSlots() = GameStateFileHooks{};
+  GameStateFileReset();
   GameStateRegisterHooks();
-  EXPECT_EQ(GameStateFileHookSlots().load, &GameStateLoad);
-  EXPECT_EQ(GameStateFileHookSlots().save, &GameStateSave);
+  const GameStateFileHooks registered = GameStateFileSetHooks(GameStateFileHooks{});
+  EXPECT_EQ(registered.load, &GameStateLoad);
+  EXPECT_EQ(registered.save, &GameStateSave);
 }
 
 }  // namespace

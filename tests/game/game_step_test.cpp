@@ -109,7 +109,7 @@ TEST_F(GameStep, TheLastLifeEndsTheGameAfterTwoSecondsOfRealTime) {
   EXPECT_EQ(frames, 61);  // 61 x 33 = 2013 is the first delay past 2000
   EXPECT_EQ(SoundCount(31), 1);  // the paddle blew up once
   EXPECT_EQ(g.screen, GameScreenMainMenu);
-  EXPECT_EQ(FrameShellFlags().noGameRunning, 1);
+  EXPECT_EQ(ShellFlagsView().noGameRunning, 1);
   EXPECT_EQ(play_table::gPresents, 3u);
   EXPECT_EQ(play_table::gSleptMs, 2000u);
   EXPECT_EQ(gRanks, 1);  // the high-score entry asked for the row
@@ -175,7 +175,7 @@ TEST_F(GameStep, ABriefingStopsTheStepAndTheDemoStopsAfterThirtySeconds) {
   GameFlow().demoTime = 29990;
   Frame();
   EXPECT_EQ(g.screen, GameScreenMainMenu);
-  EXPECT_EQ(FrameShellFlags().noGameRunning, 1);
+  EXPECT_EQ(ShellFlagsView().noGameRunning, 1);
 }
 
 TEST_F(GameStep, MagnetAndStartLockLaunchTheRidingBalls) {
@@ -256,8 +256,8 @@ TEST_F(GameStep, OnlyActiveBallsSweepTheEnemyShots) {
   Frame();
   EXPECT_EQ(ProjectilePool()[0].active, 0);
   int sparksAtOrigin = 0, sparksAtBall = 0;
-  for (uint32_t i = 0; i < EffectLogGet().count; ++i) {
-    const EffectLogEntry& e = EffectLogGet().entries[i];
+  for (uint32_t i = 0; i < EffectLogView().count; ++i) {
+    const EffectLogEntry& e = EffectLogView().entries[i];
     sparksAtBall += e.type == 3 && e.x == 310.0f;
     sparksAtOrigin += e.type == 3 && e.x == 0.0f && e.y == 0.0f;
   }

@@ -3,6 +3,7 @@
 // of amplitude and speed.
 #include <gtest/gtest.h>
 
+#include "core/tunables.h"
 #include "game/hue_wobble.h"
 #include "game/tunables_list.h"
 
@@ -129,14 +130,17 @@ TEST(HueWobble, AmplitudeAndSpeedDecayToTheirMinimums) {
 }
 
 TEST(HueWobble, NewUnitsTakeTheTunedIdleValues) {
+  TunablesReset();
   TunableValuesInit();
-  HueTunableValues().defaultRecord[0] = 3.0f;
-  HueTunableValues().defaultRecord[3] = 7.0f;
+  TunablesRegisterAll();
+  const char lines[] = "DefHueDataAmplMin 3\nDefHueDataSpeedDecay 7\n";
+  ASSERT_EQ(TunablesApplyText(lines, uint32_t(sizeof lines - 1)), 1);
   HueWobbleRecord r = HueWobbleDefault();
   EXPECT_FLOAT_EQ(r.minAmplitude, 3.0f);
   EXPECT_FLOAT_EQ(r.speedDecay, 7.0f);
   EXPECT_FLOAT_EQ(r.angle, 0.0f);
   EXPECT_EQ(r.impulses[0].pending, 0);
+  TunablesReset();
   TunableValuesInit();
 }
 

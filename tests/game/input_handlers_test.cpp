@@ -39,7 +39,7 @@ class InputHandlers : public FlowTable {
     ASSERT_EQ(GameFlow().briefingUp, briefing ? 1u : 0u);
     g.paddleAppearTime = 0;
     g.rocketsLeft = 1;
-    FrameShellFlags().pauseMenu = 0;
+    ShellFlagsSetPauseMenu(0);
     gShell.pauseOpens = 0;
     sounds.Clear();
   }

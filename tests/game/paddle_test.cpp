@@ -24,14 +24,15 @@ class Paddle : public PlayTable {
     gCatches.clear();
     gDestroyed.clear();
     gShots.clear();
-    Links().capsuleCatch = [](float, float, float, float, int32_t* kind, float* value) {
+    PlayLinks links = PlayLinksSetHooks(PlayLinks{});
+    links.capsuleCatch = [](float, float, float, float, int32_t* kind, float* value) {
       if (gCatches.empty()) return 0;
       *kind = gCatches.front().first;
       *value = gCatches.front().second;
       gCatches.pop_front();
       return 1;
     };
-    Links().hostileShotAt = [](int32_t slot, float* x, float* y, float* energy) {
+    links.hostileShotAt = [](int32_t slot, float* x, float* y, float* energy) {
       for (const Shot& s : gShots)
         if (s.slot == slot) {
           *x = s.x;
@@ -41,7 +42,8 @@ class Paddle : public PlayTable {
         }
       return 0;
     };
-    Links().projectileDestroy = [](int32_t slot, int32_t) { gDestroyed.push_back(slot); };
+    links.projectileDestroy = [](int32_t slot, int32_t) { gDestroyed.push_back(slot); };
+    PlayLinksSetHooks(links);
   }
 
   struct Shot { int32_t slot; float x, y, energy; };
@@ -217,10 +219,10 @@ TEST_F(Paddle, EachSalvoFiresSeventyFiveMillisecondsAfterTheClick) {
   g.laserSalvoTimer = 1;
   SetFrameMs(20);
   for (int i = 0; i < 3; ++i) PaddleUpdate();
-  EXPECT_EQ(ProjectileLogGet().count, 0u);
+  EXPECT_EQ(ProjectileLogView().count, 0u);
   PaddleUpdate();  // 81 ms
-  ASSERT_EQ(ProjectileLogGet().count, 3u);
-  const ProjectileLogEntry* e = ProjectileLogGet().entries;
+  ASSERT_EQ(ProjectileLogView().count, 3u);
+  const ProjectileLogEntry* e = ProjectileLogView().entries;
   EXPECT_EQ(e[0].type, 12);
   EXPECT_FLOAT_EQ(e[0].targetY, 50.0f);
   EXPECT_EQ(e[1].type, 17);
@@ -236,7 +238,7 @@ TEST_F(Paddle, EachSalvoFiresSeventyFiveMillisecondsAfterTheClick) {
   g.rocketSalvoTimer = 76;
   PaddleUpdate();
   EXPECT_EQ(g.rocketsLeft, 0);
-  EXPECT_EQ(ProjectileLogGet().count, 0u);
+  EXPECT_EQ(ProjectileLogView().count, 0u);
 }
 
 TEST_F(Paddle, ANewPaddleMaterialisesThenStartsSmall) {

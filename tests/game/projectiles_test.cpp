@@ -79,8 +79,8 @@ TEST_F(Projectiles, AShotEndsWithASparkWherePassingItsTargetBegins) {
   Run(1, 20);  // 160 would be farther off again
   EXPECT_EQ(p.active, 0);
   ASSERT_EQ(Sparks(), 1);
-  EXPECT_FLOAT_EQ(EffectLogGet().entries[0].y, 140.0f);
-  EXPECT_EQ(EffectLogGet().entries[0].sound, 1);
+  EXPECT_FLOAT_EQ(EffectLogView().entries[0].y, 140.0f);
+  EXPECT_EQ(EffectLogView().entries[0].sound, 1);
   EXPECT_EQ(SpriteObjectAt(p.spriteObject)->layer, -1);
 }
 
@@ -103,7 +103,7 @@ TEST_F(Projectiles, AUnitsShotAtThePaddleReachesItsHitZone) {
   EffectLogReset();
   ProjectileDestroy(ProjectilePool(), 0);
   EXPECT_EQ(p.active, 0);
-  EXPECT_EQ(EffectLogGet().count, 0u);
+  EXPECT_EQ(EffectLogView().count, 0u);
   EXPECT_EQ(SpriteObjectAt(p.spriteObject)->layer, -1);
 }
 

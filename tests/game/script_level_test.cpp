@@ -34,7 +34,7 @@ class LevelScript : public ::testing::Test {
     return ActionsEstimateDurationOf(&level);
   }
   bool HasNote(const char* file, uint32_t line, int32_t severity) {
-    const LevelScriptNotes& n = LevelScriptNotesGet();
+    const LevelScriptNotes& n = LevelScriptNotesView();
     for (uint32_t i = 0; i < n.count && i < uint32_t(LevelScriptNoteMax); i++)
       if (std::strcmp(n.notes[i].file, file) == 0 && n.notes[i].line == line && n.notes[i].severity == severity)
         return true;
@@ -111,7 +111,7 @@ TEST_F(LevelScript, LevelNamesThatNameNothing) {
   EXPECT_EQ(t[0].valid, 1);
   EXPECT_EQ(t[0].startX, 1);
   EXPECT_EQ(t[1].valid, 0);
-  EXPECT_EQ(LevelScriptNotesGet().errors, 3u);
+  EXPECT_EQ(LevelScriptNotesView().errors, 3u);
 }
 
 TEST_F(LevelScript, LevelWithoutActions) {

@@ -67,9 +67,9 @@ TEST_F(TunablesListTest, KindsBoundsAndTargets) {
       {65, TunableFloat, 1, 2.5, &g.MaxBallSpeedGrowKMax},
       {68, TunableFloat, 0, 0.999, &g.PaddleRandomStart},
       {87, TunableFloat, 0.001, 10, &g.MinBoundKY},
-      {88, TunableFloat, 0, 1000, &HueTunableValues().defaultRecord[1]},
-      {91, TunableFloat, 0, 1000, &HueTunableValues().defaultRecord[0]},
-      {93, TunableFloat, -1000, 1000, &HueTunableValues().hitImpulse[1]},
+      {88, TunableFloat, 0, 1000, &HueTunablesView().defaultRecord[1]},
+      {91, TunableFloat, 0, 1000, &HueTunablesView().defaultRecord[0]},
+      {93, TunableFloat, -1000, 1000, &HueTunablesView().hitImpulse[1]},
       {99, TunableFloat, 0, 1, &g.skillRows[0].GameSpeedGrow},
       {101, TunableFloat, 0.001, 10, &g.skillRows[0].BonusProbMult},
       {102, TunableInt, 1, 10, &g.skillRows[0].ScoreMult},
@@ -106,7 +106,7 @@ TEST_F(TunablesListTest, BuiltInInitialValues) {
   EXPECT_EQ(s.SoundVolumeScale, 0.01f);
   EXPECT_EQ(s.fieldWidth, 900);
   EXPECT_EQ(s.fieldHeight, 600);
-  const HueTunables& h = HueTunableValues();
+  const HueTunables& h = HueTunablesView();
   for (float v : h.defaultRecord) EXPECT_EQ(v, 20.0f);
   EXPECT_EQ(h.hitImpulse[0], 60.0f);
   EXPECT_EQ(h.hitImpulse[1], 150.0f);
@@ -126,6 +126,6 @@ TEST_F(TunablesListTest, FileLinesReachTheirVariables) {
   EXPECT_EQ(g.skillRows[1].GameSpeedNorm, 0.0f);
   EXPECT_EQ(g.ReflectionRect, 1u);
   EXPECT_EQ(PlayPlane().Plane2Dx2, 4000);
-  EXPECT_EQ(HueTunableValues().defaultRecord[0], 33.0f);
+  EXPECT_EQ(HueTunablesView().defaultRecord[0], 33.0f);
   EXPECT_EQ(g.skillRows[3].ScoreMult, 1);
 }

@@ -45,10 +45,10 @@ TEST_F(UnitHits, ABallDestroysALadderUnitAlongTheWholeRoad) {
     EXPECT_NEAR(b.y, 0.1f * 260.0f + 0.9f * 240.0f, 1e-3f);
     EXPECT_NEAR(b.previousY, b.y - 0.001f * b.vy, 1e-3f);
     // The hit effect halfway between the unit and the ball, with its sound.
-    ASSERT_EQ(EffectLogGet().count, 1u);
-    EXPECT_EQ(EffectLogGet().entries[0].type, 3u);
-    EXPECT_FLOAT_EQ(EffectLogGet().entries[0].y, 215.0f + 5.0f);
-    EXPECT_EQ(EffectLogGet().entries[0].sound, 1);
+    ASSERT_EQ(EffectLogView().count, 1u);
+    EXPECT_EQ(EffectLogView().entries[0].type, 3u);
+    EXPECT_FLOAT_EQ(EffectLogView().entries[0].y, 215.0f + 5.0f);
+    EXPECT_EQ(EffectLogView().entries[0].sound, 1);
     EXPECT_EQ(g.score, 0);
     Later();
   }
@@ -59,8 +59,8 @@ TEST_F(UnitHits, ABallDestroysALadderUnitAlongTheWholeRoad) {
   EXPECT_EQ(u.state, UnitRemoved);
   EXPECT_EQ(u.active, 1);  // the slot stays taken
   EXPECT_EQ(o->layer, -1);
-  ASSERT_GE(EffectLogGet().count, 1u);
-  const EffectLogEntry& boom = EffectLogGet().entries[0];
+  ASSERT_GE(EffectLogView().count, 1u);
+  const EffectLogEntry& boom = EffectLogView().entries[0];
   EXPECT_EQ(boom.type, 0u);
   EXPECT_EQ(boom.drop, 1);  // a random capsule: fewer than two are falling
   EXPECT_EQ(boom.bonusKind, -1);
@@ -176,14 +176,14 @@ TEST_F(UnitHits, DropsFollowTheBonusTheTypeAndTheFallingCapsules) {
     int32_t points = -1, value = -1;
     EXPECT_EQ(UnitHit(slot, -1, 300.0f, 200.0f, 1000.0f, &k, &points, &value), 1);
     EXPECT_EQ(points, 100);
-    ASSERT_EQ(EffectLogGet().count, c.spawns) << c.type << " " << c.explosions;
-    EXPECT_EQ(EffectLogGet().entries[0].drop, c.drop) << c.type << " " << c.falling;
+    ASSERT_EQ(EffectLogView().count, c.spawns) << c.type << " " << c.explosions;
+    EXPECT_EQ(EffectLogView().entries[0].drop, c.drop) << c.type << " " << c.falling;
     if (c.drop) {
-      EXPECT_EQ(EffectLogGet().entries[0].bonusKind, c.kind);
+      EXPECT_EQ(EffectLogView().entries[0].bonusKind, c.kind);
     }
     for (uint32_t i = 1; i < c.spawns; ++i) {
-      EXPECT_EQ(EffectLogGet().entries[i].drop, 0);
-      EXPECT_LE(std::fabs(EffectLogGet().entries[i].x - 300.0f), 40.0f);
+      EXPECT_EQ(EffectLogView().entries[i].drop, 0);
+      EXPECT_LE(std::fabs(EffectLogView().entries[i].x - 300.0f), 40.0f);
     }
     ++slot;
   }
@@ -294,7 +294,7 @@ TEST_F(UnitHits, TheSixPartBossRaisesThenBreaksItsPartsBeforeItCanDie) {
   EXPECT_FLOAT_EQ(boss.queuedDamageAmount, 1000.0f);
   EXPECT_EQ(boss.queuedDamageDelay, 1000u);
   // The hit effect sits at the hit point itself.
-  const EffectLogEntry& last = EffectLogGet().entries[EffectLogGet().count - 1];
+  const EffectLogEntry& last = EffectLogView().entries[EffectLogView().count - 1];
   EXPECT_FLOAT_EQ(last.x, 650.0f);
   EXPECT_FLOAT_EQ(last.y, 205.0f);
   float before = boss.energy;

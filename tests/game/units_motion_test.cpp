@@ -14,7 +14,7 @@ class UnitMotionTest : public UnitWorld {
 
 TEST_F(UnitMotionTest, StraightMoveAndPathTimeZero) {
   UnitRecord& u = Put(0, 1, 1, 100, 100);
-  UnitMotion().pathTime = 2.0f;
+  UnitMotionSetPathTime(2.0f);
   UnitMoveToStart(&u, 300, 500);
   EXPECT_EQ(u.state, UnitMoveTo);
   UnitMove(&u, 1.0f);
@@ -24,7 +24,7 @@ TEST_F(UnitMotionTest, StraightMoveAndPathTimeZero) {
   EXPECT_EQ(u.state, UnitIdle);
   EXPECT_FLOAT_EQ(u.x, 300);
 
-  UnitMotion().pathTime = 0;
+  UnitMotionSetPathTime(0);
   UnitMoveToStart(&u, 10, 20);
   UnitMove(&u, 0.02f);
   EXPECT_EQ(u.state, UnitIdle);
@@ -50,7 +50,7 @@ TEST_F(UnitMotionTest, PathStartNeedsAUsablePath) {
   ASSERT_EQ(UnitPathStart(&u, 1), 1);
   EXPECT_EQ(u.state, UnitPathByWait);
   EXPECT_EQ(u.pathIndex, 3);
-  UnitMotion().pathTime = 8.0f;
+  UnitMotionSetPathTime(8.0f);
   EXPECT_FLOAT_EQ(u.duration, 8.0f);
   // Half the flight: point 2 of the four.
   UnitMove(&u, 4.0f);
@@ -78,7 +78,7 @@ TEST_F(UnitMotionTest, NonTargetFliesItsLastPathAgain) {
 TEST_F(UnitMotionTest, FirePointFiresOncePerFlight) {
   Path(0, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {-50, 50}}, {3});
   UnitRecord& u = Put(0, 1, 4, 100, 100);
-  UnitMotion().pathTime = 5.0f;
+  UnitMotionSetPathTime(5.0f);
   for (int flight = 0; flight < 2; ++flight) {
     u.pathIndex = 0;
     ASSERT_EQ(UnitPathStart(&u, 0), 1);
@@ -96,7 +96,7 @@ TEST_F(UnitMotionTest, FirePointFiresOncePerFlight) {
 
 TEST_F(UnitMotionTest, OverlayOutOfRangeOrEmptyRunsPlain) {
   UnitRecord& u = Put(0, 1, 1, 0, 0);
-  UnitMotion().pathTime = 2.0f;
+  UnitMotionSetPathTime(2.0f);
   for (int32_t overlay : {-1, -7, 16, 5}) {  // path 5 is empty
     u.x = u.y = 0;
     u.overlayIndex = overlay;
@@ -127,8 +127,8 @@ TEST_F(UnitMotionTest, ShotsByMode) {
     sounds.Clear();
     ProjectileLogReset();
     UnitFireShot(7, c.mode, 300, 200);
-    ASSERT_EQ(ProjectileLogGet().count, 1u);
-    const ProjectileLogEntry& p = ProjectileLogGet().entries[0];
+    ASSERT_EQ(ProjectileLogView().count, 1u);
+    const ProjectileLogEntry& p = ProjectileLogView().entries[0];
     EXPECT_EQ(p.type, 7);
     EXPECT_EQ(p.hostile, 1);
     EXPECT_FLOAT_EQ(p.targetY, 900 * 1.2f);
@@ -150,7 +150,7 @@ TEST_F(UnitMotionTest, ShotsByMode) {
   ProjectileLogReset();
   UnitFireShot(7, 0, 1, 1);
   UnitFireShot(7, 9, 1, 1);
-  EXPECT_EQ(ProjectileLogGet().count, 0u);
+  EXPECT_EQ(ProjectileLogView().count, 0u);
 }
 
 TEST_F(UnitMotionTest, FireChoosesTheNearestWithAShotMode) {
@@ -178,22 +178,22 @@ TEST_F(UnitMotionTest, FireFastFanOfTheCounterUnit) {
   u.hitCount = 3;
   GameState().clockNowRounded = 10000;
   UnitGroupFireNow(6);
-  ASSERT_EQ(ProjectileLogGet().count, 3u);
+  ASSERT_EQ(ProjectileLogView().count, 3u);
   const float dx[3] = {-45, -15, 15}, dy[3] = {-30, 0, -30};
   for (int k = 0; k < 3; ++k) {
-    EXPECT_FLOAT_EQ(ProjectileLogGet().entries[k].x, 400 + dx[k]);
-    EXPECT_FLOAT_EQ(ProjectileLogGet().entries[k].y, 300 + dy[k]);
+    EXPECT_FLOAT_EQ(ProjectileLogView().entries[k].x, 400 + dx[k]);
+    EXPECT_FLOAT_EQ(ProjectileLogView().entries[k].y, 300 + dy[k]);
   }
   // Within the interval nothing more; a hit count of 0 fires nothing but
   // restarts the interval.
   GameState().clockNowRounded = 10100;
   UnitGroupFireNow(6);
-  EXPECT_EQ(ProjectileLogGet().count, 3u);
+  EXPECT_EQ(ProjectileLogView().count, 3u);
   u.hitCount = 0;
   GameState().clockNowRounded = 10600;
   UnitGroupFireNow(6);
-  EXPECT_EQ(ProjectileLogGet().count, 3u);
-  EXPECT_EQ(UnitMotion().lastFanTime, 10600u);
+  EXPECT_EQ(ProjectileLogView().count, 3u);
+  EXPECT_EQ(UnitMotionView().lastFanTime, 10600u);
 }
 
 }  // namespace

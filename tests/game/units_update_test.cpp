@@ -71,8 +71,8 @@ TEST_F(UnitUpdate, FiringSequenceEndsInOneShot) {
   for (size_t i = 1; i < seen.size(); ++i) cycles += seen[i - 1] == 5 && seen[i] == 4;
   EXPECT_EQ(cycles, 10);  // eleven cycles of 4, 5
   EXPECT_EQ(u.animFrame, 1);
-  ASSERT_EQ(ProjectileLogGet().count, 1u);
-  EXPECT_FLOAT_EQ(ProjectileLogGet().entries[0].targetX, 300);  // straight down
+  ASSERT_EQ(ProjectileLogView().count, 1u);
+  EXPECT_FLOAT_EQ(ProjectileLogView().entries[0].targetX, 300);  // straight down
   EXPECT_EQ(u.shotCooldown, UnitShotCooldownMs);
 }
 
@@ -81,24 +81,24 @@ TEST_F(UnitUpdate, DragonHeadFiresFiveTimes) {
   UnitGroupStartFiring(1);
   EXPECT_EQ(u.fireStarting, 0);
   FireThrough(u, 10);
-  EXPECT_EQ(ProjectileLogGet().count, 5u);
-  EXPECT_EQ(UnitUpdateGet().lastHeadShotFrame, 14);
+  EXPECT_EQ(ProjectileLogView().count, 5u);
+  EXPECT_EQ(UnitUpdateView().lastHeadShotFrame, 14);
 }
 
 TEST_F(UnitUpdate, SwitchHeadFramesFollowThePath) {
   Square(0);
   UnitRecord& u = Put(0, 70, 1, 300, 200);
   u.pathIndex = 0;
-  UnitMotion().pathTime = 8.0f;
+  UnitMotionSetPathTime(8.0f);
   ASSERT_EQ(UnitPathStart(&u, 0), 1);
   Frame(20);
   EXPECT_EQ(SpriteObjectAt(u.spriteObject)->frame, 0);
   int firstShotFrame = -1;
   for (int i = 1; i < 400; ++i) {
     Frame(20);
-    if (firstShotFrame < 0 && ProjectileLogGet().count > 0) firstShotFrame = i;
+    if (firstShotFrame < 0 && ProjectileLogView().count > 0) firstShotFrame = i;
   }
-  EXPECT_EQ(ProjectileLogGet().count, 1u);
+  EXPECT_EQ(ProjectileLogView().count, 1u);
   EXPECT_NEAR(firstShotFrame * 0.02, 4.2, 0.05);
 }
 
@@ -119,7 +119,7 @@ TEST_F(UnitUpdate, SequenceFramesByPathProgress) {
 
 TEST_F(UnitUpdate, FreezeStopsScriptMotionAndTime) {
   UnitRecord& u = Put(0, 1, 1, 100, 100);
-  UnitMotion().pathTime = 2.0f;
+  UnitMotionSetPathTime(2.0f);
   UnitMoveToStart(&u, 500, 100);
   u.queuedDamageDelay = 30;
   u.queuedDamageAmount = 5;
@@ -153,7 +153,7 @@ TEST_F(UnitUpdate, RowsByHeightAndPlacement) {
   EXPECT_EQ(SpriteObjectAt(nearUnit.spriteObject)->frame, 17 * 5);
   EXPECT_EQ(SpriteObjectAt(farUnit.spriteObject)->frame, 0);
   int32_t sx, sy, depth;
-  CameraProjectPoint(PlayfieldToWorld(500, 1261, 0), PlayCamera(), &sx, &sy, &depth);
+  CameraProjectPoint(PlayfieldToWorld(500, 1261, 0), PlayCameraView(), &sx, &sy, &depth);
   const SpriteObject* o = SpriteObjectAt(nearUnit.spriteObject);
   EXPECT_EQ(o->x, sx);
   EXPECT_EQ(o->y, sy);
@@ -176,10 +176,10 @@ TEST_F(UnitUpdate, SixPartBoss) {
     EXPECT_EQ(SpriteObjectAt(boss.spriteObject + 1 + k)->frame, 8) << k;
   }
   EXPECT_EQ(boss.partFrame[5], 13);
-  ASSERT_EQ(ProjectileLogGet().count, 5u);
+  ASSERT_EQ(ProjectileLogView().count, 5u);
   for (int k = 0; k < 5; ++k) {
-    EXPECT_FLOAT_EQ(ProjectileLogGet().entries[k].x, 85.0f + 170.0f * k);
-    EXPECT_FLOAT_EQ(ProjectileLogGet().entries[k].y, 60.0f);
+    EXPECT_FLOAT_EQ(ProjectileLogView().entries[k].x, 85.0f + 170.0f * k);
+    EXPECT_FLOAT_EQ(ProjectileLogView().entries[k].y, 60.0f);
   }
   const int32_t partX[6] = {13, 89, 166, 242, 308, 374};
   const SpriteObject* own = SpriteObjectAt(boss.spriteObject);
@@ -198,7 +198,7 @@ TEST_F(UnitUpdate, SixPartBoss) {
   Frames(60, 20);
   int opened = 0;
   for (int k = 0; k < 5; ++k) opened += boss.partActive[k] || boss.partFrame[k] != 15;
-  EXPECT_GE(opened + int(ProjectileLogGet().count), 1);
+  EXPECT_GE(opened + int(ProjectileLogView().count), 1);
 }
 
 TEST_F(UnitUpdate, PixelLookup) {

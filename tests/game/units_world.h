@@ -18,6 +18,7 @@
 #include "game/hud.h"
 #include "game/projectiles.h"
 #include "game/projection.h"
+#include "game/projection_testing.h"
 #include "game/script/actions.h"
 #include "game/script/level_compiler.h"
 #include "game/script/script_reader.h"
@@ -82,7 +83,7 @@ class UnitWorld : public ::testing::Test {
     UnitsInit();
     UnitMotionReset();
     UnitUpdateReset();
-    PlayCamera() = PlainCamera();
+    PlayCameraStateForTest() = PlainCamera();
     sounds.Clear();
     EffectLogReset();
     ProjectileLogReset();
