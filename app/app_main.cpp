@@ -255,7 +255,7 @@ int Run(int argc, const char* const* argv) {
   app.window = kMainWindow;
   // 14.
   c.paletteLoad(AppPaletteFile);
-  SpriteLoad().commonPaletteRef = PaletteView().gamePalette;
+  SpriteLoadSetCommonPalette(PaletteView().gamePalette);
   RendererSetRemapOnLoad(ScreenView().pixelFormat == 0 ? 1 : 0);
   // 15.
   c.rendererInit();

@@ -23,16 +23,16 @@ bool Given(const char* name) { return name && name[0]; }
 bool LoadUnpacked(SpriteSet* set, const char* name) { return SpriteSetLoad(set, name) && SpriteSetUnpack(set); }
 
 bool LoadLayer1(SpriteSet* set, const char* name) {
-  SpriteLoadSettings& load = SpriteLoad();
+  const SpriteLoadSettings& load = SpriteLoad();
   const RendererSettings& rs = RendererView();
   const int32_t substitute = load.scaleKeySubstitute;
   const uint32_t nearest = load.scaleNearest, remap = rs.remapToCommonOnLoad;
-  load.scaleKeySubstitute = load.scaleLayerKeySubstitute;
-  load.scaleNearest = 1;
+  SpriteLoadSetScaleKeySubstitute(load.scaleLayerKeySubstitute);
+  SpriteLoadSetScaleNearest(1);
   if (ScreenView().bytesPerPixel != 1) RendererSetRemapOnLoad(0);
   const bool ok = LoadUnpacked(set, name);
-  load.scaleKeySubstitute = substitute;
-  load.scaleNearest = nearest;
+  SpriteLoadSetScaleKeySubstitute(substitute);
+  SpriteLoadSetScaleNearest(nearest);
   RendererSetRemapOnLoad(remap);
   return ok;
 }
@@ -126,10 +126,9 @@ int SpriteSetLoadComposite(SpriteSet* target, const char* main, const char* laye
     SpriteSetDestroy(target);
     return 0;
   };
-  SpriteLoadSettings& load = SpriteLoad();
-  if (BallCircleApplies()) load.measureCircleOnLoad = 1;
+  if (BallCircleApplies()) SpriteLoadSetMeasureCircle(1);
   const int mainOk = SpriteSetLoad(&sets[0], main);
-  load.measureCircleOnLoad = 0;
+  SpriteLoadSetMeasureCircle(0);
   if (!mainOk || sets[0].frameCount > BallSetMaxFrames || !SpriteSetUnpack(&sets[0])) return fail();
   if (BallCircleApplies()) SpriteSetClipCircle(&sets[0]);
   if (given[1] && !LoadLayer1(&sets[1], names[1])) return fail();

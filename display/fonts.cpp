@@ -105,11 +105,11 @@ struct UnscaledLoad {
   uint32_t highColour = SpriteLoad().highColourScreen;
   UnscaledLoad() {
     ScreenSetArtScaled(0);
-    SpriteLoad().highColourScreen = 0;
+    SpriteLoadSetHighColour(0);
   }
   ~UnscaledLoad() {
     ScreenSetArtScaled(artScaled);
-    SpriteLoad().highColourScreen = highColour;
+    SpriteLoadSetHighColour(highColour);
   }
 };
 

@@ -59,7 +59,7 @@ void GdiSurfaceInit() {
   h.width = s.width;
   h.height = s.height;
   if (s.bytesPerPixel >= 2 && s.bytesPerPixel <= 4) {
-    SpriteLoad().highColourScreen = 1;
+    SpriteLoadSetHighColour(1);
     h.bitCount = s.bytesPerPixel * 8;
   } else if (s.bytesPerPixel == 1) {
     DisplayPaletteEntry system[256];

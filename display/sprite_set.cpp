@@ -1,4 +1,5 @@
 #include "display/sprite_set.h"
+#include "display/sprite_set_testing.h"
 
 #include <cstring>
 
@@ -108,7 +109,19 @@ bool ReadColourTable(const uint8_t* block, int32_t size, const uint8_t* palette)
 
 }  // namespace
 
-SpriteSetModule& SpriteSetModuleGet() { return g_sprites; }
+const SpriteSetModule& SpriteSetsView() { return g_sprites; }
+
+SpriteSetModule& SpriteSetsStateForTest() { return g_sprites; }
+
+SpriteSet* SpriteSetTable() { return g_sprites.table; }
+
+void SpriteLoadSetHighColour(uint32_t on) { g_sprites.load.highColourScreen = on; }
+void SpriteLoadSetCommonPalette(const uint8_t* palette) { g_sprites.load.commonPaletteRef = palette; }
+void SpriteLoadSetMeasureCircle(uint32_t on) { g_sprites.load.measureCircleOnLoad = on; }
+void SpriteLoadSetScaleNearest(uint32_t on) { g_sprites.load.scaleNearest = on; }
+void SpriteLoadSetScaleKeySubstitute(int32_t colour) { g_sprites.load.scaleKeySubstitute = colour; }
+
+int SpriteStartupListLoad() { return SpriteListLoad(g_sprites.list, SpriteListRowCount); }
 
 void SpriteSetModuleReset() {
   for (SpriteSet& s : g_sprites.table) SpriteSetDestroy(&s);

@@ -12,6 +12,7 @@
 #include "display/sprite_set.h"
 #include "display/screen_testing.h"
 #include "display/palette_testing.h"
+#include "display/sprite_set_testing.h"
 
 namespace {
 
@@ -36,13 +37,13 @@ void Screen(int choice) {
   std::memset(&d, 0, sizeof d);
   d.width = c.w, d.height = c.h, d.pixelFormat = c.f;
   ScreenDescriptorInit(&d);
-  SpriteLoad().highColourScreen = d.bytesPerPixel > 1 ? 1 : 0;
-  SpriteLoad().commonPaletteRef = PaletteView().gamePalette;
+  SpriteLoadSetHighColour(d.bytesPerPixel > 1 ? 1 : 0);
+  SpriteLoadSetCommonPalette(PaletteView().gamePalette);
   RendererSetRemapOnLoad(d.bytesPerPixel == 1 ? 1 : 0);
   RendererSetScaleKeyThreshold((choice & 4) ? 3 : 1);
-  SpriteLoad().measureCircleOnLoad = (choice >> 3) & 1;
-  SpriteLoad().cropOnLoad = (choice >> 4) & 1;
-  SpriteLoad().scaleNearest = (choice >> 5) & 1;
+  SpriteLoadSetMeasureCircle((choice >> 3) & 1);
+  SpriteSetsStateForTest().load.cropOnLoad = (choice >> 4) & 1;
+  SpriteLoadSetScaleNearest((choice >> 5) & 1);
 }
 
 }  // namespace

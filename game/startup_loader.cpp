@@ -43,8 +43,8 @@ int SpriteSetLoadReal(uint32_t set, const char* file) {
   return set < uint32_t(SpriteSetSlotCount) && SpriteSetLoad(&SpriteSetTable()[set], file);
 }
 int SpriteListLoadReal(const char** missing) {
-  SpriteListRow* rows = SpriteSetModuleGet().list;
-  const int ok = SpriteListLoad(rows, SpriteListRowCount);
+  const int ok = SpriteStartupListLoad();
+  const SpriteListRow* rows = SpriteSetsView().list;
   for (int i = 0; !ok && i < SpriteListRowCount; ++i) {
     if (!rows[i].loaded) {
       *missing = rows[i].name;

@@ -74,8 +74,8 @@ void SetUpScreen(const Mode& m) {
   ASSERT_EQ(ColourCubeAllocate(), 1);
   ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);
   ASSERT_EQ(ColourCubeRestore(), 1);
-  SpriteLoad().commonPaletteRef = ps.gamePalette;
-  SpriteLoad().highColourScreen = s.bytesPerPixel > 1 ? 1 : 0;
+  SpriteLoadSetCommonPalette(ps.gamePalette);
+  SpriteLoadSetHighColour(s.bytesPerPixel > 1 ? 1 : 0);
   RendererStateForTest().remapToCommonOnLoad = s.bytesPerPixel == 1 ? 1 : 0;
 }
 
@@ -96,8 +96,8 @@ std::vector<std::string> LoadEverything() {
   CameraRecord camera{};
   check(CameraLoad(PlayCameraFile, &camera), PlayCameraFile);
   check(SpriteSetLoad(&SpriteSetTable()[440], "RES\\ANIM\\DIGIT.IMG"), "RES\\ANIM\\DIGIT.IMG");
-  SpriteSetModule& sm = SpriteSetModuleGet();
-  SpriteListLoad(sm.list, SpriteListRowCount);
+  const SpriteSetModule& sm = SpriteSetsView();
+  SpriteStartupListLoad();
   for (const SpriteListRow& r : sm.list) check(r.loaded, r.name);
   check(SpriteSetLoad(&SpriteSetTable()[0], "RES\\ANIM\\BALL.IMG"), "RES\\ANIM\\BALL.IMG");
   for (const char* name : {"RES\\TGA\\BALLMAP.LSC", "RES\\TGA\\BALLMAPR.LSC"}) {
@@ -185,8 +185,7 @@ TEST_F(SampleData, EverySoundOfTheTableDecodes) {
 TEST_F(SampleData, SpriteSetsHoldEveryFrameTheUnitTypesIndex) {
   ASSERT_EQ(ArchiveOpen((kBuilt + "/KESTRO.DAT").c_str()), 1);
   SetUpScreen({800, 600, Rgb32});
-  SpriteSetModule& sm = SpriteSetModuleGet();
-  SpriteListLoad(sm.list, SpriteListRowCount);
+  SpriteStartupListLoad();
   UnitTypesResetTable();
   for (int t = 0; t < UnitTypeCount; ++t) {
     const UnitTypeRecord* r = UnitTypeRow(t);

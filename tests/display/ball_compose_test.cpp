@@ -42,8 +42,8 @@ void UseCommonPalette(const std::vector<uint8_t>& palette) {
   ASSERT_EQ(ColourCubeAllocate(), 1);
   ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);
   ASSERT_EQ(ColourCubeRestore(), 1);
-  SpriteLoad().commonPaletteRef = ps.gamePalette;
-  SpriteLoad().highColourScreen = ScreenView().bytesPerPixel > 1 ? 1 : 0;
+  SpriteLoadSetCommonPalette(ps.gamePalette);
+  SpriteLoadSetHighColour(ScreenView().bytesPerPixel > 1 ? 1 : 0);
 }
 
 // Shade s (a grey) times texel t's colour, as the nearest game colour.

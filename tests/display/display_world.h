@@ -55,8 +55,8 @@ inline void SetUp(int32_t width, int32_t height, PixelFormat format, const std::
   ASSERT_EQ(ColourCubeAllocate(), 1);
   ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);
   ASSERT_EQ(ColourCubeRestore(), 1);
-  SpriteLoad().commonPaletteRef = ps.gamePalette;
-  SpriteLoad().highColourScreen = s.bytesPerPixel > 1 ? 1 : 0;
+  SpriteLoadSetCommonPalette(ps.gamePalette);
+  SpriteLoadSetHighColour(s.bytesPerPixel > 1 ? 1 : 0);
   RendererStateForTest().remapToCommonOnLoad = s.bytesPerPixel == 1 ? 1 : 0;
 }
 

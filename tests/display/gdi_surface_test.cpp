@@ -42,7 +42,7 @@ TEST(GdiSurface, InitByScreenFormat) {
     ASSERT_TRUE(w.ok);
     uint8_t* game = PaletteStateForTest().gamePalette;
     for (int i = 0; i < 768; ++i) game[i] = uint8_t(255 - i % 256);
-    SpriteLoad().highColourScreen = 0;
+    SpriteLoadSetHighColour(0);
     GdiLogPaletteInitHeader();
     GdiSurfaceInit();
     EXPECT_EQ(ScreenView().frameBuffer, nullptr);
@@ -73,7 +73,7 @@ TEST(GdiSurface, InitByScreenFormat) {
   for (PixelFormat f : {Rgb555, Rgb24, Rgb32}) {
     composeworld::World w(64, 48, f, 0);
     ASSERT_TRUE(w.ok);
-    SpriteLoad().highColourScreen = 0;
+    SpriteLoadSetHighColour(0);
     GdiSurfaceInit();
     EXPECT_EQ(SpriteLoad().highColourScreen, 1u) << f;
     EXPECT_EQ(ScreenView().gdiPalette, nullptr) << f;

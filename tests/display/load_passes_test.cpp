@@ -5,6 +5,7 @@
 #include "core/memory.h"
 #include "core/resfile.h"
 #include "display/sprite_load_passes_testing.h"
+#include "display/sprite_set_testing.h"
 #include "display_world.h"
 #include "display/palette_testing.h"
 #include "display/renderer_testing.h"
@@ -23,7 +24,7 @@ void OneFrameSet(SpriteSet* s, int32_t w, int32_t h, uint8_t fill, uint8_t key =
   }
 }
 
-void SetLoadPalette(const std::vector<uint8_t>& p) { std::memcpy(SpriteLoadPalette(), p.data(), 768); }
+void SetLoadPalette(const std::vector<uint8_t>& p) { std::memcpy(SpriteSetsStateForTest().loadPalette, p.data(), 768); }
 
 }  // namespace
 

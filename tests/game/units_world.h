@@ -30,6 +30,7 @@
 #include "game/units/unit_update.h"
 #include "support/sound_recorder.h"
 #include "display/screen_testing.h"
+#include "display/sprite_set_testing.h"
 
 // A camera that maps a table point (world z 20) to the screen at its world x
 // and y: zc = 20 - 1000 = -980 = the focal lengths.
@@ -76,8 +77,8 @@ class UnitWorld : public ::testing::Test {
       AddSet(row->spriteSet, row->framesPerRow * row->rows + 8);
     }
     for (int k = 1; k <= 6; ++k) AddSet(240 + k, 16);
-    SpriteSetModuleGet().listRows = rows_.data();
-    SpriteSetModuleGet().listCount = int32_t(rows_.size());
+    SpriteSetsStateForTest().listRows = rows_.data();
+    SpriteSetsStateForTest().listCount = int32_t(rows_.size());
     SpriteObjectsInit();
     UnitTypesResetTable();
     UnitsInit();
