@@ -23,7 +23,7 @@ bool Given(const char* name) { return name && name[0]; }
 bool LoadUnpacked(SpriteSet* set, const char* name) { return SpriteSetLoad(set, name) && SpriteSetUnpack(set); }
 
 bool LoadLayer1(SpriteSet* set, const char* name) {
-  const SpriteLoadSettings& load = SpriteLoad();
+  const SpriteLoadSettings& load = SpriteSetsView().load;
   const RendererSettings& rs = RendererView();
   const int32_t substitute = load.scaleKeySubstitute;
   const uint32_t nearest = load.scaleNearest, remap = rs.remapToCommonOnLoad;

@@ -102,7 +102,7 @@ struct FontInit {
 // printed from it byte by byte, never drawn as it stands.
 struct UnscaledLoad {
   uint32_t artScaled = ScreenView().artScaled;
-  uint32_t highColour = SpriteLoad().highColourScreen;
+  uint32_t highColour = SpriteSetsView().load.highColourScreen;
   UnscaledLoad() {
     ScreenSetArtScaled(0);
     SpriteLoadSetHighColour(0);

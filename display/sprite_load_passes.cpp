@@ -87,7 +87,7 @@ const uint8_t* MeasurablePixels(const SpriteSet* s, int32_t i) {
 bool RescaleFrame(SpriteFrame& f, const uint8_t* blend) {
   const ScreenDescriptor& screen = ScreenView();
   const RendererSettings& r = RendererView();
-  const SpriteLoadSettings& load = SpriteLoad();
+  const SpriteLoadSettings& load = SpriteSetsView().load;
   const double s = screen.artScale, inv = screen.artScaleInverse;
   const int64_t W = f.width, H = f.height;
   const int64_t ax = int64_t(load.scaleOriginX) - f.hotspotX;
@@ -234,7 +234,7 @@ int SpriteSetRemapSystemColours(SpriteSet* set) {
 
 int SpriteSetRemapCommon(SpriteSet* set, int32_t option) {
   (void)option;
-  const uint8_t* common = SpriteLoad().commonPaletteRef;
+  const uint8_t* common = SpriteSetsView().load.commonPaletteRef;
   if (!RendererView().remapToCommonOnLoad || !common) return 1;
   const uint8_t* lp = SpriteLoadPalette();
   uint8_t map[256];
@@ -250,7 +250,7 @@ int SpriteSetRemapCommon(SpriteSet* set, int32_t option) {
 int SpriteSetRescale(SpriteSet* set) {
   if (!ScreenView().artScaled) return 1;
   if (!PaletteView().colourCube) return 0;
-  const SpriteLoadSettings& load = SpriteLoad();
+  const SpriteLoadSettings& load = SpriteSetsView().load;
   const uint8_t* blend =
       RendererView().remapToCommonOnLoad && load.commonPaletteRef ? load.commonPaletteRef : SpriteLoadPalette();
   return WithPlainFrames(set, [&](int32_t, SpriteFrame& f) { return RescaleFrame(f, blend); });

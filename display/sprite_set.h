@@ -93,7 +93,6 @@ const SpriteSetModule& SpriteSetsView();
 void SpriteSetModuleReset();
 // The 512 sets themselves: loaders fill them, sprite objects draw them.
 SpriteSet* SpriteSetTable();
-inline const SpriteLoadSettings& SpriteLoad() { return SpriteSetsView().load; }
 inline const uint8_t* SpriteLoadPalette() { return SpriteSetsView().loadPalette; }
 // The load settings the screen set-up and the loaders that need another
 // treatment for one load change.

@@ -46,7 +46,7 @@ TEST(GdiSurface, InitByScreenFormat) {
     GdiLogPaletteInitHeader();
     GdiSurfaceInit();
     EXPECT_EQ(ScreenView().frameBuffer, nullptr);
-    EXPECT_EQ(SpriteLoad().highColourScreen, 0u);
+    EXPECT_EQ(SpriteSetsView().load.highColourScreen, 0u);
     EXPECT_EQ(ComposerView().windowed, 0u) << "full-screen play";
     const auto* p = static_cast<const GdiPalette*>(ScreenView().gdiPalette);
     ASSERT_NE(p, nullptr);
@@ -75,7 +75,7 @@ TEST(GdiSurface, InitByScreenFormat) {
     ASSERT_TRUE(w.ok);
     SpriteLoadSetHighColour(0);
     GdiSurfaceInit();
-    EXPECT_EQ(SpriteLoad().highColourScreen, 1u) << f;
+    EXPECT_EQ(SpriteSetsView().load.highColourScreen, 1u) << f;
     EXPECT_EQ(ScreenView().gdiPalette, nullptr) << f;
     EXPECT_EQ(GdiSurfaceView().dibHeader.bitCount, ScreenView().bytesPerPixel * 8) << f;
     GdiSurfaceStateReset();

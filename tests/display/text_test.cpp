@@ -84,7 +84,7 @@ TEST_F(TextTest, FontLoadKeepsTheStripUnscaledAndPutsTheSettingsBack) {
   ASSERT_EQ(FontLoad(FontAt(FontDig800)), 1);
   EXPECT_EQ(FontAt(FontDig800)->stripWidth, 124);
   EXPECT_EQ(ScreenView().artScaled, 1u);
-  EXPECT_EQ(SpriteLoad().highColourScreen, 1u);
+  EXPECT_EQ(SpriteSetsView().load.highColourScreen, 1u);
 
   std::remove(fontfixture::FileOf(FontDig640).c_str());
   EXPECT_EQ(FontLoad(FontAt(FontDig640)), 0);
