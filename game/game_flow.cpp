@@ -332,7 +332,7 @@ int32_t ScaledDesign(double v) {
 
 }  // namespace
 
-WaveButton* WaveButtonTable() { return gWaveButtons; }
+const WaveButton* WaveButtonTableView() { return gWaveButtons; }
 void WaveButtonsScale(double artScale) {
   for (int i = 0; i < WaveButtonCount; ++i) {
     gWaveButtons[i] = WaveButtonsDesign[i];
@@ -591,7 +591,7 @@ void WaveMenuShow() {
   slots[WavePanelSlot].x = ScaledDesign(217.0);
   slots[WavePanelSlot].y = ScaledDesign(10.0);
   ImageSlotStamp(WavePanelSlot);
-  const WaveButton* waves = WaveButtonTable();
+  const WaveButton* waves = WaveButtonTableView();
   for (int32_t i = 0; i < WaveButtonCount; ++i) {
     const WaveButton& b = waves[i];
     if (b.slot < 0 || b.slot >= ImageSlotCount) continue;

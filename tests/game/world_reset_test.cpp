@@ -12,6 +12,7 @@
 #include "display/renderer.h"
 #include "display/screen.h"
 #include "game/effects.h"
+#include "game/effects_testing.h"
 #include "game/game_flow.h"
 #include "game/game_flow_testing.h"
 #include "game/state.h"
@@ -40,7 +41,7 @@ TEST(WorldReset, OneCallPerLayerGivesTheProgramStartState) {
   GameState().lives = 7;
   GameState().BallTable[3].active = 1;
   GameFlowStateForTest().briefingUp = 1;
-  EffectPool()[5].active = 1;
+  EffectPoolStateForTest()[5].active = 1;
   Screen().width = 800;
   Renderer().fullRedrawCount = 3;
   (void)RandomInt(1000);
@@ -50,7 +51,7 @@ TEST(WorldReset, OneCallPerLayerGivesTheProgramStartState) {
   GameWorldReset();
   EXPECT_EQ(StateBytes(), fresh);
   EXPECT_EQ(GameFlowView().briefingUp, 0u);
-  EXPECT_EQ(EffectPool()[5].active, 0);
+  EXPECT_EQ(EffectPoolView()[5].active, 0);
   EXPECT_EQ(Screen().width, 0);
   EXPECT_EQ(uint32_t(RandomInt(1000)), firstDraw);
 }
