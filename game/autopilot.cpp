@@ -57,7 +57,7 @@ float ToDesign(float x) {
 // with none on the table.
 float NearestShotTarget(float x) {
   float nearest = 3.0e38f;
-  const ProjectileRecord* pool = ProjectilePool();
+  const ProjectileRecord* pool = ProjectilePoolView();
   for (int i = 0; i < ProjectilePoolSize; ++i) {
     const ProjectileRecord& s = pool[i];
     if (s.active == 0 || s.hostile == 0) continue;

@@ -1,3 +1,5 @@
+#include "game/balls.h"
+
 #include <cmath>
 
 #include "core/numeric.h"
@@ -5,7 +7,6 @@
 #include "display/screen.h"
 #include "display/sprite_objects.h"
 #include "display/sprite_set.h"
-#include "game/balls.h"
 #include "game/effects.h"
 #include "game/frame_driver.h"
 #include "game/projection.h"

@@ -1,4 +1,5 @@
 #include "game/capsules.h"
+#include "game/capsules_testing.h"
 
 #include <cstddef>
 
@@ -155,8 +156,10 @@ constexpr BonusKindRecord BonusKindDefaults[BonusKindRows] = {
     EmptyKind(), EmptyKind(), EmptyKind(), EmptyKind(), EmptyKind(), EmptyKind(),
 };
 
-BonusKindRecord* BonusKindTable() { return gCapsules.kinds; }
-CapsuleRecord* CapsuleTable() { return gCapsules.slots; }
+const BonusKindRecord* BonusKindTableView() { return BonusKindTableStateForTest(); }
+BonusKindRecord* BonusKindTableStateForTest() { return gCapsules.kinds; }
+const CapsuleRecord* CapsuleTableView() { return CapsuleTableStateForTest(); }
+CapsuleRecord* CapsuleTableStateForTest() { return gCapsules.slots; }
 
 void CapsulesReset() { gCapsules = MakeInitial(); }
 

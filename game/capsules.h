@@ -62,8 +62,8 @@ struct CapsuleRecord {
 };
 
 extern const BonusKindRecord BonusKindDefaults[BonusKindRows];
-BonusKindRecord* BonusKindTable();
-CapsuleRecord* CapsuleTable();
+const BonusKindRecord* BonusKindTableView();
+const CapsuleRecord* CapsuleTableView();
 
 // Marks the kinds whose animation is loaded and gives each slot its sprite
 // object. Returns 1.

@@ -1,4 +1,5 @@
 #include "game/effects.h"
+#include "game/effects_testing.h"
 
 #include "audio/sound_system.h"
 #include "core/numeric.h"
@@ -103,8 +104,10 @@ constexpr EffectTypeRecord EffectTypeDefaults[EffectTypeCount] = {
     Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), Empty(),
 };
 
-EffectTypeRecord* EffectTypeTable() { return gEffects.types; }
-EffectRecord* EffectPool() { return gEffects.pool; }
+const EffectTypeRecord* EffectTypeTableView() { return EffectTypeTableStateForTest(); }
+EffectTypeRecord* EffectTypeTableStateForTest() { return gEffects.types; }
+const EffectRecord* EffectPoolView() { return EffectPoolStateForTest(); }
+EffectRecord* EffectPoolStateForTest() { return gEffects.pool; }
 
 void EffectsReset() { gEffects = MakeInitial(); }
 

@@ -43,8 +43,8 @@ struct EffectRecord {
 
 // The built-in rows, before EffectsInit marks the loaded ones.
 extern const EffectTypeRecord EffectTypeDefaults[EffectTypeCount];
-EffectTypeRecord* EffectTypeTable();
-EffectRecord* EffectPool();
+const EffectTypeRecord* EffectTypeTableView();
+const EffectRecord* EffectPoolView();
 
 // Marks the types whose sprite sets the start-up list loaded and gives each
 // slot its sprite object. Returns 1.

@@ -332,7 +332,7 @@ int32_t ScaledDesign(double v) {
 
 }  // namespace
 
-WaveButton* WaveButtonTable() { return gWaveButtons; }
+const WaveButton* WaveButtonTableView() { return gWaveButtons; }
 void WaveButtonsScale(double artScale) {
   for (int i = 0; i < WaveButtonCount; ++i) {
     gWaveButtons[i] = WaveButtonsDesign[i];
@@ -588,7 +588,7 @@ int ScreenGoMainMenu() {
 void WaveMenuShow() {
   ImageSlotSetPosition(WavePanelSlot, ScaledDesign(217.0), ScaledDesign(10.0));
   ImageSlotStamp(WavePanelSlot);
-  const WaveButton* waves = WaveButtonTable();
+  const WaveButton* waves = WaveButtonTableView();
   for (int32_t i = 0; i < WaveButtonCount; ++i) {
     const WaveButton& b = waves[i];
     if (b.slot < 0 || b.slot >= ImageSlotCount) continue;

@@ -59,7 +59,7 @@ struct WaveButton {
 };
 inline constexpr int WaveButtonCount = 9;
 inline constexpr int SkillButtonCount = 5;
-WaveButton* WaveButtonTable();         // 9 waves
+const WaveButton* WaveButtonTableView();  // 9 waves
 const WaveButton* SkillButtonTable();  // 5 skills, in SkillLevel order
 // The wave buttons' positions from their design pixels to screen pixels at
 // the art scale (rounded to the nearest pixel).

@@ -48,7 +48,7 @@ bool DemoOrBriefingTakes() {
 // 1 when a wave button took the click.
 bool WaveMenuClick(int32_t sx, int32_t sy) {
   const ImageSlot* slots = ImageSlotsView().slots;
-  const WaveButton* waves = WaveButtonTable();
+  const WaveButton* waves = WaveButtonTableView();
   for (int32_t i = 0; i < WaveButtonCount; ++i) {
     const WaveButton& b = waves[i];
     if (b.slot < 0 || b.slot >= ImageSlotCount) continue;

@@ -8,16 +8,12 @@ namespace {
 
 int HostileShotAt(int32_t slot, float* x, float* y, float* energy) {
   if (slot < 0 || slot >= ProjectilePoolSize) return 0;
-  const ProjectileRecord& p = ProjectilePool()[slot];
+  const ProjectileRecord& p = ProjectilePoolView()[slot];
   if (p.active == 0 || p.hostile == 0) return 0;
   *x = p.x;
   *y = p.y;
   *energy = p.energy;
   return 1;
-}
-
-void DestroySlot(int32_t slot, int32_t explode) {
-  if (slot >= 0 && slot < ProjectilePoolSize) ProjectileDestroy(&ProjectilePool()[slot], explode);
 }
 
 PlayLinks MakeDefaults() {
@@ -28,7 +24,7 @@ PlayLinks MakeDefaults() {
   l.projectilesClear = ProjectilesClear;
   l.projectilesDestroyAll = ProjectilesDestroyAll;
   l.hostileShotAt = HostileShotAt;
-  l.projectileDestroy = DestroySlot;
+  l.projectileDestroy = ProjectileDestroySlot;
   return l;
 }
 

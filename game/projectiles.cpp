@@ -1,4 +1,5 @@
 #include "game/projectiles.h"
+#include "game/projectiles_testing.h"
 
 #include "audio/sound_system.h"
 #include "core/float_math.h"
@@ -102,8 +103,10 @@ constexpr ProjectileTypeRecord ProjectileTypeDefaults[ProjectileTypeCount] = {
     None(), None(), None(), None(), None(), None(), None(), None(), None(), None(),
 };
 
-ProjectileTypeRecord* ProjectileTypeTable() { return gShots.types; }
-ProjectileRecord* ProjectilePool() { return gShots.pool; }
+const ProjectileTypeRecord* ProjectileTypeTableView() { return ProjectileTypeTableStateForTest(); }
+ProjectileTypeRecord* ProjectileTypeTableStateForTest() { return gShots.types; }
+const ProjectileRecord* ProjectilePoolView() { return ProjectilePoolStateForTest(); }
+ProjectileRecord* ProjectilePoolStateForTest() { return gShots.pool; }
 
 void ProjectilesReset() { gShots = MakeInitial(); }
 
@@ -168,6 +171,10 @@ int ProjectileSpawn(int32_t type, float x, float y, float tx, float ty, int32_t 
   SpriteObjectSetFrame(o, 0);
   if (t.launchSound >= 0) SoundPlayAt(uint32_t(t.launchSound), x, 0.0f, 0.0f, 1, 0);
   return 1;
+}
+
+void ProjectileDestroySlot(int32_t slot, int32_t explode) {
+  if (slot >= 0 && slot < ProjectilePoolSize) ProjectileDestroy(&gShots.pool[slot], explode);
 }
 
 void ProjectileDestroy(ProjectileRecord* p, int32_t explode) {

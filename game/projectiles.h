@@ -50,9 +50,9 @@ struct ProjectileRecord {
 };
 
 extern const ProjectileTypeRecord ProjectileTypeDefaults[ProjectileTypeCount];
-ProjectileTypeRecord* ProjectileTypeTable();
+const ProjectileTypeRecord* ProjectileTypeTableView();
 // The live shots are read by the paddle and the autopilot too.
-ProjectileRecord* ProjectilePool();
+const ProjectileRecord* ProjectilePoolView();
 
 // Marks the types whose sprite sets the start-up list loaded. Returns 1.
 int ProjectilesInit();
@@ -62,6 +62,8 @@ void ProjectilesClear();
 int ProjectileSpawn(int32_t type, float x, float y, float targetX, float targetY, int32_t hostile, int32_t spare);
 // Frees the shot, with its end effect when explode is set.
 void ProjectileDestroy(ProjectileRecord* p, int32_t explode);
+// The same for the shot in pool slot 0..99; other slots are ignored.
+void ProjectileDestroySlot(int32_t slot, int32_t explode);
 // Every live shot ends with its effect.
 void ProjectilesDestroyAll();
 // Destroys the enemy shots within 30 of the point; 1 when any was.

@@ -168,7 +168,7 @@ int GameStartupLoad() {
   Required(c.levelScriptLoad(), "the level scripts (RES\\Kestro_L.SCC and its level files)", &all);
   c.loadingPictureTick();
 
-  const WaveButton* waves = WaveButtonTable();
+  const WaveButton* waves = WaveButtonTableView();
   for (int i = 0; i < WaveButtonCount; ++i) Required(c.imageSlotLoad(uint32_t(waves[i].slot), waves[i].file), waves[i].file, &all);
   WaveButtonsScale(ScreenView().artScale);
   const WaveButton* skills = SkillButtonTable();

@@ -331,7 +331,7 @@ void UnitSpawn(const ActionRecord& r) {
   if (t < 0 || t >= UnitTypeCount) return;
   t = L.typeSubst[t];
   if (t < 0 || t >= UnitTypeCount) return;
-  const UnitTypeRecord* types = UnitTypeTable();
+  const UnitTypeRecord* types = UnitTypeTableView();
   if (!types[t].loaded) {
     t = -1;
     for (int32_t k = 0; k < UnitTypeCount; ++k)
@@ -435,7 +435,7 @@ void UnitsStartPathsOnWait() {
 
 void UnitTransformToRing(UnitRecord* u) {
   if (!u) return;
-  const UnitTypeRecord& ring = UnitTypeTable()[RingType];
+  const UnitTypeRecord& ring = UnitTypeTableView()[RingType];
   u->type = RingType;
   u->typeData = ring;
   u->energy = ring.baseEnergy;
@@ -583,7 +583,7 @@ void ActionTransformToTypeCommand(const ActionRecord& r) {
       t = 70;
     }
     u.type = t;
-    u.typeData = UnitTypeTable()[t];
+    u.typeData = UnitTypeTableView()[t];
     SpriteObject* o = SpriteObjectAt(u.spriteObject);
     if (SpriteSet* s = SetOf(u.typeData.spriteSet)) SpriteObjectSetSprite(s, o);
     if (o) o->paletteLut = nullptr;

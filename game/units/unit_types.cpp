@@ -1,4 +1,5 @@
 #include "game/units/unit_types.h"
+#include "game/units/unit_types_testing.h"
 
 #include <cstring>
 
@@ -208,14 +209,15 @@ uint32_t Channel(uint8_t v, int32_t bits, int32_t shift, uint32_t mask) {
 
 }  // namespace
 
-UnitTypeRecord* UnitTypeTable() {
+const UnitTypeRecord* UnitTypeTableView() { return UnitTypeTableStateForTest(); }
+UnitTypeRecord* UnitTypeTableStateForTest() {
   EnsureBuilt();
   return g_types;
 }
 
 const UnitTypeRecord* UnitTypeRow(int32_t type) {
   if (type < 0 || type >= UnitTypeCount) return nullptr;
-  return UnitTypeTable() + type;
+  return UnitTypeTableView() + type;
 }
 
 void UnitTypesResetTable() { BuildTable(); }

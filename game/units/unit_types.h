@@ -85,7 +85,7 @@ struct UnitTypeRecord {
 
 // The table. Its fixed rows are in place from program start; UnitTypesInit
 // completes the loaded flags, palettes and lookups.
-UnitTypeRecord* UnitTypeTable();
+const UnitTypeRecord* UnitTypeTableView();
 // A row by type, null outside 0..79.
 const UnitTypeRecord* UnitTypeRow(int32_t type);
 // Back to the fixed rows; frees any lookups.

@@ -9,6 +9,7 @@
 
 #include "display/messages.h"
 #include "effects_table.h"
+#include "game/capsules_testing.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST_F(Capsules, ExplodeWaitsWhileManyUnitsAreYoung) {
 }
 
 TEST_F(Capsules, WhenEveryDrawIsRefusedTheChoiceFailsWithPaddleRepair) {
-  for (int k = 1; k < BonusKindRows; ++k) BonusKindTable()[k].loaded = 0;
+  for (int k = 1; k < BonusKindRows; ++k) BonusKindTableStateForTest()[k].loaded = 0;
   GameState().lives = 10;
   int32_t kind = -1;
   const uint32_t before = RandomGetState();
@@ -157,7 +158,7 @@ TEST_F(Capsules, WhenEveryDrawIsRefusedTheChoiceFailsWithPaddleRepair) {
 }
 
 TEST_F(Capsules, SpawnRefusesWhatNoTableRowHolds) {
-  BonusKindTable()[BonusFireball].loaded = 0;
+  BonusKindTableStateForTest()[BonusFireball].loaded = 0;
   struct Case {
     int32_t kind;
     float y;
@@ -171,7 +172,7 @@ TEST_F(Capsules, SpawnRefusesWhatNoTableRowHolds) {
 
 TEST_F(Capsules, AFullTableTakesAUnitsOwnBonusButLosesARandomDrop) {
   for (int i = 0; i < CapsuleSlots; ++i) ASSERT_EQ(CapsuleSpawn(BonusSafetyBumper, 300, 100, 0, 0), 1);
-  for (int i = 0; i < CapsuleSlots; ++i) CapsuleTable()[i].timeLeft = 5000 + (i == 3 || i == 9 ? 0 : 100u * uint32_t(i + 1));
+  for (int i = 0; i < CapsuleSlots; ++i) CapsuleTableStateForTest()[i].timeLeft = 5000 + (i == 3 || i == 9 ? 0 : 100u * uint32_t(i + 1));
   EXPECT_EQ(CapsuleSpawn(BonusFireball, 300, 100, 0, 0), 0);
   GameState().bonusChance = 1.0f;
   CurrentSkillRow().BonusProbMult = 1.0f;
@@ -181,14 +182,14 @@ TEST_F(Capsules, AFullTableTakesAUnitsOwnBonusButLosesARandomDrop) {
   // The unit's own bonus replaces the capsule with the least time left,
   // the lower slot of two equals.
   EXPECT_EQ(BonusDrop(300, 100, BonusFireball), 1);
-  EXPECT_EQ(CapsuleTable()[3].kind, BonusFireball);
-  EXPECT_EQ(CapsuleTable()[3].timeLeft, 10000u);
-  EXPECT_EQ(CapsuleTable()[9].kind, BonusSafetyBumper);
+  EXPECT_EQ(CapsuleTableView()[3].kind, BonusFireball);
+  EXPECT_EQ(CapsuleTableView()[3].timeLeft, 10000u);
+  EXPECT_EQ(CapsuleTableView()[9].kind, BonusSafetyBumper);
 }
 
 TEST_F(Capsules, ACapsuleDriftsToItsTargetAndExpires) {
   ASSERT_EQ(CapsuleSpawn(BonusFireball, 400, 200, 0, 0), 1);
-  const CapsuleRecord& c = CapsuleTable()[0];
+  const CapsuleRecord& c = CapsuleTableView()[0];
   const PlayPlaneRect& p = PlayPlane();
   EXPECT_GE(c.targetX, float(p.Plane2Dx1 + 20));
   EXPECT_LT(c.targetX, float(p.Plane2Dx2 - 20));
@@ -212,7 +213,7 @@ TEST_F(Capsules, ACapsuleDriftsToItsTargetAndExpires) {
   EXPECT_EQ(o->layer, -1);
 
   // A kind that lives 5 s or less stays where it appeared.
-  BonusKindTable()[BonusFireball].lifetime = 5000;
+  BonusKindTableStateForTest()[BonusFireball].lifetime = 5000;
   ASSERT_EQ(CapsuleSpawn(BonusFireball, 400, 200, 0, 0), 1);
   Run(100, 20);
   EXPECT_FLOAT_EQ(c.x, 400.0f);
@@ -223,13 +224,13 @@ TEST_F(Capsules, EachKindCaughtGivesItsValueSoundEffectAndName) {
   GameState().wave = 4;
   TimedMessagesReset();
   for (int32_t k = 0; k < BonusKindCount; ++k) {
-    const BonusKindRecord& row = BonusKindTable()[k];
+    const BonusKindRecord& row = BonusKindTableView()[k];
     sounds.Clear();
     EffectLogReset();
     EffectsClear();
     ASSERT_EQ(CapsuleSpawn(k, 400, 505, 0, 0), 1);
     Run(1, 20);
-    const CapsuleRecord c = CapsuleTable()[0];
+    const CapsuleRecord c = CapsuleTableView()[0];
     int32_t kind = -1;
     float value = -1;
     ASSERT_EQ(CapsuleCatch(400, 500, 50, 80, &kind, &value), 1) << k;
@@ -246,7 +247,7 @@ TEST_F(Capsules, EachKindCaughtGivesItsValueSoundEffectAndName) {
     ASSERT_EQ(EffectLogView().count, 1u);
     EXPECT_EQ(EffectLogView().entries[0].type, uint32_t(row.effect));
     EXPECT_EQ(EffectLogView().entries[0].sound, 1);
-    EXPECT_EQ(EffectPool()[0].active, k == BonusRockets ? 0 : 1);  // effect 53 shows nothing
+    EXPECT_EQ(EffectPoolView()[0].active, k == BonusRockets ? 0 : 1);  // effect 53 shows nothing
     const TextLayer* m = ShownMessage();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->x, c.screenX + 3);
@@ -255,8 +256,8 @@ TEST_F(Capsules, EachKindCaughtGivesItsValueSoundEffectAndName) {
     EXPECT_EQ(m->remainingMs, 1000u);
     TimedMessagesReset();
   }
-  EXPECT_STREQ(BonusKindTable()[BonusSuperMultiBall].name, "Super Multi Ball");
-  EXPECT_EQ(BonusKindTable()[BonusRockets].sound, 112);
+  EXPECT_STREQ(BonusKindTableView()[BonusSuperMultiBall].name, "Super Multi Ball");
+  EXPECT_EQ(BonusKindTableView()[BonusRockets].sound, 112);
 }
 
 TEST_F(Capsules, OnlyACapsuleInsideTheBoxIsCaught) {

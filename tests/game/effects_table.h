@@ -68,12 +68,12 @@ class EffectsTable : public play_table::PlayTable {
 
   int ActiveEffects() {
     int n = 0;
-    for (int i = 0; i < EffectPoolSize; ++i) n += EffectPool()[i].active != 0;
+    for (int i = 0; i < EffectPoolSize; ++i) n += EffectPoolView()[i].active != 0;
     return n;
   }
   int ActiveShots() {
     int n = 0;
-    for (int i = 0; i < ProjectilePoolSize; ++i) n += ProjectilePool()[i].active != 0;
+    for (int i = 0; i < ProjectilePoolSize; ++i) n += ProjectilePoolView()[i].active != 0;
     return n;
   }
 

@@ -39,7 +39,7 @@ TEST_F(Effects, AnExplosionShowsAnyOfTheFamilyWithItsOwnSound) {
   for (int i = 0; i < 60; ++i) {
     sounds.Clear();
     ASSERT_EQ(EffectSpawn(0, 300, 300, 0, 0, 1, -1, 0), 1);
-    const EffectRecord& e = EffectPool()[0];
+    const EffectRecord& e = EffectPoolView()[0];
     seen.insert(e.type);
     ASSERT_EQ(sounds.Plays().size(), 1u);
     EXPECT_EQ(sounds.Plays()[0].slot, e.type == 0 ? 12u : 13u);
@@ -71,7 +71,7 @@ TEST_F(Effects, TheVariantFollowsTheDistanceUpTheTable) {
   };
   for (const Case& c : cases) {
     ASSERT_EQ(EffectSpawn(2, 400, PlaneYAtWorld(c.worldY), 0, 0, 0, -1, c.shift), 1);
-    const EffectRecord& e = EffectPool()[0];
+    const EffectRecord& e = EffectPoolView()[0];
     EXPECT_EQ(e.firstFrame, c.first) << c.worldY << " " << c.shift;
     EXPECT_EQ(e.endFrame, c.first + 15);
     EXPECT_EQ(SpriteObjectAt(e.spriteObject)->frame, c.first);
@@ -79,8 +79,8 @@ TEST_F(Effects, TheVariantFollowsTheDistanceUpTheTable) {
   }
   // One variant: the whole set from frame 0.
   ASSERT_EQ(EffectSpawn(13, 400, 1200, 0, 0, 0, -1, 5), 1);
-  EXPECT_EQ(EffectPool()[0].firstFrame, 0);
-  EXPECT_EQ(EffectPool()[0].endFrame, 0);
+  EXPECT_EQ(EffectPoolView()[0].firstFrame, 0);
+  EXPECT_EQ(EffectPoolView()[0].endFrame, 0);
 }
 
 TEST_F(Effects, AnEffectLivesForItsFramesOnTheGameClock) {
@@ -88,8 +88,8 @@ TEST_F(Effects, AnEffectLivesForItsFramesOnTheGameClock) {
   // frames of 30 ms, and a frame lasts whole clock frames, so 40 ms at 20 ms.
   ASSERT_EQ(EffectSpawn(13, 300, 300, 0, 0, 0, -1, 0), 1);
   ASSERT_EQ(EffectSpawn(2, 300, PlaneYAtWorld(1500.0f), 0, 0, 0, -1, 0), 1);
-  const EffectRecord& sparkle = EffectPool()[0];
-  const EffectRecord& blast = EffectPool()[1];
+  const EffectRecord& sparkle = EffectPoolView()[0];
+  const EffectRecord& blast = EffectPoolView()[1];
   const SpriteObject* o = SpriteObjectAt(sparkle.spriteObject);
   EXPECT_GT(o->layer, 0);
   Run(2, 20);
@@ -114,8 +114,8 @@ TEST_F(Effects, ADropIsReleasedWhereTheEffectEndsAndNotWhenCleared) {
   EXPECT_EQ(CapsulesCount(-1), 0);
   Run(1, 20);
   ASSERT_EQ(CapsulesCount(BonusFireball), 1);
-  EXPECT_FLOAT_EQ(CapsuleTable()[0].startX, 320.0f);
-  EXPECT_FLOAT_EQ(CapsuleTable()[0].startY, 240.0f);
+  EXPECT_FLOAT_EQ(CapsuleTableView()[0].startX, 320.0f);
+  EXPECT_FLOAT_EQ(CapsuleTableView()[0].startY, 240.0f);
 
   ASSERT_EQ(EffectSpawn(13, 320, 240, 0, 1, 0, BonusFireball, 0), 1);
   EffectsClear();
@@ -126,13 +126,13 @@ TEST_F(Effects, ADropIsReleasedWhereTheEffectEndsAndNotWhenCleared) {
 TEST_F(Effects, AFullPoolDropsTheNewEffectAndItsBonus) {
   for (int i = 0; i < EffectPoolSize; ++i) ASSERT_EQ(EffectSpawn(13, float(i), 300, 0, 0, 0, -1, 0), 1);
   EXPECT_EQ(EffectSpawn(13, 999, 300, 0, 1, 0, BonusFireball, 0), 0);
-  for (int i = 0; i < EffectPoolSize; ++i) EXPECT_FLOAT_EQ(EffectPool()[i].x, float(i));
+  for (int i = 0; i < EffectPoolSize; ++i) EXPECT_FLOAT_EQ(EffectPoolView()[i].x, float(i));
   Run(30, 20);
   EXPECT_EQ(ActiveEffects(), 0);
   EXPECT_EQ(CapsulesCount(-1), 0);
   // A slot that frees up is taken again, the first one first.
   EXPECT_EQ(EffectSpawn(13, 5, 300, 0, 0, 0, -1, 0), 1);
-  EXPECT_EQ(EffectPool()[0].active, 1);
+  EXPECT_EQ(EffectPoolView()[0].active, 1);
 }
 
 }  // namespace

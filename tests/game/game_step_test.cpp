@@ -14,8 +14,10 @@
 #include "game/autopilot_testing.h"
 #include "game/game_flow_testing.h"
 #include "game/balls.h"
+#include "game/capsules_testing.h"
 #include "display/sprite_load_passes_testing.h"
 #include "game/game_step.h"
+#include "game/projectiles_testing.h"
 #include "support/temp_dir.h"
 #include "display/renderer_testing.h"
 
@@ -55,7 +57,7 @@ TEST_F(GameStep, ALifeIsLostWhenTheLastBallLeaves) {
   g.skillRows[0].GameSpeedStart = 0.8f;
   BallRecord& b = AddBall(0, 400.0f, 555.0f, 400.0f, 550.0f, 0.0f, 400.0f);
   g.halfWidth = 0;  // no paddle to catch it
-  CapsuleRecord& falling = CapsuleTable()[2];
+  CapsuleRecord& falling = CapsuleTableStateForTest()[2];
   falling.active = 1;
   falling.timeLeft = falling.lifetime = 10000;
   Frame();
@@ -254,14 +256,14 @@ TEST_F(GameStep, OnlyActiveBallsSweepTheEnemyShots) {
   // Enemy shots beside ball 5 and on the point an empty slot holds.
   const float at[2][2] = {{310.0f, 290.0f}, {0.0f, 0.0f}};
   for (int i = 0; i < 2; ++i) {
-    ProjectileRecord& p = ProjectilePool()[i];
+    ProjectileRecord& p = ProjectilePoolStateForTest()[i];
     p.active = p.hostile = 1;
     p.endEffect = 3;
     p.x = p.targetX = at[i][0];
     p.y = p.targetY = at[i][1];
   }
   Frame();
-  EXPECT_EQ(ProjectilePool()[0].active, 0);
+  EXPECT_EQ(ProjectilePoolView()[0].active, 0);
   int sparksAtOrigin = 0, sparksAtBall = 0;
   for (uint32_t i = 0; i < EffectLogView().count; ++i) {
     const EffectLogEntry& e = EffectLogView().entries[i];

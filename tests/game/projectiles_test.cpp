@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effects_table.h"
+#include "game/projectiles_testing.h"
 #include "game/units/unit_motion.h"
 
 namespace {
@@ -19,7 +20,7 @@ class Projectiles : public EffectsTable {
   std::vector<int32_t> Flight(int32_t type, float y0, float y1, int32_t hostile) {
     std::vector<int32_t> frames;
     EXPECT_EQ(ProjectileSpawn(type, 400, y0, 400, y1, hostile, 0), 1);
-    const ProjectileRecord& p = ProjectilePool()[0];
+    const ProjectileRecord& p = ProjectilePoolView()[0];
     for (int i = 0; i < 1000 && p.active; ++i) {
       Run(1, 20);
       if (p.active) frames.push_back(SpriteObjectAt(p.spriteObject)->frame);
@@ -31,7 +32,7 @@ class Projectiles : public EffectsTable {
 };
 
 TEST_F(Projectiles, OnlyLoadedTypesFireAndAFullPoolFiresNothing) {
-  ProjectileTypeTable()[3].loaded = 0;
+  ProjectileTypeTableStateForTest()[3].loaded = 0;
   struct Case {
     int32_t type;
     int fired;
@@ -41,12 +42,12 @@ TEST_F(Projectiles, OnlyLoadedTypesFireAndAFullPoolFiresNothing) {
   EXPECT_EQ(ActiveShots(), 0);
   for (int i = 0; i < ProjectilePoolSize; ++i) ASSERT_EQ(ProjectileSpawn(0, float(i), 100, float(i), 500, 1, 0), 1);
   EXPECT_EQ(ProjectileSpawn(0, 999, 100, 999, 500, 1, 0), 0);
-  for (int i = 0; i < ProjectilePoolSize; ++i) EXPECT_FLOAT_EQ(ProjectilePool()[i].x, float(i));
+  for (int i = 0; i < ProjectilePoolSize; ++i) EXPECT_FLOAT_EQ(ProjectilePoolView()[i].x, float(i));
 }
 
 TEST_F(Projectiles, AShotTakesItsTypesSpeedEnergyAndLaunchSound) {
   CurrentLevelForTest().enemyAttack = 1.5f;
-  ProjectileTypeTable()[16].speed = 0.1f;  // too slow to mean anything: 500
+  ProjectileTypeTableStateForTest()[16].speed = 0.1f;  // too slow to mean anything: 500
   struct Case {
     int32_t type, hostile;
     float energy, speed;
@@ -55,24 +56,24 @@ TEST_F(Projectiles, AShotTakesItsTypesSpeedEnergyAndLaunchSound) {
   for (const Case& c : cases) {
     sounds.Clear();
     ASSERT_EQ(ProjectileSpawn(c.type, 100, 400, 400, 0, c.hostile, 7), 1);
-    const ProjectileRecord& p = ProjectilePool()[0];
+    const ProjectileRecord& p = ProjectilePoolView()[0];
     EXPECT_FLOAT_EQ(p.energy, c.energy) << c.type;
     EXPECT_FLOAT_EQ(p.vx, 300.0f / 500.0f * c.speed);
     EXPECT_FLOAT_EQ(p.vy, -400.0f / 500.0f * c.speed);
     ASSERT_EQ(sounds.Plays().size(), 1u);
-    EXPECT_EQ(sounds.Plays()[0].slot, uint32_t(ProjectileTypeTable()[c.type].launchSound));
+    EXPECT_EQ(sounds.Plays()[0].slot, uint32_t(ProjectileTypeTableView()[c.type].launchSound));
     EXPECT_FLOAT_EQ(sounds.Plays()[0].x, 100.0f);
     EXPECT_FLOAT_EQ(sounds.Plays()[0].y, 0.0f);
     ProjectilesClear();
   }
   // A shot aimed at its own launch point still has a direction to fly.
   ASSERT_EQ(ProjectileSpawn(0, 100, 400, 100, 400, 1, 0), 1);
-  EXPECT_FLOAT_EQ(ProjectilePool()[0].vx, 0.0f);
+  EXPECT_FLOAT_EQ(ProjectilePoolView()[0].vx, 0.0f);
 }
 
 TEST_F(Projectiles, AShotEndsWithASparkWherePassingItsTargetBegins) {
   ASSERT_EQ(ProjectileSpawn(0, 400, 100, 400, 145, 1, 0), 1);
-  const ProjectileRecord& p = ProjectilePool()[0];
+  const ProjectileRecord& p = ProjectilePoolView()[0];
   Run(2, 20);  // 120, then 140: 5 short of the target
   EXPECT_EQ(p.active, 1);
   EXPECT_EQ(Sparks(), 0);
@@ -90,7 +91,7 @@ TEST_F(Projectiles, AUnitsShotAtThePaddleReachesItsHitZone) {
   GameStateBlock& g = GameState();
   CurrentLevelForTest().enemyAttack = 2.0f;
   UnitFireShot(1, 2, 250, 100);
-  const ProjectileRecord& p = ProjectilePool()[0];
+  const ProjectileRecord& p = ProjectilePoolView()[0];
   ASSERT_EQ(p.active, 1);
   EXPECT_FLOAT_EQ(p.energy, 60.0f);
   int inZone = 0;
@@ -101,7 +102,7 @@ TEST_F(Projectiles, AUnitsShotAtThePaddleReachesItsHitZone) {
   }
   ASSERT_EQ(inZone, 1);
   EffectLogReset();
-  ProjectileDestroy(ProjectilePool(), 0);
+  ProjectileDestroy(ProjectilePoolStateForTest(), 0);
   EXPECT_EQ(p.active, 0);
   EXPECT_EQ(EffectLogView().count, 0u);
   EXPECT_EQ(SpriteObjectAt(p.spriteObject)->layer, -1);
@@ -134,7 +135,7 @@ TEST_F(Projectiles, ABallSweepsOnlyEnemyShotsNearIt) {
     EffectLogReset();
     ASSERT_EQ(ProjectileSpawn(c.hostile ? 0 : 15, 300 + c.dx, 300 + c.dy, 300 + c.dx, 900, c.hostile, 0), 1);
     EXPECT_EQ(ProjectilesHitPoint(300, 300), c.hit) << c.dx << " " << c.dy;
-    EXPECT_EQ(ProjectilePool()[0].active, 1 - c.hit);
+    EXPECT_EQ(ProjectilePoolView()[0].active, 1 - c.hit);
     EXPECT_EQ(Sparks(), c.hit);
     ProjectilesClear();
   }
@@ -144,7 +145,7 @@ TEST_F(Projectiles, APlayerShotHitsTheLowerSlotOfTwoUnitsOnItsPath) {
   UnitRecord& far = AddUnit(5, 30, 400.0f, 300.0f, 5.0f);
   UnitRecord& near = AddUnit(2, 30, 400.0f, 260.0f, 5.0f);
   ASSERT_EQ(ProjectileSpawn(15, 400, 340, 400, 0, 0, 0), 1);
-  ProjectileRecord& p = ProjectilePool()[0];
+  ProjectileRecord& p = ProjectilePoolStateForTest()[0];
   p.y = 220;  // this frame's path runs through both boxes
   EffectLogReset();
   EXPECT_EQ(ProjectilesHitUnits(), 0);
@@ -156,10 +157,10 @@ TEST_F(Projectiles, APlayerShotHitsTheLowerSlotOfTwoUnitsOnItsPath) {
   // A shot that misses flies on; an enemy shot is not tested against units.
   ASSERT_EQ(ProjectileSpawn(15, 200, 340, 200, 0, 0, 0), 1);
   ASSERT_EQ(ProjectileSpawn(0, 400, 340, 400, 220, 1, 0), 1);
-  ProjectilePool()[1].previousY = 200;
+  ProjectilePoolStateForTest()[1].previousY = 200;
   ProjectilesHitUnits();
-  EXPECT_EQ(ProjectilePool()[0].active, 1);
-  EXPECT_EQ(ProjectilePool()[1].active, 1);
+  EXPECT_EQ(ProjectilePoolView()[0].active, 1);
+  EXPECT_EQ(ProjectilePoolView()[1].active, 1);
   EXPECT_EQ(far.state, UnitIdle);
 }
 
@@ -179,10 +180,10 @@ TEST_F(Projectiles, ARocketDamagesItsTargetAtOnceAndTheUnitsAroundThroughItsBlas
                 {6, 551.0f, 0.0f, 0u}};
   for (const Around& a : around) AddUnit(a.slot, 30, a.x, 205.0f, 1000.0f);
   ASSERT_EQ(ProjectileSpawn(10, 400, 205, 400, 0, 0, 0), 1);
-  ProjectilePool()[0].y = 100;
+  ProjectilePoolStateForTest()[0].y = 100;
   ProjectilesHitUnits();
   EXPECT_FLOAT_EQ(target.energy, 800.0f);
-  EXPECT_EQ(ProjectilePool()[0].active, 0);
+  EXPECT_EQ(ProjectilePoolView()[0].active, 0);
   for (const Around& a : around) {
     const UnitRecord& u = UnitTable().units[a.slot];
     EXPECT_NEAR(u.queuedDamageAmount, a.amount, 1e-3f) << a.x;

@@ -8,6 +8,7 @@
 #include "balls_play_table.h"
 #include "core/geometry.h"
 #include "game/balls.h"
+#include "game/capsules_testing.h"
 #include "game/score.h"
 
 namespace {
@@ -169,7 +170,7 @@ TEST_F(UnitHits, DropsFollowTheBonusTheTypeAndTheFallingCapsules) {
   int32_t slot = 0;
   for (const Case& c : cases) {
     EffectLogReset();
-    for (int32_t i = 0; i < CapsuleSlots; ++i) CapsuleTable()[i].active = i < c.falling ? 1 : 0;
+    for (int32_t i = 0; i < CapsuleSlots; ++i) CapsuleTableStateForTest()[i].active = i < c.falling ? 1 : 0;
     UnitRecord& u = AddUnit(slot, c.type, 300.0f, 200.0f, 10.0f);
     u.bonus = c.bonus;
     u.typeData.explosionCount = c.explosions;

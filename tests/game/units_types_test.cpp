@@ -98,18 +98,18 @@ TEST_F(UnitHue, ShiftsRotateTheHue) {
   EXPECT_EQ(lut[1], 0x00FFFFu);
   EXPECT_EQ(lut[2], 0xFFFF00u);
   // The type table's lookups: the same, 90 of them per loaded type.
-  const UnitTypeRecord& t0 = UnitTypeTable()[0];
+  const UnitTypeRecord& t0 = UnitTypeTableView()[0];
   EXPECT_EQ(t0.loaded, 1);
   ASSERT_NE(t0.hueLuts32, nullptr);
   EXPECT_EQ(t0.hueLuts16, nullptr);
-  EXPECT_EQ(UnitTypeTable()[18].loaded, 0);
+  EXPECT_EQ(UnitTypeTableView()[18].loaded, 0);
 }
 
 TEST_F(UnitHue, EightBitScreenHasNoLookups) {
   Build(1);
   for (int t = 0; t < UnitTypeCount; ++t) {
-    EXPECT_EQ(UnitTypeTable()[t].hueLuts16, nullptr);
-    EXPECT_EQ(UnitTypeTable()[t].hueLuts32, nullptr);
+    EXPECT_EQ(UnitTypeTableView()[t].hueLuts16, nullptr);
+    EXPECT_EQ(UnitTypeTableView()[t].hueLuts32, nullptr);
   }
   uint16_t lut[256];
   uint8_t palette[768] = {};

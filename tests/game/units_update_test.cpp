@@ -132,7 +132,7 @@ TEST_F(UnitUpdate, FreezeStopsScriptMotionAndTime) {
   EXPECT_EQ(CurrentLevelView().waitTime, waitLeft);
   EXPECT_EQ(u.queuedDamageDelay, 0u);
   EXPECT_FLOAT_EQ(u.queuedDamageAmount, 0);
-  EXPECT_EQ(SpriteObjectAt(u.spriteObject)->paletteLut, UnitTypeTable()[1].hueLuts16);
+  EXPECT_EQ(SpriteObjectAt(u.spriteObject)->paletteLut, UnitTypeTableView()[1].hueLuts16);
   Frames(50);
   EXPECT_GT(u.x, 100);
   EXPECT_LT(GameState().levelTimeLeft, timeLeft);
@@ -222,7 +222,7 @@ class UnitHueIndex : public UnitUpdate {};
 
 TEST_F(UnitHueIndex, AngleChoosesTheLookup) {
   UnitRecord& u = Put(0, 1, 1, 100, 100);
-  const uint16_t* luts = UnitTypeTable()[1].hueLuts16;
+  const uint16_t* luts = UnitTypeTableView()[1].hueLuts16;
   ASSERT_NE(luts, nullptr);
   struct Case {
     float angle;

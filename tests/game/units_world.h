@@ -171,7 +171,7 @@ class UnitWorld : public ::testing::Test {
     u.active = 1;
     u.state = UnitIdle;
     u.type = type;
-    u.typeData = UnitTypeTable()[type];
+    u.typeData = UnitTypeTableView()[type];
     u.group = group;
     u.x = u.homeX = u.previousX = x;
     u.y = u.homeY = u.previousY = y;

@@ -12,6 +12,7 @@
 #include "display/renderer.h"
 #include "display/screen.h"
 #include "game/effects.h"
+#include "game/effects_testing.h"
 #include "game/game_flow.h"
 #include "game/game_flow_testing.h"
 #include "game/state.h"
@@ -42,7 +43,7 @@ TEST(WorldReset, OneCallPerLayerGivesTheProgramStartState) {
   GameState().lives = 7;
   GameState().BallTable[3].active = 1;
   GameFlowStateForTest().briefingUp = 1;
-  EffectPool()[5].active = 1;
+  EffectPoolStateForTest()[5].active = 1;
   ScreenStateForTest().width = 800;
   RendererStateForTest().fullRedrawCount = 3;
   (void)RandomInt(1000);
@@ -52,7 +53,7 @@ TEST(WorldReset, OneCallPerLayerGivesTheProgramStartState) {
   GameWorldReset();
   EXPECT_EQ(StateBytes(), fresh);
   EXPECT_EQ(GameFlowView().briefingUp, 0u);
-  EXPECT_EQ(EffectPool()[5].active, 0);
+  EXPECT_EQ(EffectPoolView()[5].active, 0);
   EXPECT_EQ(ScreenView().width, 0);
   EXPECT_EQ(uint32_t(RandomInt(1000)), firstDraw);
 }
