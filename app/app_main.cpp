@@ -127,14 +127,14 @@ void ShellLoad() { ScoreFileLoad(); }
 int32_t ShellHighestWave() { return Options().highestWave; }
 void ShellSetHighestWave(int32_t wave) { Options().highestWave = wave; }
 int32_t ShellDisplayNudge() { return Options().displayNudge; }
-int32_t ShellModalDialog() { return App().modalDialog; }
+int32_t ShellModalDialog() { return AppView().modalDialog; }
 SoundOptions SoundOptionsFromScoreFile() {
   const OptionsBlock& o = Options();
   return SoundOptions{o.musicOn, o.effectsOn, o.effectsLevel, o.musicLevel};
 }
 
 void ConnectShell() {
-  GameShell& g = Shell();
+  GameShell g = ShellSetHooks(GameShell{});
   g.pauseMenuOpen = PauseMenuOpen;
   g.pauseMenuClose = PauseMenuClose;
   g.scoreTableRank = ShellRank;
@@ -151,6 +151,7 @@ void ConnectShell() {
   g.optionSetHighestWave = ShellSetHighestWave;
   g.optionDisplayNudge = ShellDisplayNudge;
   g.modalDialogOpen = ShellModalDialog;
+  ShellSetHooks(g);
   SoundSetOptionsReader(SoundOptionsFromScoreFile);
   DialogsConnect();
 }
@@ -190,7 +191,7 @@ int RunMessageLoop() {
     PlatformMessage msg;
     if (PeekMessage(&msg, PM_REMOVE)) {
       if (msg.message == WM_QUIT) return int(msg.wParam);
-      if (WindowExists(kMainWindow) && App().accelerators && AcceleratorTranslate(App().accelerators, msg)) continue;
+      if (WindowExists(kMainWindow) && AppView().accelerators && AcceleratorTranslate(AppView().accelerators, msg)) continue;
       DispatchMessage(msg);
       continue;
     }
@@ -203,7 +204,7 @@ int RunMessageLoop() {
 
 int Run(int argc, const char* const* argv) {
   AppServices& c = m.calls;
-  AppState& app = App();
+  const AppState& app = AppView();
   // 1.
   Renderer().compositionOn = 0;
   CommandLineSet(argc, argv);
@@ -219,7 +220,9 @@ int Run(int argc, const char* const* argv) {
     }
   }
   // 3.
-  AppParseCommandLine(CommandLineText(), &app.safeMode, &app.restarted);
+  int32_t safeMode = app.safeMode, restarted = app.restarted;
+  AppParseCommandLine(CommandLineText(), &safeMode, &restarted);
+  AppSetCommandLine(safeMode, restarted);
   // 4.
   ScreenDescriptor& screen = Screen();
   screen.width = 1024;
@@ -229,7 +232,7 @@ int Run(int argc, const char* const* argv) {
   c.displayModesEnumerate();
   c.gameConfigure();
   c.scoreFileLoad();
-  GameFlow().live = GameFlow().loaded;
+  LiveContinue() = LoadedContinue();
   // 6 and 7.
   int32_t width = 0, height = 0, format = 0;
   AppChooseScreenMode(ScreenStateGet().designWidth, app.safeMode, &width, &height, &format);
@@ -240,11 +243,14 @@ int Run(int argc, const char* const* argv) {
   }
   if (!c.mutexCreate()) return Fail("another copy of the game is running", nullptr);
   // 10.
-  AppLoadString(StringGameTitle, app.windowTitle, sizeof(app.windowTitle));
+  char title[sizeof app.windowTitle];
+  std::memcpy(title, app.windowTitle, sizeof title);
+  AppLoadString(StringGameTitle, title, sizeof title);
+  AppSetWindowTitle(title);
   RandomSeedCrt();
   RandomSeed();
   GdiLogPaletteInitHeader();
-  app.accelerators = AppLoadAccelerators(AppAcceleratorName);
+  AppSetAccelerators(AppLoadAccelerators(AppAcceleratorName));
   // 11.
   if (!c.registerWindowClass()) return Fail("the window class could not be registered", nullptr);
   // 12.
@@ -259,7 +265,7 @@ int Run(int argc, const char* const* argv) {
     c.displayShutdown();
     return Fail("the screen could not be set up", failure);
   }
-  app.window = kMainWindow;
+  AppSetWindow(kMainWindow);
   // 14.
   c.paletteLoad(AppPaletteFile);
   SpriteLoad().commonPaletteRef = PaletteStateGet().gamePalette;
@@ -300,7 +306,7 @@ int Run(int argc, const char* const* argv) {
 
   const int exitCode = RunMessageLoop();
 
-  ContinueRecord& live = GameFlow().live;
+  ContinueRecord& live = LiveContinue();
   if (live.lives > GameState().lives) live.lives = GameState().lives;
   c.scoreFileSave();
   c.displayShutdown();
@@ -315,7 +321,11 @@ int Run(int argc, const char* const* argv) {
 
 }  // namespace
 
-AppServices& AppCalls() { return m.calls; }
+AppServices AppSetHooks(const AppServices& hooks) {
+  const AppServices previous = m.calls;
+  m.calls = hooks;
+  return previous;
+}
 
 void AppReset() {
   m.calls = Defaults();

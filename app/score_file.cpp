@@ -103,7 +103,6 @@ OptionsBlock& Options() { return m.options; }
 KeyBindingTable& KeyBindings() { return m.bindings; }
 PlayerNames& Names() { return m.names; }
 ScoreTable& Scores() { return m.table; }
-ScoreFileImage& ScoreImage() { return m.image; }
 
 void ScoreFilePathSet(const char* path) { m.path = path ? path : ScoreFileName; }
 const char* ScoreFilePath() { return m.path.c_str(); }
@@ -183,7 +182,7 @@ void ScoreTableClear() {
 
 int ScoreFileLoad() {
   ScoreFileDefaults();
-  GameFlow().loaded = {};
+  LoadedContinue() = {};
   FILE* f = std::fopen(m.path.c_str(), "rb");
   if (!f) {
     ScoreFileDefaults();
@@ -194,7 +193,7 @@ int ScoreFileLoad() {
 
 int ScoreFileRead(FILE* f) {
   ScoreFileDefaults();
-  ContinueRecord& loaded = GameFlow().loaded;
+  ContinueRecord& loaded = LoadedContinue();
   loaded = {};
   char tag[16];
   if (std::fread(&m.image, sizeof(m.image), 1, f) != 1) return Reject(f);
@@ -239,7 +238,7 @@ int ScoreFileSave() {
   m.image.bindings = m.bindings;
   for (int i = 0; i < 4; ++i) std::memcpy(m.image.names[i], m.names.remembered[i], PlayerNameSize);
 
-  ContinueRecord& live = GameFlow().live;
+  ContinueRecord& live = LiveContinue();
   live.version = ContinueRecordVersion;
   live.crc = Crc32(&live, 292, 0);
 

@@ -17,6 +17,7 @@
 #include "game/balls.h"
 #include "game/capsules.h"
 #include "game/frame_driver.h"
+#include "game/game_flow_testing.h"
 #include "game/game_state_file.h"
 #include "game/game_step.h"
 #include "game/hud.h"
@@ -100,7 +101,7 @@ void ResetPaddleAndShield(GameStateBlock& g) {
   double lock = double(g.StartLockTime) * 1000.0;
   g.startLockTime = lock > 0.0 ? (lock < 4294967295.0 ? uint32_t(lock) : UINT32_MAX) : 0;
   g.paddleAppearTime = PaddleAppearMs;
-  Autopilot().aim = DesignWidth * 0.5f;
+  AutopilotAimAt(DesignWidth * 0.5f);
 
   g.fireballTime = 0;
   g.reservedTimer = 0;
@@ -146,8 +147,7 @@ void SkillSpeedAndReflection(GameStateBlock& g) {
 }
 
 void RaiseHighestWave(int32_t wave) {
-  GameShell& s = Shell();
-  if (s.optionHighestWave() < wave) s.optionSetHighestWave(wave);
+  if (GameShellOptionHighestWave() < wave) GameShellOptionSetHighestWave(wave);
 }
 
 void LiveRecordFromGame(const GameStateBlock& g, ContinueRecord& c) {
@@ -177,8 +177,8 @@ void DemoFinish() {
   g.screen = GameScreenMainMenu;
   ShowMenuAndPresent();
   ShellFlagsSetNoGameRunning(1);
-  MainMenuIdleTime() = 0;
-  Shell().scoreFileLoad();
+  MainMenuIdleClear();
+  GameShellScoreFileLoad();
   gFlow.live = gFlow.loaded;
 }
 
@@ -245,7 +245,7 @@ int AdvanceMission(uint32_t silent) {
     return 0;
   }
   if (g.missionInWave < INT32_MAX) ++g.missionInWave;
-  const LevelRecord& level = CurrentLevel();
+  const LevelRecord& level = CurrentLevelView();
   const bool boss = level.bossLevel != 0;
   if (level.background >= 0 && level.background < BackgroundRows && level.background != g.background) {
     GameClearField();
@@ -342,7 +342,12 @@ void WaveButtonsScale(double artScale) {
 }
 const WaveButton* SkillButtonTable() { return SkillButtons; }
 
-GameFlowState& GameFlow() { return gFlow; }
+const GameFlowState& GameFlowView() { return gFlow; }
+GameFlowState& GameFlowStateForTest() { return gFlow; }
+ContinueRecord& LiveContinue() { return gFlow.live; }
+ContinueRecord& LoadedContinue() { return gFlow.loaded; }
+
+uint32_t DemoTimeAdvance(uint32_t ms) { return gFlow.demoTime += ms; }
 
 void GameFlowReset() { gFlow = GameFlowState{}; }
 
@@ -481,19 +486,18 @@ void GameEnterHighScore() {
     DemoFinish();
     return;
   }
-  GameShell& s = Shell();
   const int32_t score = GameState().score;
-  const int32_t row = s.scoreTableRank(score);
+  const int32_t row = GameShellScoreTableRank(score);
   if (row < 0 || row >= ShellScoreRows) return;
-  s.playerNameRecall();
-  s.topDialogShow(row, score);
-  s.playerNameRemember();
-  s.scoreTableInsert(score, "");
+  GameShellPlayerNameRecall();
+  GameShellTopDialogShow(row, score);
+  GameShellPlayerNameRemember();
+  GameShellScoreTableInsert(score, "");
   gFlow.live.valid = 0;
   gFlow.loaded.valid = 0;
-  s.scoreFileSave();
-  if (row == 0 && score >= 1 && s.sendScoreDialogShow() == ShellDialogYes)
-    s.scoreReportSend(score, s.playerNameCurrent());
+  GameShellScoreFileSave();
+  if (row == 0 && score >= 1 && GameShellSendScoreDialogShow() == ShellDialogYes)
+    GameShellScoreReportSend(score, GameShellPlayerNameCurrent());
 }
 
 void GameAdvanceMission(uint32_t silent) { AdvanceMission(silent); }
@@ -533,10 +537,10 @@ int GameStartAtWave(uint32_t firstMission, int32_t wave, int32_t mission) {
     }
     if (g.wave != wave + 1) continue;
     if (firstMission != 0) break;
-    if (g.missionInWave == 1) remembered = CurrentLevel().background;
-    if (g.missionInWave == mission || CurrentLevel().bossLevel != 0) break;
+    if (g.missionInWave == 1) remembered = CurrentLevelView().background;
+    if (g.missionInWave == mission || CurrentLevelView().bossLevel != 0) break;
   }
-  g.background = firstMission != 0 ? CurrentLevel().background : remembered;
+  g.background = firstMission != 0 ? CurrentLevelView().background : remembered;
   BackgroundLoad(g.background);
   ScreenShowPicture(GamePictureBackground);
   GameBeginMission();
@@ -566,7 +570,7 @@ void GameContinue() {
 
 int WaveIsUnlocked(int32_t wave) {
   if (wave == 0) return 1;
-  return wave < Shell().optionHighestWave() ? 1 : 0;
+  return wave < GameShellOptionHighestWave() ? 1 : 0;
 }
 
 void MissionBriefingDismiss() {
@@ -615,7 +619,7 @@ int GameOnCommand(uint16_t command, uint32_t) {
       ShellFlagsSetNoGameRunning(0);
       return 1;
     case GameCommandAbandonGame:
-      Shell().pauseMenuClose();
+      GameShellPauseMenuClose();
       GameClearField();
       if (g.screen != GameScreenWaveMenu) {
         g.screen = GameScreenGameOver;
@@ -630,8 +634,8 @@ int GameOnCommand(uint16_t command, uint32_t) {
       ScreenShowPicture(GamePictureMenu);
       ShellFlagsSetNoGameRunning(1);
       if (gFlow.live.lives > g.lives) gFlow.live.lives = g.lives;
-      Shell().scoreFileSave();
-      Shell().scoreFileLoad();
+      GameShellScoreFileSave();
+      GameShellScoreFileLoad();
       return 1;
     case GameCommandCycleSkill: {
       int32_t s = CurrentSkill() + 1;
@@ -648,7 +652,7 @@ void GameOnTimer() {
   const ShellFlags& shell = ShellFlagsView();
   if (shell.startupPicture != 0) return;
   const GameScreen screen = GameState().screen;
-  const bool dialog = Shell().modalDialogOpen() != 0;
+  const bool dialog = GameShellModalDialogOpen() != 0;
   if (shell.noGameRunning != 0 || screen == GameScreenMainMenu || screen == GameScreenWaveMenu ||
       screen == GameScreenGameOver) {
     if (!dialog) {
@@ -664,7 +668,7 @@ void GameOnTimer() {
 }
 
 void DemoStart() {
-  Shell().scoreFileSave();
+  GameShellScoreFileSave();
   gFlow.demoTime = 0;
   int32_t w = 7, m = 100;
   switch (RandomInt(18)) {
@@ -685,8 +689,8 @@ void DemoStart() {
   }
   if (!GameStartAtWave(0, w, m)) {
     // Nothing to show: undo what the start touched.
-    MainMenuIdleTime() = 0;
-    Shell().scoreFileLoad();
+    MainMenuIdleClear();
+    GameShellScoreFileLoad();
     gFlow.live = gFlow.loaded;
     return;
   }
@@ -705,4 +709,4 @@ int GameHighScoresAllowed() { return 1; }
 void GameNop() {}
 void GameOverlayStub() {}
 
-int32_t OptionsDisplayNudge() { return Shell().optionDisplayNudge(); }
+int32_t OptionsDisplayNudge() { return GameShellOptionDisplayNudge(); }

@@ -73,7 +73,7 @@ void MissionComplete(GameStateBlock& g) {
   ActionDeleteDefendersCommand(ActionRecord{});
   GameAdvanceMission(0);
   if (g.screen == GameScreenDemo || g.screen == GameScreenGameOver || g.screen == GameScreenMainMenu) return;
-  ContinueRecord& c = GameFlow().live;
+  ContinueRecord& c = LiveContinue();
   c.lives = g.lives;
   c.score = g.score;
   c.missionCounter = g.missionCounter;
@@ -125,7 +125,7 @@ void LoseLife(GameStateBlock& g) {
   ClearBonusTimers(g);
   g.startLockTime = SaturateToUint32(double(g.StartLockTime) * 1000.0);
   g.paddleAppearTime = PaddleAppearMs;
-  Autopilot().aim = DesignWidth * 0.5f;
+  AutopilotAimAt(DesignWidth * 0.5f);
 }
 
 // Returns true when the game ended in this frame (the step ends).
@@ -150,8 +150,8 @@ bool GameOverFrame(GameStateBlock& g) {
   SoundPlayAt(SoundMenuMusic, UiSoundX, UiSoundY, 0.0f, 1, 1);
   UiSound(SoundGameOverSpeech);
   for (int i = 0; i < GameOverPresents; ++i) FrameDriverPresent();
-  GameFlow().live.valid = 0;
-  GameFlow().loaded.valid = 0;
+  LiveContinue().valid = 0;
+  LoadedContinue().valid = 0;
   FrameDriverSleep(GameOverSleepMs);
   GameEnterHighScore();
   g.screen = GameScreenMainMenu;
@@ -165,30 +165,10 @@ bool GameOverFrame(GameStateBlock& g) {
 
 }  // namespace
 
-void BallCarryByUnits() {
-  GameStateBlock& g = GameState();
-  for (BallRecord& b : g.BallTable) {
-    if (b.active == 0 || b.lockTime != 0) continue;
-    const float px = b.previousX, py = b.previousY;
-    for (const UnitRecord& u : UnitTableGet().units) {
-      if (u.active == 0 || u.state == UnitRemoved) continue;
-      float w = u.typeData.boxHalfWidth, h = w * u.typeData.aspect;
-      float ux = u.x + u.flyInX, uy = u.y + u.flyInY;
-      if (ux - w <= px && px <= ux + w && uy - h <= py && py <= uy + h) {
-        float dx = ux - u.previousX, dy = uy - u.previousY;
-        b.previousX += dx;
-        b.previousY += dy;
-        b.x += dx;
-        b.y += dy;
-      }
-    }
-  }
-}
-
 void GameUpdate() {
   GameStateBlock& g = GameState();
   const ShellFlags& shell = ShellFlagsView();
-  GameFlowState& flow = GameFlow();
+  const GameFlowState& flow = GameFlowView();
   if (g.screen == GameScreenWaveMenu || g.screen == GameScreenGameOver || shell.noGameRunning != 0 ||
       flow.briefingUp != 0)
     return;
@@ -204,8 +184,7 @@ void GameUpdate() {
 
   PaddleSizeStep();
   if (g.screen == GameScreenDemo) {
-    flow.demoTime += ms;
-    if (flow.demoTime > DemoLengthMs) {
+    if (DemoTimeAdvance(ms) > DemoLengthMs) {
       DemoStop();
       return;
     }
@@ -251,11 +230,7 @@ void GameUpdate() {
     g.defenderPeriod -= ms;
   else
     DefenderPredictBall();
-  AutopilotState& pilot = Autopilot();
-  if (pilot.period > ms)
-    pilot.period -= ms;
-  else
-    AutopilotMove();
+  AutopilotTick(ms);
 
   if (g.magnetTime > 0) {
     if (g.magnetTime > ms) {

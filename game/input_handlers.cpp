@@ -38,7 +38,7 @@ bool Inside(int32_t px, int32_t py, int32_t x, int32_t y, int32_t w, int32_t h) 
 // way the event has done its work.
 bool DemoOrBriefingTakes() {
   if (DemoStop()) return true;
-  if (GameFlow().briefingUp != 0) {
+  if (GameFlowView().briefingUp != 0) {
     MissionBriefingDismiss();
     return true;
   }
@@ -115,7 +115,7 @@ bool PauseAllowed() {
 
 void OpenPause() {
   SoundStop(SoundInGameMusic);
-  Shell().pauseMenuOpen(1);
+  GameShellPauseMenuOpen(1);
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ int InputRightUp(int32_t, int32_t) { return 0; }
 int InputMouseMove(int32_t x, int32_t y) {
   GameState().mouseX = x;
   GameState().mouseY = y;
-  MainMenuIdleTime() = 0;
+  MainMenuIdleClear();
   return 0;
 }
 

@@ -17,6 +17,8 @@
 //   --wave N             with --play: the game starts at wave 1..9 as a click
 //                        on its (unlocked) thumbnail starts it, and the run
 //                        goes on until that wave's missions are done
+//   --missions K         with --wave: the run ends once K missions of the
+//                        wave are done (all of them when not given)
 //   --keep-lives         with --play: a lost life is given back at once, so
 //                        the run is never ended by the lives running out
 //   --start MS           the virtual clock's start (the random seed)
@@ -119,7 +121,7 @@ struct Run {
   uint32_t nextClickMs = 0, newGameClicked = 0;
   int maxWave = 0, maxMission = 0;
   // The wave run (--wave, --keep-lives).
-  int playWave = 0, keepLives = 0, livesGiven = 0, waveDone = 0;
+  int playWave = 0, playMissions = 0, keepLives = 0, livesGiven = 0, waveDone = 0;
   int scripted = 0, quitAsked = 0, overLimit = 0;
   uint64_t frames = 0;
   std::FILE* frameHashes = nullptr;
@@ -199,7 +201,7 @@ void Digest(const char* label) {
   int units = 0;
   uint64_t unitHash = Fnv(nullptr, 0);
   for (int i = 0; i < UnitCount; ++i) {
-    const UnitRecord& u = UnitTable()[i];
+    const UnitRecord& u = UnitTable().units[i];
     if (!UnitIsLive(u)) continue;
     ++units;
     const int32_t at[3] = {i, int32_t(std::lround(u.x * 10)), int32_t(std::lround(u.y * 10))};
@@ -250,6 +252,10 @@ void WaveRunWatch() {
     r.waveDone = 1;
     std::printf("wave done t=%" PRIu64 " wave=%d score=%d lives-given=%d\n", GameMs(), r.playWave, g.score,
                 r.livesGiven);
+  } else if (r.playMissions && g.wave == r.playWave && g.missionInWave > r.playMissions) {
+    r.waveDone = 1;
+    std::printf("missions done t=%" PRIu64 " wave=%d/%d score=%d lives-given=%d\n", GameMs(), g.wave,
+                r.playMissions, g.score, r.livesGiven);
   }
 }
 
@@ -292,7 +298,7 @@ void WatchDemo() {
     std::printf("demo starts t=%" PRIu64 " wave=%d/%d score-file=%s\n", GameMs(), g.wave, g.missionInWave,
                 r.scoreAtDemo.c_str());
   }
-  if (r.demoSeen && !r.demoOver && !GameFlow().demoUnderWay && g.screen != GameScreenDemo) {
+  if (r.demoSeen && !r.demoOver && !GameFlowView().demoUnderWay && g.screen != GameScreenDemo) {
     r.demoOver = 1;
     std::printf("demo ends t=%" PRIu64 "\n", GameMs());
   }
@@ -347,7 +353,7 @@ void Play() {
     std::printf("new game t=%" PRIu64 " skill=%d lives=%d wave=%d/%d\n", GameMs(), int(CurrentSkill()), g.lives,
                 g.wave, g.missionInWave);
   }
-  if (GameFlow().briefingUp && now >= r.nextClickMs) {
+  if (GameFlowView().briefingUp && now >= r.nextClickMs) {
     r.platform->ScriptKeyPress(now, VK_SPACE);
     r.nextClickMs = now + 500;
   }
@@ -451,8 +457,8 @@ void ScriptEvents(const std::vector<ScriptEvent>& events, uint32_t baseMs) {
 int Usage() {
   std::fprintf(stderr,
                "usage: kestro-headless [--shot MS:FILE.png]... [--script FILE] [--play SKILL] [--start MS]\n"
-               "                       [--wave N] [--keep-lives] [--limit SECONDS] [--keep] [--frame-hashes FILE]\n"
-               "                       DATA_DIR\n");
+               "                       [--wave N [--missions K]] [--keep-lives] [--limit SECONDS] [--keep]\n"
+               "                       [--frame-hashes FILE] DATA_DIR\n");
   return 2;
 }
 
@@ -494,6 +500,9 @@ int main(int argc, char** argv) {
     } else if (a == "--wave" && hasValue && ReadWhole(argv[i + 1], 9, &v) && v >= 1) {
       r.playWave = int(v);
       ++i;
+    } else if (a == "--missions" && hasValue && ReadWhole(argv[i + 1], 255, &v) && v >= 1) {
+      r.playMissions = int(v);
+      ++i;
     } else if (a == "--keep-lives") {
       r.keepLives = 1;
     } else if (a == "--keep") {
@@ -504,7 +513,8 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (dataDir.empty() || ((r.playWave || r.keepLives) && !r.play)) return Usage();
+  if (dataDir.empty() || ((r.playWave || r.keepLives) && !r.play) || (r.playMissions && !r.playWave))
+    return Usage();
   std::vector<ScriptEvent> events;
   if (!scriptFile.empty()) {
     std::ifstream in(scriptFile, std::ios::binary);
@@ -561,15 +571,17 @@ int main(int argc, char** argv) {
   PlatformBackendInstall(&headless);
 
   AppReset();
-  r.real = AppCalls();
-  AppCalls().frameOnIdle = OnIdle;
-  AppCalls().displayModeValidate = ModeValidate;
+  r.real = AppSetHooks(AppServices{});
+  AppServices calls = r.real;
+  calls.frameOnIdle = OnIdle;
+  calls.displayModeValidate = ModeValidate;
   // One run at a time is not this tool's concern: parallel test runs must
   // not find each other.
-  AppCalls().findRunningInstance = [] { return 0; };
-  AppCalls().mutexCreate = [] { return 1; };
-  AppCalls().mutexRelease = [] {};
-  AppCalls().restartSelf = [] { return 0; };
+  calls.findRunningInstance = [] { return 0; };
+  calls.mutexCreate = [] { return 1; };
+  calls.mutexRelease = [] {};
+  calls.restartSelf = [] { return 0; };
+  AppSetHooks(calls);
 
   DialogDriver dialogs;
   if (r.play) AnswerPlayDialogs(&dialogs);
@@ -609,7 +621,7 @@ int main(int argc, char** argv) {
   // What the process would leave to the system at its end: the full-screen
   // pictures the shell and the game flow keep, so a leak check sees only
   // real leaks.
-  for (ImageBuffer& picture : GameFlow().pictures) ImageFree(&picture);
+  GamePicturesFree();
   AppReset();
   PlatformBackendInstall(nullptr);
   DisplayDeviceInstall(nullptr);

@@ -143,7 +143,7 @@ TEST(MpegDecoder, RefusesStreamsWithoutAFrame) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(DecodeMemory({0xFF, 0xFD, 0x9C, 0x00, 0, 0, 0, 0}).opened);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unknown sample frequency!\n");
-  EXPECT_EQ(MpegDecoderInstance().IsOpen(), 0);
+  EXPECT_EQ(MpegDecoderView().IsOpen(), 0);
 }
 
 TEST(MpegDecoder, SamplesPerFrameAndChannels) {
@@ -168,27 +168,27 @@ TEST(MpegDecoder, SamplesPerFrameAndChannels) {
 }
 
 TEST(MpegDecoder, InfoAndEndOfStream) {
-  MpegDecoder& dec = MpegDecoderInstance();
   MpegStreamInfo info{};
   info.rate = -5;
-  EXPECT_EQ(dec.GetInfo(&info), 0);
+  EXPECT_EQ(MpegDecoderGetInfo(&info), 0);
   EXPECT_EQ(info.rate, -5);
   std::vector<uint8_t> s;
   for (int i = 0; i < 4; ++i) Append(s, Frame(Header(0, 2, 8, 1, 0)));  // low-rate Layer II, 24 kHz
-  ASSERT_EQ(dec.OpenMemory(s.data(), s.size()), 1);
-  ASSERT_EQ(dec.GetInfo(&info), 1);
+  ASSERT_EQ(MpegDecoderOpenMemory(s.data(), s.size()), 1);
+  ASSERT_EQ(MpegDecoderGetInfo(&info), 1);
   EXPECT_EQ(info.rate, 24000);
   EXPECT_EQ(info.version, 0);
   EXPECT_EQ(info.layer, 2);
   // 4 frames of 1152 samples at 24 kHz: 48 ms each.
   EXPECT_NEAR(info.durationMs, 4 * 48.0, 1e-6);
   static float frame[MpegMaxFrameFloats];
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(dec.DecodeFrame(frame), 1152 * 2 * 4);
-  EXPECT_EQ(dec.DecodeFrame(frame), 0);
-  EXPECT_EQ(dec.DecodeFrame(frame), 0);
-  dec.Close();
-  EXPECT_EQ(dec.GetInfo(&info), 0);
-  dec.Close();  // closing twice is harmless
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(MpegDecoderDecodeFrame(frame), 1152 * 2 * 4);
+  EXPECT_EQ(MpegDecoderDecodeFrame(frame), 0);
+  EXPECT_EQ(MpegDecoderDecodeFrame(frame), 0);
+  MpegDecoderClose();
+  EXPECT_EQ(MpegDecoderGetInfo(&info), 0);
+  EXPECT_EQ(MpegDecoderDecodeFrame(frame), 0);  // nothing open: nothing decoded
+  MpegDecoderClose();  // closing twice is harmless
 }
 
 TEST(MpegDecoder, LayerSwitchDecodesOn) {
@@ -295,13 +295,14 @@ TEST(Synthesis, MatchesTheStandardProcedure) {
   for (float v : pcm) EXPECT_EQ(v, 0.0f);
 }
 
-// The two channels' steps side by side, and two steps of one filter side
-// by side, give what single steps give, also past a full frame (whose
-// further steps are dropped while the history goes on).
+// The two channels' steps side by side (the filters given either way
+// round), and two steps of one filter side by side, give what single steps
+// give, also past a full frame (whose further steps are dropped while the
+// history goes on).
 TEST(Synthesis, PairedStepsMatchSingleSteps) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-  enum { kSingle, kPair, kTwo, kForms };
+  enum { kSingle, kPair, kSwapped, kTwo, kForms };
   PolyphaseSynthesis f[kForms][2];
   PcmFrameBuffer out[kForms];
   for (int m = 0; m < kForms; ++m) {
@@ -320,6 +321,8 @@ TEST(Synthesis, PairedStepsMatchSingleSteps) {
         for (unsigned c = 0; c < 2; ++c) f[kSingle][c].StepInto(s[k][c], &out[kSingle]);
       for (int k = 0; k < 2; ++k)
         PolyphaseSynthesis::StepPairInto(&f[kPair][0], s[k][0], &f[kPair][1], s[k][1], &out[kPair]);
+      for (int k = 0; k < 2; ++k)
+        PolyphaseSynthesis::StepPairInto(&f[kSwapped][1], s[k][1], &f[kSwapped][0], s[k][0], &out[kSwapped]);
       for (unsigned c = 0; c < 2; ++c) f[kTwo][c].StepTwoInto(s[0][c], s[1][c], &out[kTwo]);
     }
     uint32_t bytes[kForms];

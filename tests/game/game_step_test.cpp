@@ -11,6 +11,9 @@
 #include "display/ball_texture_writer.h"
 #include "display/renderer.h"
 #include "display/sprite_load_passes.h"
+#include "game/autopilot_testing.h"
+#include "game/game_flow_testing.h"
+#include "game/balls.h"
 #include "game/game_step.h"
 #include "support/temp_dir.h"
 
@@ -66,7 +69,7 @@ TEST_F(GameStep, ALifeIsLostWhenTheLastBallLeaves) {
   EXPECT_FLOAT_EQ(g.shield, 50.0f);
   EXPECT_EQ(g.paddleLevel, 4);  // 50 x 0.07 + 0.99
   EXPECT_EQ(g.paddleAppearTime, 300);
-  EXPECT_FLOAT_EQ(Autopilot().aim, 400.0f);
+  EXPECT_FLOAT_EQ(AutopilotView().aim, 400.0f);
   EXPECT_EQ(g.shakeAmplitude, 10.0f);
   EXPECT_EQ(falling.active, 0);    // the falling capsules go
   EXPECT_EQ(EffectLogCount(13), 1);  // with a pop
@@ -86,12 +89,14 @@ int32_t CountRank(int32_t) {
 TEST_F(GameStep, TheLastLifeEndsTheGameAfterTwoSecondsOfRealTime) {
   GameStateBlock& g = GameState();
   gRanks = 0;
-  Shell().scoreTableRank = CountRank;
+  GameShell shell = ShellSetHooks(GameShell{});
+  shell.scoreTableRank = CountRank;
+  ShellSetHooks(shell);
   g.lives = 0;
   g.shield = 80.0f;
   g.rocketsLeft = 5;
-  GameFlow().live.valid = 1;
-  GameFlow().loaded.valid = 1;
+  LiveContinue().valid = 1;
+  LoadedContinue().valid = 1;
   AddBall(0, 400.0f, 565.0f, 400.0f, 565.0f, 0.0f, 100.0f);
   SetFrameMs(33);
   Frame();
@@ -111,8 +116,8 @@ TEST_F(GameStep, TheLastLifeEndsTheGameAfterTwoSecondsOfRealTime) {
   EXPECT_EQ(play_table::gPresents, 3u);
   EXPECT_EQ(play_table::gSleptMs, 2000u);
   EXPECT_EQ(gRanks, 1);  // the high-score entry asked for the row
-  EXPECT_EQ(GameFlow().live.valid, 0u);
-  EXPECT_EQ(GameFlow().loaded.valid, 0u);
+  EXPECT_EQ(LiveContinue().valid, 0u);
+  EXPECT_EQ(LoadedContinue().valid, 0u);
   EXPECT_EQ(g.background, 0);
   EXPECT_EQ(SoundCount(104), 1);
   const SoundRecorder::Play* music = LastSound(201);
@@ -126,7 +131,7 @@ TEST_F(GameStep, TheLastLifeEndsTheGameAfterTwoSecondsOfRealTime) {
 
 TEST_F(GameStep, AMissionCompletesAfterEndLevelAndTheEndDelay) {
   GameStateBlock& g = GameState();
-  LevelRecord& L = CurrentLevel();
+  LevelRecord& L = CurrentLevelForTest();
   L.actions[0].opcode = ActionEndLevel;
   L.endDelay = 100;
   g.missionCounter = 4;
@@ -134,7 +139,7 @@ TEST_F(GameStep, AMissionCompletesAfterEndLevelAndTheEndDelay) {
   g.wave = 1;
   g.missionInWave = 3;
   g.background = 5;
-  LevelRecord& next = LevelScripts().levelTable[5];
+  LevelRecord& next = LevelScriptsStateForTest().levelTable[5];
   LevelRecordInit(&next);
   next.valid = 1;
   next.actions[0].opcode = ActionWait;
@@ -150,7 +155,7 @@ TEST_F(GameStep, AMissionCompletesAfterEndLevelAndTheEndDelay) {
   // sixth frame after it.
   EXPECT_EQ(frames, 7);
   EXPECT_EQ(g.score, 1000);
-  const ContinueRecord& c = GameFlow().live;
+  const ContinueRecord& c = LiveContinue();
   EXPECT_EQ(c.valid, 1u);
   EXPECT_EQ(c.score, 1000);
   EXPECT_EQ(c.missionCounter, 5);
@@ -164,13 +169,13 @@ TEST_F(GameStep, AMissionCompletesAfterEndLevelAndTheEndDelay) {
 TEST_F(GameStep, ABriefingStopsTheStepAndTheDemoStopsAfterThirtySeconds) {
   GameStateBlock& g = GameState();
   BallResetOnPaddle(0);
-  GameFlow().briefingUp = 1;
+  GameFlowStateForTest().briefingUp = 1;
   Frame();
   EXPECT_EQ(g.missionTime, 0u);
-  GameFlow().briefingUp = 0;
+  GameFlowStateForTest().briefingUp = 0;
 
   g.screen = GameScreenDemo;
-  GameFlow().demoTime = 29990;
+  GameFlowStateForTest().demoTime = 29990;
   Frame();
   EXPECT_EQ(g.screen, GameScreenMainMenu);
   EXPECT_EQ(ShellFlagsView().noGameRunning, 1);
@@ -221,7 +226,9 @@ TEST_F(GameStep, TheTableShakesOnlyWithTheNudgeOption) {
   g.NudgeAmplK = 1.0f;
   g.shakeAmplitude = 10.0f;
   g.shakePhase = 0.0f;
-  Shell().optionDisplayNudge = [] { return int32_t(0); };
+  GameShell shell = ShellSetHooks(GameShell{});
+  shell.optionDisplayNudge = [] { return int32_t(0); };
+  ShellSetHooks(shell);
   RendererStateGet().shakeY = 0;
   Frame();
   EXPECT_EQ(g.shakeAmplitude, 10.0f);
@@ -269,16 +276,16 @@ TEST_F(GameStep, OnlyBallZeroBouncingAsksThePredictors) {
   GameStateBlock& g = GameState();
   g.screen = GameScreenDemo;  // the autopilot plays only in the demo
   g.defenderPeriod = 100000;
-  Autopilot().period = 100000;
+  AutopilotStateForTest().period = 100000;
   AddBall(1, 105.0f, 300.0f, 105.0f, 300.0f, -300.0f, -100.0f);  // into the left wall
   AddBall(0, 400.0f, 300.0f, 400.0f, 300.0f, 0.0f, -100.0f);
   Frame();
   EXPECT_EQ(g.defenderPeriod, 100000u - 20u);
-  EXPECT_EQ(Autopilot().period, 100000u - 20u);
+  EXPECT_EQ(AutopilotView().period, 100000u - 20u);
   AddBall(0, 695.0f, 300.0f, 695.0f, 300.0f, 300.0f, -100.0f);  // into the right wall
   Frame();
   EXPECT_EQ(g.defenderPeriod, uint32_t(g.AITime0) - 20u);
-  EXPECT_EQ(Autopilot().period, AutopilotPeriodMs - 20u);
+  EXPECT_EQ(AutopilotView().period, AutopilotPeriodMs - 20u);
 }
 
 TEST_F(GameStep, FarOffBallsShowTheLastPerspectiveFrames) {

@@ -5,6 +5,7 @@
 #include "display/image_slots.h"
 #include "display/screen.h"
 #include "flow_table.h"
+#include "game/frame_driver_testing.h"
 #include "platform/messages.h"
 
 namespace {
@@ -34,7 +35,7 @@ class InputHandlers : public FlowTable {
       ScreenGoMainMenu();
     }
     ASSERT_EQ(g.screen, screen);
-    ASSERT_EQ(GameFlow().briefingUp, briefing ? 1u : 0u);
+    ASSERT_EQ(GameFlowView().briefingUp, briefing ? 1u : 0u);
     g.paddleAppearTime = 0;
     g.rocketsLeft = 1;
     ShellFlagsSetPauseMenu(0);
@@ -84,7 +85,7 @@ TEST_F(InputHandlers, EachScreenAnswersEachEvent) {
     }
     const char* what = r.briefing ? "briefing" : "";
     EXPECT_EQ(g.screen, r.after) << r.screen << what << r.event;
-    EXPECT_EQ(GameFlow().briefingUp, 0u) << r.screen << what << r.event;
+    EXPECT_EQ(GameFlowView().briefingUp, 0u) << r.screen << what << r.event;
     EXPECT_EQ(gShell.pauseOpens, r.pauseOpens) << r.screen << what << r.event;
     EXPECT_EQ(g.fireHeld, r.fireHeld) << r.screen << what << r.event;
     EXPECT_EQ(SoundCount(32), int(r.fireHeld)) << r.screen << what << r.event;  // the rocket
@@ -94,7 +95,7 @@ TEST_F(InputHandlers, EachScreenAnswersEachEvent) {
   }
   InputLeftUp(0, 0);
   EXPECT_EQ(g.fireHeld, 0u);
-  MainMenuIdleTime() = 900;
+  FrameDriverStateForTest().mainMenuIdle = 900;
   InputMouseMove(12, 34);
   EXPECT_EQ(MainMenuIdleTime(), 0u);
   EXPECT_EQ(g.mouseX, 12);
