@@ -49,11 +49,11 @@ int RegisterClass() { return 1; }
 int CreatePlatformWindow(const char* title, int32_t width, int32_t height) {
   return WindowCreate(title, width, height, AppWindowProc);
 }
-int PaletteLoadGame(const char* file) { return PaletteLoad(file, PaletteStateGet().gamePalette); }
+int PaletteLoadGame(const char* file) { return PaletteLoadCommon(file); }
 int RendererInitReal() { return RendererInit(); }
 int ColourCubeAllocateReal() { return ColourCubeAllocate(); }
 void ColourCubeBuildReal() {
-  ColourCubeBuild(PaletteStateGet().gamePalette, PaletteStateGet().colourCubeSaved);
+  ColourCubeBuild(PaletteView().gamePalette, PaletteView().colourCubeSaved);
   ColourCubeRestore();
 }
 void GameResetShell() { GameReset(); }
@@ -167,8 +167,7 @@ void ConnectNeighbours() {
   loader.soundInit = SoundInit;
   loader.soundLoadAll = SoundLoadAll;
   StartupLoaderSetHooks(loader);
-  Composer().menuDrawAll = MenuDrawAll;
-  Composer().startupPictureUp = StartupPictureUp;
+  ComposerSetHooks({MenuDrawAll, StartupPictureUp});
   SpriteSetSetLoadingTickHook(LoadingPictureTick);
   SoundSetLoadingTickHook(LoadingPictureTick);
 }
@@ -206,7 +205,7 @@ int Run(int argc, const char* const* argv) {
   AppServices& c = m.calls;
   const AppState& app = AppView();
   // 1.
-  Renderer().compositionOn = 0;
+  RendererSetComposition(0);
   CommandLineSet(argc, argv);
   // 2.
   if (!c.archiveOpen(AppArchiveName)) {
@@ -224,10 +223,7 @@ int Run(int argc, const char* const* argv) {
   AppParseCommandLine(CommandLineText(), &safeMode, &restarted);
   AppSetCommandLine(safeMode, restarted);
   // 4.
-  ScreenDescriptor& screen = Screen();
-  screen.width = 1024;
-  screen.height = 768;
-  screen.pixelFormat = PixelFormat(2);
+  ScreenSetMode(1024, 768, PixelFormat(2));
   // 5.
   c.displayModesEnumerate();
   c.gameConfigure();
@@ -235,7 +231,7 @@ int Run(int argc, const char* const* argv) {
   LiveContinue() = LoadedContinue();
   // 6 and 7.
   int32_t width = 0, height = 0, format = 0;
-  AppChooseScreenMode(ScreenStateGet().designWidth, app.safeMode, &width, &height, &format);
+  AppChooseScreenMode(ScreenView().designWidth, app.safeMode, &width, &height, &format);
   // 8 and 9.
   if (!app.restarted && c.findRunningInstance()) {
     std::fprintf(stderr, "kestro: already running; that copy was brought to the front\n");
@@ -254,11 +250,8 @@ int Run(int argc, const char* const* argv) {
   // 11.
   if (!c.registerWindowClass()) return Fail("the window class could not be registered", nullptr);
   // 12.
-  DisplayStateGet().backBufferRequest = 1;
-  screen.width = width;
-  screen.height = height;
-  screen.pixelFormat = PixelFormat(format);
-  ScreenDescriptorInit(&screen);
+  DisplaySetBackBufferRequest(1);
+  ScreenSetUp(width, height, PixelFormat(format));
   // 13.
   const char* failure = nullptr;
   if (!AppCreateWindow(app.windowTitle, &failure)) {
@@ -268,8 +261,8 @@ int Run(int argc, const char* const* argv) {
   AppSetWindow(kMainWindow);
   // 14.
   c.paletteLoad(AppPaletteFile);
-  SpriteLoad().commonPaletteRef = PaletteStateGet().gamePalette;
-  Renderer().remapToCommonOnLoad = Screen().pixelFormat == 0 ? 1 : 0;
+  SpriteLoadSetCommonPalette(PaletteView().gamePalette);
+  RendererSetRemapOnLoad(ScreenView().pixelFormat == 0 ? 1 : 0);
   // 15.
   c.rendererInit();
   c.gdiSurfaceInit();
@@ -382,7 +375,7 @@ void AppChooseScreenMode(int32_t designWidth, int32_t safeMode, int32_t* width, 
 
 int AppCreateWindow(const char* title, const char** failure) {
   AppServices& c = m.calls;
-  const ScreenDescriptor& screen = Screen();
+  const ScreenDescriptor& screen = ScreenView();
   if (!c.windowCreate(title, screen.width, screen.height)) {
     *failure = "the window could not be made";
     return 0;

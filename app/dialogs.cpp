@@ -462,7 +462,7 @@ LResult DebugModeProc(WindowId dialog, uint32_t message, WParam wParam, LParam) 
   }
 }
 
-const GdiBitmap* CaptureBackdrop() { return DisplayStateGet().gdiCaptureBitmap; }
+const GdiBitmap* CaptureBackdrop() { return DisplayView().gdiCaptureBitmap; }
 
 }  // namespace
 

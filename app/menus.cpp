@@ -128,12 +128,12 @@ void MenuResetState(MenuScreen& menu) {
 }
 
 int MenuInit() {
-  Renderer().ballCircleOn = 0;
+  RendererSetBallCircle(0);
   const int mainOk = MenuLoadImages(m.main);
   const int pauseOk = MenuLoadImages(m.pause);
   MenuResetState(m.main);
   MenuResetState(m.pause);
-  Renderer().ballCircleOn = 1;
+  RendererSetBallCircle(1);
   return mainOk && pauseOk;
 }
 

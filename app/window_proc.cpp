@@ -25,7 +25,7 @@
 
 namespace {
 
-int HandedOver() { return DisplayStateGet().gdiHandoverDepth > 0; }
+int HandedOver() { return DisplayView().gdiHandoverDepth > 0; }
 
 // While a dialog holds the screen the window shows the last frame.
 LResult PaintCapture() {
@@ -36,8 +36,8 @@ LResult PaintCapture() {
   }
   GdiDc* dc = WindowDcAcquire(1);
   if (dc) {
-    dc->palette = static_cast<const GdiPalette*>(Screen().gdiPalette);
-    GdiBitmapBlit(dc, DisplayStateGet().gdiCaptureBitmap, 0, 0);
+    dc->palette = static_cast<const GdiPalette*>(ScreenView().gdiPalette);
+    GdiBitmapBlit(dc, DisplayView().gdiCaptureBitmap, 0, 0);
   }
   WindowDcRelease(1);
   return 0;
@@ -99,7 +99,7 @@ int AnyDialogOpen() {
 }  // namespace
 
 int32_t AppDesignCoordinate(uint32_t screenPixels) {
-  return int32_t(std::trunc(double(screenPixels) * Screen().artScaleInverse + 0.5));
+  return int32_t(std::trunc(double(screenPixels) * ScreenView().artScaleInverse + 0.5));
 }
 
 void AppSaveAndClose() {
@@ -264,7 +264,7 @@ void AppImeRestore(WindowId) {
 int32_t WindowPaletteRealize() {
   // The GDI palette is made once at start-up (the logical palette of the
   // game colours with the system's at both ends); realizing it selects it.
-  const GdiPalette* palette = static_cast<const GdiPalette*>(Screen().gdiPalette);
+  const GdiPalette* palette = static_cast<const GdiPalette*>(ScreenView().gdiPalette);
   GdiDc* dc = WindowDcAcquire(0);
   if (dc) dc->palette = palette;
   WindowDcRelease(0);

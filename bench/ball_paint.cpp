@@ -13,6 +13,7 @@
 #include "display/blitters.h"
 #include "display/renderer.h"
 #include "display/screen.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Scene {
   explicit Scene(PixelFormat f) {
     RendererReset();
     ScreenStateReset();
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.width = 800, s.height = 600, s.pixelFormat = f;
     ScreenDescriptorInit(&s);
     RendererInit();
@@ -36,7 +37,7 @@ struct Scene {
         if (dx * dx + dy * dy < 46 * 46) frame[size_t(y * kSide + x)] = uint8_t(10 + (200 - dx - dy) / 2);
       }
     work.assign(frame.size(), 0);
-    uint8_t* map = RendererStateGet().tables.colourMapTable;
+    uint8_t* map = RendererView().tables.colourMapTable;
     for (int i = 0; i < 65536; ++i) map[i] = uint8_t(10 + (i * 2654435761u >> 24) % 236);
     std::vector<uint8_t> tex(64 * 64);
     for (size_t i = 0; i < tex.size(); ++i) tex[i] = uint8_t(138 + (i * 7 + i / 64) % 100);
@@ -47,7 +48,7 @@ struct Scene {
     std::remove(path.c_str());
     lut.resize(512);
     for (int i = 0; i < 512; ++i) lut[size_t(i)] = uint16_t(i * 40503u);
-    Blitters().currentLut = lut.data();
+    BlittersSetLut(lut.data());
   }
   ~Scene() {
     BallTexturesReset();

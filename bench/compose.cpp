@@ -27,6 +27,8 @@
 #include "display/sprite_objects.h"
 #include "display/sprite_set.h"
 #include "platform/headless/headless_display.h"
+#include "display/screen_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -80,13 +82,13 @@ void MakeArt(const Art& a, Rng& r) {
         f.pixels[y * f.width + x] = in ? uint8_t(r.In(10, 245)) : 0;
       }
   }
-  const int b = Screen().bytesPerPixel;
+  const int b = ScreenView().bytesPerPixel;
   if (b > 1) {
     auto* lut = static_cast<uint8_t*>(MemAlloc(256 * 4));
     for (int i = 0; i < 256; ++i) {
       const uint32_t red = g_palette[i * 3], green = g_palette[i * 3 + 1], blue = g_palette[i * 3 + 2];
       if (b == 2) {
-        const uint16_t v = Screen().pixelFormat == Rgb565 ? uint16_t((red >> 3) << 11 | (green >> 2) << 5 | blue >> 3)
+        const uint16_t v = ScreenView().pixelFormat == Rgb565 ? uint16_t((red >> 3) << 11 | (green >> 2) << 5 | blue >> 3)
                                                           : uint16_t((red >> 3) << 10 | (green >> 3) << 5 | blue >> 3);
         std::memcpy(lut + i * 2, &v, 2);
       } else {
@@ -143,12 +145,12 @@ struct World {
     ComposerReset();
     DirtyRectsReset();
     BlittersReset();
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.width = kW, s.height = kH, s.pixelFormat = kFormats[f];
     ScreenDescriptorInit(&s);
     ok = ok && RendererInit() == 1;
     SpriteObjectsInit();
-    Renderer().pageCount = device.PageCount();
+    RendererSetPageCount(device.PageCount());
     Rng r{99};
     for (int i = 0; i < 768; ++i) g_palette[i] = uint8_t(r.Next());
     g_palette[0] = 255, g_palette[1] = 0, g_palette[2] = 255;
@@ -190,7 +192,7 @@ void BM_Compose(benchmark::State& state, int f, bool full) {
   for (auto _ : state) {
     scene.Step();
     World::Apply(scene);
-    if (full) Renderer().fullRedrawCount = 1;
+    if (full) RendererStateForTest().fullRedrawCount = 1;
     FramePresent();
     benchmark::DoNotOptimize(w.device.VisiblePage());
   }
@@ -223,7 +225,7 @@ void BM_SdlBlit(benchmark::State& state, int f) {
   SDL_Surface* background = surfaceOf(kW, kH);
   for (int y = 0; y < kH; ++y)
     std::memcpy(static_cast<uint8_t*>(background->pixels) + y * background->pitch,
-                &w.background[size_t(y) * kW * Screen().bytesPerPixel], size_t(kW) * Screen().bytesPerPixel);
+                &w.background[size_t(y) * kW * ScreenView().bytesPerPixel], size_t(kW) * ScreenView().bytesPerPixel);
   // Every frame as a colour-keyed surface in the screen's format.
   std::vector<std::vector<SDL_Surface*>> art(12);
   for (const Art& a : kArt) {

@@ -15,6 +15,8 @@
 #include "display/jpeg_image.h"
 #include "display/palette.h"
 #include "display/screen.h"
+#include "display/screen_testing.h"
+#include "display/palette_testing.h"
 
 namespace {
 
@@ -39,14 +41,14 @@ const std::string& PicturePath() {
 
 void UseScreen(int width, PixelFormat format) {
   ScreenStateReset();
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   s.width = width;
   s.height = width * 3 / 4;
   s.pixelFormat = format;
   ScreenDescriptorInit(&s);
-  if (!PaletteStateGet().colourCube) {
+  if (!PaletteView().colourCube) {
     ColourCubeAllocate();
-    PaletteState& ps = PaletteStateGet();
+    PaletteState& ps = PaletteStateForTest();
     for (int i = 0; i < 768; ++i) ps.gamePalette[i] = uint8_t(i * 37 + i / 5);
     ColourCubeBuild(ps.gamePalette, ps.colourCube);
   }
@@ -84,7 +86,7 @@ void BM_LoadAndConvert(benchmark::State& state) {
   const std::string& path = PicturePath();
   for (auto _ : state) {
     ImageBuffer p{};
-    if (!ImageLoadJpeg(&p, path.c_str()) || !ImageConvertToScreen(&p, &Screen())) state.SkipWithError("load failed");
+    if (!ImageLoadJpeg(&p, path.c_str()) || !ImageConvertToScreen(&p, &ScreenView())) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(p.pixels);
     ImageFree(&p);
   }

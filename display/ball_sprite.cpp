@@ -15,7 +15,7 @@
 
 namespace {
 
-bool BallCircleApplies() { return Screen().artScaled && Renderer().ballCircleOn; }
+bool BallCircleApplies() { return ScreenView().artScaled && RendererView().ballCircleOn; }
 
 bool Given(const char* name) { return name && name[0]; }
 
@@ -23,17 +23,17 @@ bool Given(const char* name) { return name && name[0]; }
 bool LoadUnpacked(SpriteSet* set, const char* name) { return SpriteSetLoad(set, name) && SpriteSetUnpack(set); }
 
 bool LoadLayer1(SpriteSet* set, const char* name) {
-  SpriteLoadSettings& load = SpriteLoad();
-  RendererSettings& rs = Renderer();
+  const SpriteLoadSettings& load = SpriteSetsView().load;
+  const RendererSettings& rs = RendererView();
   const int32_t substitute = load.scaleKeySubstitute;
   const uint32_t nearest = load.scaleNearest, remap = rs.remapToCommonOnLoad;
-  load.scaleKeySubstitute = load.scaleLayerKeySubstitute;
-  load.scaleNearest = 1;
-  if (Screen().bytesPerPixel != 1) rs.remapToCommonOnLoad = 0;
+  SpriteLoadSetScaleKeySubstitute(load.scaleLayerKeySubstitute);
+  SpriteLoadSetScaleNearest(1);
+  if (ScreenView().bytesPerPixel != 1) RendererSetRemapOnLoad(0);
   const bool ok = LoadUnpacked(set, name);
-  load.scaleKeySubstitute = substitute;
-  load.scaleNearest = nearest;
-  rs.remapToCommonOnLoad = remap;
+  SpriteLoadSetScaleKeySubstitute(substitute);
+  SpriteLoadSetScaleNearest(nearest);
+  RendererSetRemapOnLoad(remap);
   return ok;
 }
 
@@ -126,10 +126,9 @@ int SpriteSetLoadComposite(SpriteSet* target, const char* main, const char* laye
     SpriteSetDestroy(target);
     return 0;
   };
-  SpriteLoadSettings& load = SpriteLoad();
-  if (BallCircleApplies()) load.measureCircleOnLoad = 1;
+  if (BallCircleApplies()) SpriteLoadSetMeasureCircle(1);
   const int mainOk = SpriteSetLoad(&sets[0], main);
-  load.measureCircleOnLoad = 0;
+  SpriteLoadSetMeasureCircle(0);
   if (!mainOk || sets[0].frameCount > BallSetMaxFrames || !SpriteSetUnpack(&sets[0])) return fail();
   if (BallCircleApplies()) SpriteSetClipCircle(&sets[0]);
   if (given[1] && !LoadLayer1(&sets[1], names[1])) return fail();
@@ -138,7 +137,7 @@ int SpriteSetLoadComposite(SpriteSet* target, const char* main, const char* laye
   for (int32_t l = 0; l < 4; ++l)
     if (given[l] && (!FramesUsable(sets[l]) || sets[l].frameCount != sets[0].frameCount)) return fail();
   if (!BuildFrames(target, sets, given)) return fail();
-  if (Screen().bytesPerPixel >= 2 && Screen().bytesPerPixel <= 4) {
+  if (ScreenView().bytesPerPixel >= 2 && ScreenView().bytesPerPixel <= 4) {
     // Handed over: the main set lets go, so its destroy below cannot free it.
     target->paletteLut = sets[0].paletteLut;
     sets[0].paletteLut = nullptr;
@@ -148,7 +147,7 @@ int SpriteSetLoadComposite(SpriteSet* target, const char* main, const char* laye
     target->lensTable = SpriteSetBuildLens(target);
     if (!target->lensTable) return 0;
   }
-  if (given[1] && (Screen().pixelFormat == Rgb565 || Screen().pixelFormat == Rgb555)) {
+  if (given[1] && (ScreenView().pixelFormat == Rgb565 || ScreenView().pixelFormat == Rgb555)) {
     const uint8_t* palette = SpriteLoadPalette();
     for (int32_t f = 0; f < target->frameCount; ++f) {
       SpriteFrame& fr = target->frames[f];
@@ -170,9 +169,9 @@ int32_t* SpriteSetBuildLens(const SpriteSet* set) {
   if (w < 1 || h < 1) return nullptr;
   auto* table = static_cast<int32_t*>(MemAlloc(sizeof(int32_t) * size_t(w) * size_t(h)));
   if (!table) return nullptr;
-  const RendererSettings& rs = Renderer();
+  const RendererSettings& rs = RendererView();
   const double cx = rs.circleCentreScaledX, cy = rs.circleCentreScaledY, R = rs.circleRadius;
-  const int32_t sw = std::max(Screen().width, 1), sh = std::max(Screen().height, 1);
+  const int32_t sw = std::max(ScreenView().width, 1), sh = std::max(ScreenView().height, 1);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       const double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
@@ -192,7 +191,7 @@ int32_t* SpriteSetBuildLens(const SpriteSet* set) {
 
 int32_t BallSpriteFrameRadius(int32_t frame) {
   if (uint32_t(frame) >= uint32_t(SpriteRadiusTableSize)) return 0;
-  return SpritePassStateGet().ballFrameRadii[frame];
+  return SpritePassView().ballFrameRadii[frame];
 }
 
 uint32_t SpriteSetsTouch() {
@@ -214,22 +213,14 @@ uint32_t SpriteSetsTouch() {
 }
 
 void SpriteCircleSetup(int32_t x, int32_t y, int32_t r) {
-  RendererSettings& rs = Renderer();
-  rs.circleCentreX = x;
-  rs.circleCentreY = y;
-  if (Screen().artScaled) {
-    rs.circleCentreScaledX = ArtScaleValue(double(x));
-    rs.circleCentreScaledY = ArtScaleValue(double(y));
-    rs.circleRadius = ArtScaleValue(double(r));
-  } else {
-    rs.circleCentreScaledX = x;
-    rs.circleCentreScaledY = y;
-    rs.circleRadius = r;
-  }
+  if (ScreenView().artScaled)
+    RendererSetCircle(x, y, ArtScaleValue(double(x)), ArtScaleValue(double(y)), ArtScaleValue(double(r)));
+  else
+    RendererSetCircle(x, y, x, y, r);
 }
 
 int32_t PaletteNearestFree(const uint8_t* flags, int32_t index) {
-  const uint8_t* p = PaletteStateGet().gamePalette;
+  const uint8_t* p = PaletteView().gamePalette;
   const int32_t i = std::clamp(index, 0, 255);
   int32_t best = GameColourFirst, bestDistance = INT32_MAX;
   for (int32_t j = GameColourFirst; j <= GameColourLast; ++j) {

@@ -41,7 +41,7 @@ void BuildSphereTables() {
 }
 
 bool BrighterFirst(uint8_t a, uint8_t b) {
-  const uint8_t* p = PaletteStateGet().gamePalette;
+  const uint8_t* p = PaletteView().gamePalette;
   const int32_t sa = p[a * 3] + p[a * 3 + 1] + p[a * 3 + 2], sb = p[b * 3] + p[b * 3 + 1] + p[b * 3 + 2];
   if (sa != sb) return sa > sb;
   if (p[a * 3 + 1] != p[b * 3 + 1]) return p[a * 3 + 1] > p[b * 3 + 1];
@@ -115,7 +115,7 @@ void DrawSphere(const BallMapBlock* block, uint8_t key) {
   const float k = r > 0 ? (128.0f / float(r)) * float(tex.width) / 128.0f : 1.0f;
   const double u0 = double(block->u) + 0.5 + double(tex.width / 2);
   const double v0 = double(block->v) + 0.5 + double(tex.height / 2);
-  const uint8_t* map = RendererStateGet().tables.colourMapTable;
+  const uint8_t* map = RendererView().tables.colourMapTable;
   const BallSphereTables& s = g_tex.sphere;
   // Only points nearer than rl are painted, and a point is at least as far
   // as each of its offsets: the walk keeps to the square within rl.
@@ -243,7 +243,7 @@ void BallMapShade(int32_t width, int32_t height, const uint8_t* frame, uint8_t k
 void BallMapPaint(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height, uint8_t key,
                   const BallMapBlock* block) {
   if (!block || uint32_t(block->textureSlot) >= uint32_t(BallTextureSlotCount) || !src || !dst) return;
-  if (!RendererStateGet().tables.colourMapTable || width < 1 || height < 1) return;
+  if (!RendererView().tables.colourMapTable || width < 1 || height < 1) return;
   g_paint.destination = Over(dst, width, height);
   g_paint.source = Over(const_cast<uint8_t*>(src), width, height);
   DrawSphere(block, key);

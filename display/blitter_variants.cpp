@@ -9,8 +9,8 @@
 
 namespace {
 
-int32_t Pitch() { return Screen().pitch; }
-int32_t ScreenWidth() { return Screen().width; }
+int32_t Pitch() { return ScreenView().pitch; }
+int32_t ScreenWidth() { return ScreenView().width; }
 
 inline void Put16(uint8_t* d, uint16_t v) { std::memcpy(d, &v, 2); }
 inline void Put32(uint8_t* d, uint32_t v) { std::memcpy(d, &v, 4); }
@@ -37,7 +37,7 @@ void ZRows(const uint8_t* s, uint8_t* d, const int16_t* z, int32_t run, int32_t 
 
 template <class T>
 const T* Lut() {
-  return static_cast<const T*>(Blitters().currentLut);
+  return static_cast<const T*>(BlittersView().currentLut);
 }
 
 void Keyed8Rows(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows, uint8_t key, int32_t pitch) {
@@ -63,7 +63,7 @@ void ShadeRows(const uint8_t* m, uint8_t* d, uint8_t* c, int32_t run, int32_t sk
 }
 
 void ShadeChannels(uint8_t* d, uint8_t* c, uint8_t m) {
-  const uint8_t* t = RendererStateGet().tables.shade24;
+  const uint8_t* t = RendererView().tables.shade24;
   for (int32_t k = 0; k < 3; ++k) d[k] = t[d[k] * 256 + m];
   if (c) std::memcpy(c, d, 3);
 }
@@ -167,7 +167,7 @@ void ZMaskApply(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* wo
 }
 
 void BlitShade8(const uint8_t* m, uint8_t* d, uint8_t* c, int32_t run, int32_t skip, int32_t rows) {
-  const uint8_t* t = RendererStateGet().tables.shadeWork;
+  const uint8_t* t = RendererView().tables.shadeWork;
   ShadeRows(m, d, c, run, skip, rows, 1, [t](uint8_t* p, uint8_t* q, uint8_t v) {
     *p = t[*p * 256 + v];
     if (q) *q = *p;
@@ -180,7 +180,7 @@ void BlitShade24(const uint8_t* m, uint8_t* d, uint8_t* c, int32_t run, int32_t 
   ShadeRows(m, d, c, run, skip, rows, 3, ShadeChannels);
 }
 void BlitShade555(const uint8_t* m, uint8_t* d, uint8_t* c, int32_t run, int32_t skip, int32_t rows) {
-  const uint16_t* t = RendererStateGet().tables.shade15;
+  const uint16_t* t = RendererView().tables.shade15;
   ShadeRows(m, d, c, run, skip, rows, 2, [t](uint8_t* p, uint8_t* q, uint8_t v) {
     uint16_t px;
     std::memcpy(&px, p, 2);
@@ -190,7 +190,7 @@ void BlitShade555(const uint8_t* m, uint8_t* d, uint8_t* c, int32_t run, int32_t
   });
 }
 void BlitShade565(const uint8_t* m, uint8_t* d, uint8_t* c, int32_t run, int32_t skip, int32_t rows) {
-  const uint16_t* t = RendererStateGet().tables.shade16;
+  const uint16_t* t = RendererView().tables.shade16;
   ShadeRows(m, d, c, run, skip, rows, 2, [t](uint8_t* p, uint8_t* q, uint8_t v) {
     uint16_t px;
     std::memcpy(&px, p, 2);
@@ -204,8 +204,8 @@ void BlitShade(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_
                uint8_t* composition, uint8_t) {
   BlitClip c;
   if (!mask || !frame || !BlitClipRect(x, y, width, height, &c)) return;
-  const ScreenDescriptor& s = Screen();
-  const RendererTables& t = RendererStateGet().tables;
+  const ScreenDescriptor& s = ScreenView();
+  const RendererTables& t = RendererView().tables;
   const uint8_t* m = mask + c.sourceOffset;
   uint8_t* d = frame + size_t(c.y) * size_t(s.pitch) + size_t(c.x) * size_t(s.bytesPerPixel);
   uint8_t* comp = composition

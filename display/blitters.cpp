@@ -203,7 +203,7 @@ void KeyedRun24(const uint32_t* s, uint8_t* d, int32_t run, uint32_t key) {
 }
 
 uint8_t* Destination(uint8_t* frame, const BlitClip& c) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   return frame + size_t(c.y) * size_t(s.pitch) + size_t(c.x) * size_t(s.bytesPerPixel);
 }
 
@@ -405,7 +405,9 @@ const Converted* CacheFind(int32_t width, int32_t height, const uint8_t* px, con
 
 }  // namespace
 
-BlitterState& Blitters() { return g_blit; }
+const BlitterState& BlittersView() { return g_blit; }
+
+void BlittersSetLut(const void* lut) { g_blit.currentLut = lut; }
 void BlittersReset() {
   g_blit = {nullptr};
   CacheClear();
@@ -421,7 +423,7 @@ void BlitCacheNewFrame() {
 
 void BlitSpriteCached(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels, uint8_t* frame,
                       uint8_t keyIndex, const void* owner, int32_t frameIndex) {
-  const ScreenDescriptor& sc = Screen();
+  const ScreenDescriptor& sc = ScreenView();
   const int32_t b = sc.bytesPerPixel;
   // Frames wider than a run's 16 bits are drawn directly.
   if (b < 2 || b > 4 || !g_blit.currentLut || width > 65535) {
@@ -460,7 +462,7 @@ void BlitSpriteCached(int32_t x, int32_t y, int32_t width, int32_t height, const
 
 int BlitSpriteOpaqueRuns(int32_t width, int32_t height, const uint8_t* pixels, const void* owner, int32_t frameIndex,
                          BlitOpaqueRuns* out) {
-  const int32_t b = Screen().bytesPerPixel;
+  const int32_t b = ScreenView().bytesPerPixel;
   if (b < 2 || b > 4 || !g_blit.currentLut || width > 65535 || !pixels || !owner) return 0;
   const Converted* cv = CacheFind(width, height, pixels, g_blit.currentLut, b, owner, frameIndex, true);
   if (!cv) return 0;
@@ -469,7 +471,7 @@ int BlitSpriteOpaqueRuns(int32_t width, int32_t height, const uint8_t* pixels, c
 }
 
 int BlitClipRect(int32_t x, int32_t y, int32_t width, int32_t height, BlitClip* out) {
-  const RendererRect& c = Renderer().drawClip;
+  const RendererRect& c = RendererView().drawClip;
   if (x > c.right || y > c.bottom) return 0;
   int64_t x1 = int64_t(x) + width - 1, y1 = int64_t(y) + height - 1, s = 0;
   int64_t x0 = x, y0 = y;
@@ -479,37 +481,37 @@ int BlitClipRect(int32_t x, int32_t y, int32_t width, int32_t height, BlitClip* 
   if (y1 > c.bottom) y1 = c.bottom;
   if (x1 < c.left || y1 < c.top) return 0;
   const int64_t run = x1 - x0 + 1, rows = y1 - y0 + 1;
-  if (run < 1 || rows < 1 || run > Screen().width) return 0;
+  if (run < 1 || rows < 1 || run > ScreenView().width) return 0;
   // A clip wider than the screen would send the loops outside the frame.
-  if (x0 < 0 || y0 < 0 || x1 >= Screen().width || y1 >= Screen().height) return 0;
+  if (x0 < 0 || y0 < 0 || x1 >= ScreenView().width || y1 >= ScreenView().height) return 0;
   *out = {int32_t(s), int32_t(width - run), int32_t(x0), int32_t(y0), int32_t(run), int32_t(rows)};
   return 1;
 }
 
 void BlitKeyed8(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows, uint8_t key) {
-  SpriteRows<Put8>(s, d, run, skip, rows, key, nullptr, Screen().pitch);
+  SpriteRows<Put8>(s, d, run, skip, rows, key, nullptr, ScreenView().pitch);
 }
 void BlitLut16(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows) {
-  SpriteRows<Put16>(s, d, run, skip, rows, 0, static_cast<const uint16_t*>(g_blit.currentLut), Screen().pitch);
+  SpriteRows<Put16>(s, d, run, skip, rows, 0, static_cast<const uint16_t*>(g_blit.currentLut), ScreenView().pitch);
 }
 void BlitLut32(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows) {
-  SpriteRows<Put32>(s, d, run, skip, rows, 0, static_cast<const uint32_t*>(g_blit.currentLut), Screen().pitch);
+  SpriteRows<Put32>(s, d, run, skip, rows, 0, static_cast<const uint32_t*>(g_blit.currentLut), ScreenView().pitch);
 }
 void BlitLut24(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows) {
-  SpriteRows<Put24>(s, d, run, skip, rows, 0, static_cast<const uint32_t*>(g_blit.currentLut), Screen().pitch);
+  SpriteRows<Put24>(s, d, run, skip, rows, 0, static_cast<const uint32_t*>(g_blit.currentLut), ScreenView().pitch);
 }
 
 void BlitKeyed565(const uint16_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows) {
-  NativeRows<uint16_t>(s, d, run, skip, rows, NativeKey565, Screen().pitch, KeyedRun<uint16_t>);
+  NativeRows<uint16_t>(s, d, run, skip, rows, NativeKey565, ScreenView().pitch, KeyedRun<uint16_t>);
 }
 void BlitKeyed555(const uint16_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows) {
-  NativeRows<uint16_t>(s, d, run, skip, rows, NativeKey555, Screen().pitch, KeyedRun<uint16_t>);
+  NativeRows<uint16_t>(s, d, run, skip, rows, NativeKey555, ScreenView().pitch, KeyedRun<uint16_t>);
 }
 void BlitKeyed32(const uint32_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows) {
-  NativeRows<uint32_t>(s, d, run, skip, rows, NativeKey32, Screen().pitch, KeyedRun<uint32_t>);
+  NativeRows<uint32_t>(s, d, run, skip, rows, NativeKey32, ScreenView().pitch, KeyedRun<uint32_t>);
 }
 void BlitKeyed24(const uint32_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows) {
-  NativeRows<uint32_t>(s, d, run, skip, rows, NativeKey32, Screen().pitch, KeyedRun24);
+  NativeRows<uint32_t>(s, d, run, skip, rows, NativeKey32, ScreenView().pitch, KeyedRun24);
 }
 
 void BlitSprite(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels, uint8_t* frame,
@@ -518,7 +520,7 @@ void BlitSprite(int32_t x, int32_t y, int32_t width, int32_t height, const uint8
   if (!pixels || !frame || !BlitClipRect(x, y, width, height, &c)) return;
   const uint8_t* s = pixels + c.sourceOffset;
   uint8_t* d = Destination(frame, c);
-  switch (Screen().bytesPerPixel) {
+  switch (ScreenView().bytesPerPixel) {
     case 4:
       if (g_blit.currentLut) BlitLut32(s, d, c.run, c.sourceSkip, c.rows);
       break;
@@ -536,7 +538,7 @@ void BlitSpriteZ(int32_t x, int32_t y, int32_t width, int32_t height, const uint
                  const int16_t* depth, uint8_t keyIndex, int16_t z) {
   BlitClip c;
   if (!pixels || !frame || !depth || !BlitClipRect(x, y, width, height, &c)) return;
-  const ScreenDescriptor& sc = Screen();
+  const ScreenDescriptor& sc = ScreenView();
   const uint8_t* s = pixels + c.sourceOffset;
   uint8_t* d = Destination(frame, c);
   const int16_t* zp = depth + size_t(c.y) * size_t(sc.width) + size_t(c.x);
@@ -557,7 +559,7 @@ void BlitSpriteZ(int32_t x, int32_t y, int32_t width, int32_t height, const uint
 }
 
 void BlitNative16(int32_t x, int32_t y, int32_t width, int32_t height, const uint16_t* source, uint8_t* frame) {
-  const PixelFormat f = Screen().pixelFormat;
+  const PixelFormat f = ScreenView().pixelFormat;
   if (f != Rgb565 && f != Rgb555) return;
   BlitClip c;
   if (!source || !frame || !BlitClipRect(x, y, width, height, &c)) return;
@@ -569,12 +571,12 @@ void BlitNative16(int32_t x, int32_t y, int32_t width, int32_t height, const uin
 
 void BlitNative32(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* source, uint8_t* frame) {
   BlitClip c;
-  if (Screen().pixelFormat != Rgb32 || !source || !frame || !BlitClipRect(x, y, width, height, &c)) return;
+  if (ScreenView().pixelFormat != Rgb32 || !source || !frame || !BlitClipRect(x, y, width, height, &c)) return;
   BlitKeyed32(source + c.sourceOffset, Destination(frame, c), c.run, c.sourceSkip, c.rows);
 }
 
 void BlitNative24(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* source, uint8_t* frame) {
   BlitClip c;
-  if (Screen().pixelFormat != Rgb24 || !source || !frame || !BlitClipRect(x, y, width, height, &c)) return;
+  if (ScreenView().pixelFormat != Rgb24 || !source || !frame || !BlitClipRect(x, y, width, height, &c)) return;
   BlitKeyed24(source + c.sourceOffset, Destination(frame, c), c.run, c.sourceSkip, c.rows);
 }

@@ -23,7 +23,9 @@ struct BlitterState {
   // u32 (0x00RRGGBB in the screen's channel positions) on 3- and 4-byte ones.
   const void* currentLut;
 };
-BlitterState& Blitters();
+const BlitterState& BlittersView();
+// The lookup the next high-colour draws go through (null: they draw nothing).
+void BlittersSetLut(const void* lut);
 // Also drops every converted copy.
 void BlittersReset();
 

@@ -389,7 +389,7 @@ void ProgressBarReset() { g_progress = {-1, -1}; }
 
 int ProgressBarLoad(const char* name, int32_t slot) {
   if (slot >= 0 && slot < ImageSlotCount && ImageSlotLoad(slot, name, nullptr, 0, 0) &&
-      ImageSlots().slots[slot].frameCount >= 3) {
+      ImageSlotsView().slots[slot].frameCount >= 3) {
     g_progress.slot = slot;
     return 1;
   }
@@ -402,8 +402,8 @@ void ProgressBarSet(int32_t percent) {
   if (g_progress.slot < 0 || g_progress.slot >= ImageSlotCount || percent == g_progress.percent) return;
   const int32_t p = percent <= 0 ? 0 : percent > 100 ? 100 : percent;
   g_progress.percent = p;
-  ImageSlot& s = ImageSlots().slots[g_progress.slot];
-  s.currentFrame = 2;
+  const ImageSlot& s = ImageSlotsView().slots[g_progress.slot];
+  ImageSlotSetFrame(g_progress.slot, 2);
   if (s.frames[0] && s.frames[1] && s.frames[2] && s.width > 0 && s.height > 0) {
     const size_t bpp = size_t(ImageSlotFrameBytes());
     const int32_t filled = int32_t(double(s.width) * 0.01 * p + 0.5);

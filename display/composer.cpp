@@ -24,11 +24,11 @@ ComposerState g_c = [] {
 }();
 
 int32_t Pages() {
-  const int32_t n = Renderer().pageCount;
+  const int32_t n = RendererView().pageCount;
   return n < 1 ? 1 : n > DirtyPageMax ? DirtyPageMax : n;
 }
 
-bool CompositionKept() { return Renderer().compositionOn && Screen().composition; }
+bool CompositionKept() { return RendererView().compositionOn && ScreenView().composition; }
 
 // The frame rectangle of a valid object: right and bottom one past.
 DirtyRect ObjectRect(const SpriteObject* o) {
@@ -38,10 +38,10 @@ DirtyRect ObjectRect(const SpriteObject* o) {
   return {left, top, int32_t(uint32_t(left) + uint32_t(f.width)), int32_t(uint32_t(top) + uint32_t(f.height))};
 }
 
-void SetClip(const SpriteObject* o) { Renderer().drawClip = {o->clip[0], o->clip[1], o->clip[2], o->clip[3]}; }
+void SetClip(const SpriteObject* o) { RendererSetDrawClip({o->clip[0], o->clip[1], o->clip[2], o->clip[3]}); }
 
 void SetLut(const SpriteObject* o) {
-  if (Screen().bytesPerPixel >= 2) Blitters().currentLut = o->paletteLut ? o->paletteLut : o->sprite->paletteLut;
+  if (ScreenView().bytesPerPixel >= 2) BlittersSetLut(o->paletteLut ? o->paletteLut : o->sprite->paletteLut);
 }
 
 // The plain pixels of the object's frame, decoding a packed one; null when
@@ -110,12 +110,12 @@ constexpr int64_t kCoverMinArea = 20000;
 // when its set holds it decoded already (nothing is decoded twice). A draw
 // callback could change anything in the frame, so none is looked at then.
 bool BuildCover() {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (s.bytesPerPixel < 2 || s.height > RectCoverRows) return false;
   for (int32_t i = 0; i < g_c.orderCount; ++i)
     if (SpriteObjectAt(g_c.order[i].index)->drawCallback) return false;
-  const RendererRect clip = Renderer().drawClip;
-  const void* lut = Blitters().currentLut;
+  const RendererRect clip = RendererView().drawClip;
+  const void* lut = BlittersView().currentLut;
   bool any = false;
   for (int32_t i = 0; i < g_c.orderCount; ++i) {
     SpriteObject* o = SpriteObjectAt(g_c.order[i].index);
@@ -147,8 +147,8 @@ bool BuildCover() {
           RectCoverAdd(&g_cover, c.y + row - row0, uint32_t(c.x + start - col0) * b, uint32_t(c.x + end - col0) * b);
       }
   }
-  Renderer().drawClip = clip;
-  Blitters().currentLut = lut;
+  RendererSetDrawClip(clip);
+  BlittersSetLut(lut);
   return any;
 }
 
@@ -157,12 +157,12 @@ bool BuildCover() {
 // full copies that follow repair only the page, so without this the old
 // sprites would show again at the next shake.
 void RepairStaleComposition() {
-  const ScreenDescriptor& s = Screen();
-  DirtyRectState& d = DirtyRects();
+  const ScreenDescriptor& s = ScreenView();
+  const DirtyRectState& d = DirtyRectsView();
   if (d.overflowed || g_c.compositionStale) {
     if (CompositionKept())
       std::memcpy(s.composition, s.background, size_t(s.width) * size_t(s.height) * size_t(s.bytesPerPixel));
-    d.overflowed = 0;
+    DirtyRectsClearOverflow();
     g_c.compositionStale = 0;
   }
 }
@@ -170,10 +170,9 @@ void RepairStaleComposition() {
 // A shaken frame: the sprites go into the composition buffer, which is
 // copied displaced into the frame.
 void ComposeShaken() {
-  RendererSettings& rs = Renderer();
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const bool comp = CompositionKept();
-  rs.fullRedrawCount = rs.pageCount;
+  RendererRequestFullRedrawPages();
   FrameRestoreDirty();
   RefreshImageSlots();
   DrawOrderBuild();
@@ -181,11 +180,9 @@ void ComposeShaken() {
     RestoreCompositionUnderEffects();
     uint8_t* frame = s.frameBuffer;
     const int32_t pitch = s.pitch;
-    s.frameBuffer = s.composition;
-    s.pitch = s.width * s.bytesPerPixel;
+    ScreenSetFrame(s.composition, s.width * s.bytesPerPixel);
     Passes();
-    s.frameBuffer = frame;
-    s.pitch = pitch;
+    ScreenSetFrame(frame, pitch);
     g_c.compositionStale = 1;
   }
   Menus();
@@ -193,13 +190,28 @@ void ComposeShaken() {
 }
 
 void ScreenBlit() {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   GdiBlitRect(0, 0, s.width - 1, s.height - 1);
 }
 
 }  // namespace
 
-ComposerState& Composer() { return g_c; }
+const ComposerState& ComposerView() { return g_c; }
+
+ComposerHooks ComposerSetHooks(const ComposerHooks& hooks) {
+  const ComposerHooks previous{g_c.menuDrawAll, g_c.startupPictureUp};
+  g_c.menuDrawAll = hooks.menuDrawAll;
+  g_c.startupPictureUp = hooks.startupPictureUp;
+  return previous;
+}
+
+void ComposerSetWindowed(int on) { g_c.windowed = on ? 1 : 0; }
+
+int ComposerTakePaletteClear() {
+  if (!g_c.paletteClearPending) return 0;
+  g_c.paletteClearPending = 0;
+  return 1;
+}
 
 void ComposerReset() {
   ComposerState kept = g_c;
@@ -232,7 +244,7 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
     return;
   }
   if (!SpriteObjectFrameValid(o)) return;
-  RendererSettings& rs = Renderer();
+  const RendererSettings& rs = RendererView();
   SetLut(o);
   const DirtyRect r = ObjectRect(o);
   if (pass == 0 && rs.fullRedrawCount <= rs.pageCount) DirtyRectAdd(r);
@@ -243,12 +255,12 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
   }
   SpriteSet* set = o->sprite;
   const SpriteFrame& f = set->frames[o->frame];
-  uint8_t* target = Screen().frameBuffer;
+  uint8_t* target = ScreenView().frameBuffer;
   if (o->effect) {
     if (!set->workBuffer || set->packing != FramePackingNone) return;
     // Layer buffer 1 (layer[0]) is the shade mask: only a frame with one has an effect source.
     const uintptr_t source = pass == 1 && f.layer[0] ? reinterpret_cast<uintptr_t>(o->effectSource) : 0;
-    rs.currentEffectSource = source;
+    RendererSetEffectSource(source);
     if (pass == 1 && !source) return;
     auto* work = static_cast<uint8_t*>(set->workBuffer);
     if (source && CompositionKept()) {
@@ -259,7 +271,7 @@ void SpriteObjectDraw(SpriteObject* o, int32_t pass) {
         ZMaskApply(r.left, r.top, f.width, f.height, work, o->zBuffer, f.keyIndex,
                    int16_t(int64_t(o->layer) + rs.effectDepthOffset));
       NoteCompositionDrawn();
-      BlitShade(r.left, r.top, f.width, f.height, work, target, Screen().composition, f.keyIndex);
+      BlitShade(r.left, r.top, f.width, f.height, work, target, ScreenView().composition, f.keyIndex);
       return;
     }
     const uint8_t* pixels = f.pixels;
@@ -278,17 +290,17 @@ void SpriteObjectStamp(SpriteObject* o) {
   if (!o) return;
   const int32_t i = int32_t(o - SpriteObjectTable());
   if (i >= 0 && i < SpriteObjectCount) {
-    const int64_t n = int64_t(g_c.repaintCounts[i]) + Renderer().pageCount;
-    g_c.repaintCounts[i] = int32_t(n > Renderer().pageCount ? Renderer().pageCount : n);
+    const int64_t n = int64_t(g_c.repaintCounts[i]) + RendererView().pageCount;
+    g_c.repaintCounts[i] = int32_t(n > RendererView().pageCount ? RendererView().pageCount : n);
   }
   if (g_c.windowed) {
     DirtyRect r;
     if (SpriteObjectGetRect(o, &r)) GdiDirtyAdd(&r);
   }
   if (!SpriteObjectFrameValid(o)) return;
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const int32_t pitch = s.pitch;
-  s.pitch = s.width * s.bytesPerPixel;
+  ScreenSetFrame(s.frameBuffer, s.width * s.bytesPerPixel);
   SetLut(o);
   SetClip(o);
   if (o->rotation) {
@@ -296,13 +308,13 @@ void SpriteObjectStamp(SpriteObject* o) {
     // background's pitch that would smear the page, so a turned object is
     // stamped where every stamp goes.
     uint8_t* frame = s.frameBuffer;
-    s.frameBuffer = s.background;
+    ScreenSetFrame(s.background, s.pitch);
     DrawRotatedOrQuad(o);
     if (CompositionKept()) {
-      s.frameBuffer = s.composition;
+      ScreenSetFrame(s.composition, s.pitch);
       DrawRotatedOrQuad(o);
     }
-    s.frameBuffer = frame;
+    ScreenSetFrame(frame, s.pitch);
   } else {
     const DirtyRect r = ObjectRect(o);
     if (const uint8_t* pixels = FramePixels(o)) {
@@ -310,14 +322,14 @@ void SpriteObjectStamp(SpriteObject* o) {
       if (CompositionKept()) Blit(o, r, pixels, s.composition);
     }
   }
-  s.pitch = pitch;
+  ScreenSetFrame(s.frameBuffer, pitch);
 }
 
 void SpriteObjectRestoreComposition(SpriteObject* o) {
   if (!o || !SpriteObjectFrameValid(o)) return;
   SetClip(o);
   const DirtyRect r = ObjectRect(o);
-  RectCopyBuffer(Screen().background, Screen().composition, r);
+  RectCopyBuffer(ScreenView().background, ScreenView().composition, r);
 }
 
 void FrameRestoreDirty() { RestoreDirty(nullptr); }
@@ -325,9 +337,9 @@ void FrameRestoreDirty() { RestoreDirty(nullptr); }
 namespace {
 
 void RestoreDirty(const RectCover* cover) {
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   SpriteObject* t = SpriteObjectTable();
-  DirtyRectState& d = DirtyRects();
+  const DirtyRectState& d = DirtyRectsView();
   const int32_t pages = Pages();
   const bool comp = CompositionKept() && g_c.compositionDrawn > 0;
   if (g_c.compositionDrawn > 0) g_c.compositionDrawn--;
@@ -373,7 +385,7 @@ void RestoreDirty(const RectCover* cover) {
 
 void FrameCopyBackground(uint8_t* frame, const uint8_t* background, int32_t width, int32_t height, int32_t pitch) {
   if (!frame || !background || width <= 0 || height <= 0) return;
-  const size_t row = size_t(width) * size_t(Screen().bytesPerPixel);
+  const size_t row = size_t(width) * size_t(ScreenView().bytesPerPixel);
   if (size_t(pitch) == row) {
     std::memcpy(frame, background, row * size_t(height));
     return;
@@ -382,11 +394,11 @@ void FrameCopyBackground(uint8_t* frame, const uint8_t* background, int32_t widt
 }
 
 void FrameCopyShaken(uint8_t* frame, const uint8_t* composition) {
-  RendererState& r = RendererStateGet();
-  const RendererSettings& rs = r.settings;
-  r.shakeX = std::clamp(r.shakeX, -std::abs(rs.shakeLimitX), std::abs(rs.shakeLimitX));
-  r.shakeY = std::clamp(r.shakeY, -std::abs(rs.shakeLimitY), std::abs(rs.shakeLimitY));
-  const ScreenDescriptor& s = Screen();
+  const RendererState& r = RendererView();
+  const RendererSettings& rs = r;
+  RendererSetShake(std::clamp(r.shakeX, -std::abs(rs.shakeLimitX), std::abs(rs.shakeLimitX)),
+                   std::clamp(r.shakeY, -std::abs(rs.shakeLimitY), std::abs(rs.shakeLimitY)));
+  const ScreenDescriptor& s = ScreenView();
   if (!frame || !composition) return;
   const int32_t b = s.bytesPerPixel, w = s.width;
   const size_t row = size_t(w) * size_t(b);
@@ -411,7 +423,7 @@ void FrameCopyShaken(uint8_t* frame, const uint8_t* composition) {
 }
 
 void FrameShiftUp(uint8_t* frame, const uint8_t* source, int32_t n) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!frame || !source || n < 1 || n >= s.height / 2) return;
   const size_t row = size_t(s.width) * size_t(s.bytesPerPixel);
   if (size_t(s.pitch) == row) {
@@ -424,14 +436,14 @@ void FrameShiftUp(uint8_t* frame, const uint8_t* source, int32_t n) {
 }
 
 void FrameClearBottom(uint8_t* frame, int32_t n) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!frame || n < 1 || n >= s.height / 2) return;
   const size_t row = size_t(s.width) * size_t(s.bytesPerPixel);
   for (int32_t y = s.height - n; y < s.height; ++y) std::memset(frame + size_t(y) * size_t(s.pitch), 0, row);
 }
 
 void FrameShiftLeft(uint8_t* frame, const uint8_t* source, int32_t n) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!frame || !source || n < 1 || n >= s.width / 2) return;
   const size_t b = size_t(s.bytesPerPixel), row = size_t(s.width) * b;
   for (int32_t y = 0; y < s.height; ++y) {
@@ -442,7 +454,7 @@ void FrameShiftLeft(uint8_t* frame, const uint8_t* source, int32_t n) {
 }
 
 void FrameShiftRight(uint8_t* frame, const uint8_t* source, int32_t n) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!frame || !source || n < 1 || n >= s.width / 2) return;
   const size_t b = size_t(s.bytesPerPixel), row = size_t(s.width) * b;
   for (int32_t y = 0; y < s.height; ++y) {
@@ -455,10 +467,10 @@ void FrameShiftRight(uint8_t* frame, const uint8_t* source, int32_t n) {
 int FrameRenderFullScreen() {
   if (!DisplayBeginFrame()) return 0;
   BlitCacheNewFrame();
-  RendererState& r = RendererStateGet();
-  RendererSettings& rs = r.settings;
-  ScreenDescriptor& s = Screen();
-  DirtyRectState& d = DirtyRects();
+  const RendererState& r = RendererView();
+  const RendererSettings& rs = r;
+  const ScreenDescriptor& s = ScreenView();
+  const DirtyRectState& d = DirtyRectsView();
   const bool comp = CompositionKept();
   RepairStaleComposition();
   if (r.shakeX != 0 || r.shakeY != 0) {
@@ -466,7 +478,7 @@ int FrameRenderFullScreen() {
   } else {
     if (rs.fullRedrawCount > 0) {
       FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);
-      rs.fullRedrawCount--;
+      RendererFullRedrawDone();
       DirtyListClear(d.currentPage);
       DrawOrderBuild();
     } else {
@@ -480,7 +492,7 @@ int FrameRenderFullScreen() {
     Menus();
   }
   DisplayEndFrame();
-  d.currentPage = (d.currentPage + 1) % Pages();
+  DirtyPageAdvance(Pages());
   return 1;
 }
 
@@ -489,13 +501,13 @@ int FrameRender() {
   return FrameRenderFullScreen();
 }
 
-int FrameWindowed() { return g_c.windowed && GdiSurfaceStateGet().dib ? 1 : 0; }
+int FrameWindowed() { return g_c.windowed && GdiSurfaceView().dib ? 1 : 0; }
 
 int FrameRenderWindowed() {
-  RendererState& r = RendererStateGet();
-  RendererSettings& rs = r.settings;
-  ScreenDescriptor& s = Screen();
-  DirtyRectState& d = DirtyRects();
+  const RendererState& r = RendererView();
+  const RendererSettings& rs = r;
+  const ScreenDescriptor& s = ScreenView();
+  const DirtyRectState& d = DirtyRectsView();
   if (!s.frameBuffer || !s.background) return 0;
   BlitCacheNewFrame();
   const bool comp = CompositionKept();
@@ -510,7 +522,7 @@ int FrameRenderWindowed() {
     Passes();
     Menus();
     ScreenBlit();
-    rs.fullRedrawCount--;
+    RendererFullRedrawDone();
     DirtyListClear(d.currentPage);
   } else {
     FrameRestoreDirty();
@@ -534,7 +546,7 @@ int FrameRenderWindowed() {
 }
 
 void FrameRenderArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!s.frameBuffer || !s.background) return;
   BlitCacheNewFrame();
   FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);

@@ -31,9 +31,22 @@ struct ComposerState {
   void (*menuDrawAll)();
   int (*startupPictureUp)();
 };
-ComposerState& Composer();
+const ComposerState& ComposerView();
 // Initial state; the hooks are kept.
 void ComposerReset();
+
+// What the layer above draws into every frame; the shell installs it at
+// start-up. Null entries draw nothing. Returns the table installed before.
+struct ComposerHooks {
+  void (*menuDrawAll)();
+  int (*startupPictureUp)();  // 1 while the start-up picture covers the screen (no menus then)
+};
+ComposerHooks ComposerSetHooks(const ComposerHooks& hooks);
+// The windowed presentation on (the GDI side made a DIB for the frame) or off.
+void ComposerSetWindowed(int on);
+// 1 once after a reset: the first frame of an 8-bit screen clears it and
+// uploads the palette.
+int ComposerTakePaletteClear();
 
 // Composes and presents one frame: 1, or 0 when the page could not be
 // locked (nothing drawn, the page does not advance).

@@ -1,4 +1,5 @@
 #include "display/display.h"
+#include "display/display_testing.h"
 
 #include <cstring>
 
@@ -69,17 +70,16 @@ void ReleaseChainAndPalette(DisplayDevice* dev) {
 // then one outside video memory.
 int MakeFlipChain(DisplayDevice* dev) {
   DisplayState& s = g_display;
-  RendererSettings& r = Renderer();
   if (s.noVideoMemory) {
     DebugTrace("NoVideoMemory");
     s.backBufferRequest = 1;
-    r.pageCount = 2;
+    RendererSetPageCount(2);
     return dev->CreateFlipChain(1, 0);
   }
-  r.pageCount = s.backBufferRequest + 1;
+  RendererSetPageCount(s.backBufferRequest + 1);
   if (dev->CreateFlipChain(s.backBufferRequest, 1)) return 1;
   s.backBufferRequest = 1;
-  r.pageCount = 2;
+  RendererSetPageCount(2);
   if (dev->CreateFlipChain(1, 1)) return 1;
   return dev->CreateFlipChain(1, 0);
 }
@@ -105,7 +105,11 @@ void MakeRampPalette(DisplayDevice* dev) {
 
 }  // namespace
 
-DisplayState& DisplayStateGet() { return g_display; }
+const DisplayState& DisplayView() { return g_display; }
+
+DisplayState& DisplayStateForTest() { return g_display; }
+
+void DisplaySetBackBufferRequest(int32_t pages) { g_display.backBufferRequest = pages; }
 
 void DisplayStateReset() {
   delete g_display.gdiCaptureBitmap;
@@ -163,12 +167,10 @@ int DisplaySetMode(int32_t width, int32_t height, int32_t bits) {
     else return 0;
     if (!dev->SetMode(width, height, bits)) return 0;
   }
-  ScreenDescriptor& sd = Screen();
-  sd.width = width;
-  sd.height = height;
+  ScreenSetSize(width, height);
   if (s.windowedMode) {
     s.backBufferRequest = 0;
-    Renderer().pageCount = 1;
+    RendererSetPageCount(1);
     // No flip chain ever takes the screen: the window shows what GDI paints.
     dev->HandOverToDialog();
     return 1;
@@ -183,17 +185,16 @@ int DisplaySetMode(int32_t width, int32_t height, int32_t bits) {
   if (format.bitCount > 8) {
     // Only the format's facts change: the losses, the art scale and the
     // pitch keep what the descriptor's set-up gave them.
-    ScreenDescriptorApplyMode(&sd, width, height, int32_t(format.bitCount), format.redMask, format.greenMask,
-                              format.blueMask);
+    ScreenApplyMode(width, height, int32_t(format.bitCount), format.redMask, format.greenMask, format.blueMask);
   } else {
-    ScreenDescriptorApplyMode(&sd, width, height, 8, 0, 0, 0);
+    ScreenApplyMode(width, height, 8, 0, 0, 0);
     MakeRampPalette(dev);
   }
   return 1;
 }
 
 int DisplaySetModeForFormat() {
-  const ScreenDescriptor& sd = Screen();
+  const ScreenDescriptor& sd = ScreenView();
   static const char* const kFail[5] = {"DDSetMode Fail 4", "DDSetMode 15 bit Fail 3_1/15", "DDSetMode Fail 3/16",
                                        "DDSetMode Fail 2", "DDSetMode Fail 1"};
   // Mended: a format outside the five used to set no mode and still report
@@ -214,11 +215,11 @@ int DisplayBeginFrame() {
   if (!d || !st.directDraw || !st.primary || !st.backBuffer) return 0;
   if (d->IsLost()) {
     d->Restore();
-    Renderer().fullRedrawCount = 3;
+    RendererRequestFullRedraw();
   }
   DisplayLockInfo lock;
   if (!d->Lock(&lock)) return 0;
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   // A page smaller than the screen the renderer was set up for would be
   // drawn past its end; such a page is not drawn at all.
   if (!lock.pixels || lock.width < s.width || lock.height < s.height) {
@@ -226,9 +227,7 @@ int DisplayBeginFrame() {
     return 0;
   }
   const int32_t row = s.width * s.bytesPerPixel;
-  s.pitch = lock.pitch < row ? row : lock.pitch;
-  s.frameBytes = s.height * s.pitch;
-  s.frameBuffer = s.surfaceBuffer = lock.pixels;
+  ScreenSetSurface(lock.pixels, lock.pitch < row ? row : lock.pitch);
   return 1;
 }
 
@@ -240,7 +239,7 @@ void DisplayEndFrame() {
   d->Flip();
 }
 
-int DisplayIsPalette8() { return g_display.palette && Screen().pixelFormat == Indexed8 ? 1 : 0; }
+int DisplayIsPalette8() { return g_display.palette && ScreenView().pixelFormat == Indexed8 ? 1 : 0; }
 
 void DisplayUploadPalette(int clear) {
   DisplayDevice* d = DisplayDeviceGet();
@@ -248,10 +247,10 @@ void DisplayUploadPalette(int clear) {
   if (!d || !st.palette) return;
   if (clear) {
     if (!DisplayBeginFrame()) return;
-    std::memset(Screen().frameBuffer, 0, size_t(Screen().frameBytes));
+    std::memset(ScreenView().frameBuffer, 0, size_t(ScreenView().frameBytes));
     DisplayEndFrame();
   }
-  const uint8_t* pal = PaletteStateGet().gamePalette;
+  const uint8_t* pal = PaletteView().gamePalette;
   for (int i = GameColourFirst; i <= GameColourLast; ++i) {
     st.paletteEntries[i].red = pal[i * 3];
     st.paletteEntries[i].green = pal[i * 3 + 1];
@@ -267,13 +266,13 @@ void DisplayReattachPalette() {
 
 void DisplayGdiHandover(int enter) {
   DisplayState& st = g_display;
-  Renderer().fullRedrawCount = 3;
+  RendererRequestFullRedraw();
   if (enter) {
     DisplayDevice* d = DisplayDeviceGet();
     if (!d || !st.directDraw) return;
     d->HandOverToDialog();
     st.gdiHandoverDepth++;
-    const ScreenDescriptor& s = Screen();
+    const ScreenDescriptor& s = ScreenView();
     if (!st.gdiCaptureBitmap) {
       st.gdiCaptureBitmap = new GdiBitmap;
       const int w = s.width > 0 ? s.width : 0, h = s.height > 0 ? s.height : 0;

@@ -40,7 +40,9 @@ struct DisplayState {
   GdiBitmap* gdiCaptureBitmap;    // the last frame while handed over
   DisplayPaletteEntry paletteEntries[256];  // DisplayPaletteEntries
 };
-DisplayState& DisplayStateGet();
+const DisplayState& DisplayView();
+// Back pages the next mode set asks for (2 from a reset; the start-up asks for 1).
+void DisplaySetBackBufferRequest(int32_t pages);
 // Back to the initial state (the capture freed, the flags cleared). The
 // device is not touched: DisplayShutdown gives it back.
 void DisplayStateReset();

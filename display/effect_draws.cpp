@@ -22,7 +22,7 @@ const SpriteFrame* EffectFrame(const SpriteObject* o) {
 int32_t Left(const SpriteObject* o, const SpriteFrame& f) { return int32_t(int64_t(o->x) - f.hotspotX); }
 int32_t Top(const SpriteObject* o, const SpriteFrame& f) { return int32_t(int64_t(o->y) - f.hotspotY); }
 
-void SetClip(const SpriteObject* o) { Renderer().drawClip = {o->clip[0], o->clip[1], o->clip[2], o->clip[3]}; }
+void SetClip(const SpriteObject* o) { RendererSetDrawClip({o->clip[0], o->clip[1], o->clip[2], o->clip[3]}); }
 
 }  // namespace
 
@@ -30,8 +30,8 @@ void DrawEffectLayers(SpriteObject* o, uint8_t* work) {
   const SpriteFrame* fp = EffectFrame(o);
   if (!fp || !work) return;
   const SpriteFrame& f = *fp;
-  const RendererTables& t = RendererStateGet().tables;
-  const ScreenDescriptor& s = Screen();
+  const RendererTables& t = RendererView().tables;
+  const ScreenDescriptor& s = ScreenView();
   const int32_t w = f.width;
   for (int32_t y = 0; y < f.height; ++y) SpanKeyed8(f.pixels + y * w, work + y * w, w, f.keyIndex);
   if (o->ballMap.radius > 0) BallMapPaint(f.pixels, work, w, f.height, f.keyIndex, &o->ballMap);
@@ -62,14 +62,14 @@ void DrawShadowLayer(SpriteObject* o, int32_t dx, int32_t dy) {
   if (!fp || !fp->layer[0]) return;
   const SpriteFrame& f = *fp;
   SetClip(o);
-  const RendererRect& c = Renderer().drawClip;
+  const RendererRect& c = RendererView().drawClip;
   const int64_t left = Left(o, f), top = Top(o, f);
   // The offset may move the shadow up to the clip's edges, not past them.
   const int64_t x = std::clamp<int64_t>(left + dx, std::min<int64_t>(left, c.left),
                                         std::max<int64_t>(left, int64_t(c.right) - f.width + 1));
   const int64_t y = std::clamp<int64_t>(top + dy, std::min<int64_t>(top, c.top),
                                         std::max<int64_t>(top, int64_t(c.bottom) - f.height + 1));
-  BlitShade(int32_t(x), int32_t(y), f.width, f.height, f.layer[0], Screen().frameBuffer, Screen().composition,
+  BlitShade(int32_t(x), int32_t(y), f.width, f.height, f.layer[0], ScreenView().frameBuffer, ScreenView().composition,
             f.keyIndex);
 }
 
@@ -77,14 +77,14 @@ void DrawEffectComposite(SpriteObject* o, int32_t shadowDx, int32_t shadowDy) {
   const SpriteFrame* fp = EffectFrame(o);
   if (!fp) return;
   const SpriteFrame& f = *fp;
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   auto* work = static_cast<uint8_t*>(o->sprite->workBuffer);
   std::memset(work, f.keyIndex, size_t(f.width) * size_t(f.height));
   SetClip(o);
   const int32_t left = Left(o, f), top = Top(o, f);
   BlitClip c;
   const bool clipped = BlitClipRect(left, top, f.width, f.height, &c) != 0;
-  if (clipped && s.bytesPerPixel == 1 && s.composition && Renderer().compositionOn)
+  if (clipped && s.bytesPerPixel == 1 && s.composition && RendererView().compositionOn)
     GrabRows8Buffer(s.composition + size_t(c.y) * size_t(s.width) + size_t(c.x), work + c.sourceOffset, c.run,
                     c.sourceSkip, c.rows);
   DrawEffectLayers(o, work);

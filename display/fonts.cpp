@@ -101,15 +101,15 @@ struct FontInit {
 // The strip keeps its stored size and skips the colour-table work: text is
 // printed from it byte by byte, never drawn as it stands.
 struct UnscaledLoad {
-  uint32_t artScaled = Screen().artScaled;
-  uint32_t highColour = SpriteLoad().highColourScreen;
+  uint32_t artScaled = ScreenView().artScaled;
+  uint32_t highColour = SpriteSetsView().load.highColourScreen;
   UnscaledLoad() {
-    Screen().artScaled = 0;
-    SpriteLoad().highColourScreen = 0;
+    ScreenSetArtScaled(0);
+    SpriteLoadSetHighColour(0);
   }
   ~UnscaledLoad() {
-    Screen().artScaled = artScaled;
-    SpriteLoad().highColourScreen = highColour;
+    ScreenSetArtScaled(artScaled);
+    SpriteLoadSetHighColour(highColour);
   }
 };
 

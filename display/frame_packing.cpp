@@ -121,7 +121,7 @@ int PackDelta(SpriteSet* s) {
 int SpriteSetEnsureBuffers(SpriteSet* s) {
   const int32_t largest = LargestPlainSize(s);
   if (largest < 1) return 0;
-  int32_t slack = Renderer().decodeSlack;
+  int32_t slack = RendererView().decodeSlack;
   if (slack < 0) slack = 0;
   const int64_t want = int64_t(largest) + slack;
   if (want > INT32_MAX) return 0;

@@ -5,15 +5,11 @@
 #include "display/screen.h"
 
 void FramePresent() {
-  ComposerState& c = Composer();
-  if (c.paletteClearPending) {
-    c.paletteClearPending = 0;
-    if (Screen().pixelFormat == Indexed8) DisplayUploadPalette(1);
-  }
+  if (ComposerTakePaletteClear() && ScreenView().pixelFormat == Indexed8) DisplayUploadPalette(1);
   // The windowed presentation draws through the window's device context
   // with the screen's logical palette.
   const int windowed = FrameWindowed();
-  if (windowed) WindowDcAcquire(0)->palette = static_cast<const GdiPalette*>(Screen().gdiPalette);
+  if (windowed) WindowDcAcquire(0)->palette = static_cast<const GdiPalette*>(ScreenView().gdiPalette);
   FrameRender();
   if (windowed) WindowDcRelease(0);
 }

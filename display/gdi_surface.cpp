@@ -34,13 +34,13 @@ void SystemPalette(DisplayPaletteEntry out[256]) {
   else DisplaySystemPalette(out);
 }
 
-GdiPalette* ScreenGdiPalette() { return static_cast<GdiPalette*>(Screen().gdiPalette); }
+GdiPalette* ScreenGdiPalette() { return static_cast<GdiPalette*>(ScreenView().gdiPalette); }
 
 uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 }  // namespace
 
-GdiSurfaceState& GdiSurfaceStateGet() { return g_gdi; }
+const GdiSurfaceState& GdiSurfaceView() { return g_gdi; }
 
 void GdiSurfaceStateReset() {
   GdiSurfaceDestroy();
@@ -53,20 +53,20 @@ void GdiLogPaletteInitHeader() {
 }
 
 void GdiSurfaceInit() {
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   GdiDibHeader& h = g_gdi.dibHeader;
-  s.frameBuffer = s.surfaceBuffer = nullptr;
+  ScreenDropSurface();
   h.width = s.width;
   h.height = s.height;
   if (s.bytesPerPixel >= 2 && s.bytesPerPixel <= 4) {
-    SpriteLoad().highColourScreen = 1;
+    SpriteLoadSetHighColour(1);
     h.bitCount = s.bytesPerPixel * 8;
   } else if (s.bytesPerPixel == 1) {
     DisplayPaletteEntry system[256];
     SystemPalette(system);
     DisplayPaletteEntry* e = g_gdi.logPalette.entries;
     for (int i = 0; i < 10; ++i) e[i] = system[i], e[246 + i] = system[246 + i];
-    const uint8_t* game = PaletteStateGet().gamePalette;
+    const uint8_t* game = PaletteView().gamePalette;
     for (int i = GameColourFirst; i <= GameColourLast; ++i) {
       e[i] = DisplayPaletteEntry{game[i * 3], game[i * 3 + 1], game[i * 3 + 2], GdiPaletteNoCollapse};
       h.colours[i] = DisplayPaletteEntry{game[i * 3], game[i * 3 + 1], game[i * 3 + 2], 0};
@@ -74,12 +74,12 @@ void GdiSurfaceInit() {
     delete ScreenGdiPalette();
     auto* p = new GdiPalette;
     std::memcpy(p->entries, e, sizeof p->entries);
-    s.gdiPalette = p;
+    ScreenSetGdiPalette(p);
     h.bitCount = 8;
   } else {
     return;
   }
-  const DisplayState& d = DisplayStateGet();
+  const DisplayState& d = DisplayView();
   if (!d.windowedMode && !d.windowedShared) return;
   // The windowed presentation draws straight into the DIB, rows padded to
   // four bytes as GDI lays them out.
@@ -90,26 +90,24 @@ void GdiSurfaceInit() {
   if (!g_gdi.dib) return;
   std::memset(g_gdi.dib, 0, size_t(bytes));
   g_gdi.dibPitch = int32_t(pitch);
-  s.frameBuffer = s.surfaceBuffer = g_gdi.dib;
-  s.pitch = int32_t(pitch);
-  s.frameBytes = int32_t(bytes);
-  Composer().windowed = 1;
+  ScreenSetSurface(g_gdi.dib, int32_t(pitch));
+  ComposerSetWindowed(1);
 }
 
 void GdiSurfaceDestroy() {
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (g_gdi.dib) {
-    if (s.frameBuffer == g_gdi.dib) s.frameBuffer = s.surfaceBuffer = nullptr;
+    if (s.frameBuffer == g_gdi.dib) ScreenDropSurface();
     MemFree(g_gdi.dib);
     g_gdi.dib = nullptr;
   }
   delete ScreenGdiPalette();
-  s.gdiPalette = nullptr;
+  ScreenSetGdiPalette(nullptr);
 }
 
 GdiDc* WindowDcAcquire(int painting) {
   GdiDc& dc = g_gdi.windowDc;
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const int w = s.width > 0 ? s.width : 0, h = s.height > 0 ? s.height : 0;
   // The window keeps its picture between paints; a window of a new size
   // starts from what the screen shows.
@@ -150,7 +148,7 @@ int GdiBitmapBlit(GdiDc* dc, const GdiBitmap* bitmap, int32_t x, int32_t y) {
 }
 
 void GdiBlitRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   GdiDc& dc = g_gdi.windowDc;
   if (!g_gdi.dib || !dc.acquired) return;
   left = std::max(left, 0);
@@ -171,13 +169,13 @@ void GdiBlitRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 }
 
 uint8_t ColourCubeLookup555(uint32_t red, uint32_t green, uint32_t blue) {
-  const uint8_t* cube = PaletteStateGet().colourCube;
+  const uint8_t* cube = PaletteView().colourCube;
   if (!cube) return 0;
   return cube[(red & 31u) * 1024u + (green & 31u) * 32u + (blue & 31u)];
 }
 
 GdiBitmap* BmpLoadToDib(GdiDc* dc, const char* name, int32_t width, int32_t height) {
-  if (!PaletteStateGet().colourCube) return nullptr;
+  if (!PaletteView().colourCube) return nullptr;
   uint32_t size = 0;
   auto* file = static_cast<uint8_t*>(ResFileLoadWhole(name, &size));
   if (!file) return nullptr;
@@ -210,7 +208,7 @@ GdiBitmap* BmpLoadToDib(GdiDc* dc, const char* name, int32_t width, int32_t heig
     if (!ScreenGdiPalette()) {
       auto* p = new GdiPalette;
       std::memcpy(p->entries, lp, sizeof p->entries);
-      Screen().gdiPalette = p;
+      ScreenSetGdiPalette(p);
     }
     const GdiPalette* previous = dc ? dc->palette : nullptr;
     if (dc) dc->palette = ScreenGdiPalette();

@@ -56,7 +56,7 @@ struct GdiSurfaceState {
   int32_t dibPitch;
   GdiDc windowDc;                  // WindowDc
 };
-GdiSurfaceState& GdiSurfaceStateGet();
+const GdiSurfaceState& GdiSurfaceView();
 // Frees the DIB and the screen's GDI palette, clears the rest.
 void GdiSurfaceStateReset();
 // The logical palette's header as the start-up writes it.

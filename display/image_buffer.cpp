@@ -207,7 +207,7 @@ int ImageLoadJpeg(ImageBuffer* picture, const char* name) {
 
 int ImageConvertToScreen(ImageBuffer* picture, const ScreenDescriptor* screen) {
   if (!Is32WithPixels(picture) || !screen) return 0;
-  const uint8_t* cube = PaletteStateGet().colourCube;
+  const uint8_t* cube = PaletteView().colourCube;
   if (screen->pixelFormat == Indexed8 && !cube) return 0;
   if (!screen->artScaled && screen->pixelFormat == Rgb32) return 1;
   const int64_t bytes = ImageByteSize(screen->width, screen->height, screen->pixelFormat);
@@ -273,7 +273,7 @@ int ImageSwapRedBlue(ImageBuffer* picture) {
 }
 
 int ImageBlitToScreen(const ImageBuffer* picture) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!picture || !picture->pixels || picture->width != s.width || picture->height != s.height ||
       picture->format != s.pixelFormat || !s.frameBuffer)
     return 0;
@@ -288,7 +288,7 @@ int ImageBlitToScreen(const ImageBuffer* picture) {
       break;
     case Rgb24: {
       // Three-byte pixels have no keyed blitter: the rows inside the draw clip are copied.
-      const RendererRect& c = Renderer().drawClip;
+      const RendererRect& c = RendererView().drawClip;
       const int32_t l = std::max(c.left, 0), t = std::max(c.top, 0);
       const int32_t r = std::min(c.right, s.width - 1), b = std::min(c.bottom, s.height - 1);
       for (int32_t y = t; y <= b && l <= r; ++y)
@@ -306,7 +306,7 @@ int ImageConvertRect(ImageBuffer* destination, const ImageBuffer* source, const 
   if (!destination || !destination->pixels || !Is32WithPixels(source) || !screen ||
       destination->format != screen->pixelFormat)
     return 0;
-  const uint8_t* cube = PaletteStateGet().colourCube;
+  const uint8_t* cube = PaletteView().colourCube;
   if (screen->pixelFormat == Indexed8 && !cube) return 0;
   const bool scaled = screen->artScaled != 0;
   ImageRect r = rect ? *rect : ImageRect{0, 0, source->width, source->height};
@@ -326,7 +326,7 @@ int ImageConvertBlit(ImageBuffer* destination, const ImageBuffer* source, const 
                      int32_t sourceY) {
   if (!destination || !destination->pixels || !Is32WithPixels(source)) return 0;
   if (PixelFormatBytes(destination->format) == 0) return 0;
-  const uint8_t* cube = PaletteStateGet().colourCube;
+  const uint8_t* cube = PaletteView().colourCube;
   if (destination->format == Indexed8 && !cube) return 0;
   const ChannelLayout layout = StandardLayout(destination->format);
   for (int64_t y = std::max(rect.top, 0); y < std::min(rect.bottom, destination->height); ++y) {

@@ -1,4 +1,5 @@
 #include "display/image_slots.h"
+#include "display/image_slots_testing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ int32_t RoundToInt(double v) {
   return int32_t(v);
 }
 
-int32_t ScaledRound(int64_t v) { return RoundToInt(double(v) * Screen().artScale); }
+int32_t ScaledRound(int64_t v) { return RoundToInt(double(v) * ScreenView().artScale); }
 
 int64_t BytesLeft(ResFile* f) {
   const int32_t size = ResFileSize(f), at = ResFileTell(f);
@@ -45,7 +46,7 @@ int64_t BytesLeft(ResFile* f) {
 
 void DrawFrame(const ImageSlot& s, uint8_t* target) {
   const uint8_t* p = s.frames[s.currentFrame];
-  switch (Screen().pixelFormat) {
+  switch (ScreenView().pixelFormat) {
     case Indexed8: BlitSprite(s.x, s.y, s.width, s.height, p, target, uint8_t(s.keyValue)); break;
     case Rgb555:
     case Rgb565: BlitNative16(s.x, s.y, s.width, s.height, reinterpret_cast<const uint16_t*>(p), target); break;
@@ -111,7 +112,7 @@ uint32_t Channel16(uint32_t c, int32_t bits, int32_t noise) {
 
 int LoadFrames(int32_t slot, const Spr24Header& h, LoadWork& w) {
   ImageSlot& s = g_slots.slots[slot];
-  const ScreenDescriptor& screen = Screen();
+  const ScreenDescriptor& screen = ScreenView();
   const bool scaled = screen.artScaled != 0;
   const int32_t bpp = ImageSlotFrameBytes();
   const size_t picturePixels = size_t(h.width) * size_t(h.height);
@@ -155,8 +156,8 @@ int LoadFrames(int32_t slot, const Spr24Header& h, LoadWork& w) {
 
 int LoadInto(int32_t slot, const char* name, const char* maskName, int32_t ox, int32_t oy, LoadWork& w) {
   if (maskName && !ImageMaskLoad(&w.mask, maskName)) return 0;
-  const ScreenDescriptor& screen = Screen();
-  if (screen.pixelFormat == Indexed8 && !PaletteStateGet().colourCube) return 0;
+  const ScreenDescriptor& screen = ScreenView();
+  if (screen.pixelFormat == Indexed8 && !PaletteView().colourCube) return 0;
   if (!ResFileOpen(name, "rb", &w.file)) return 0;
   w.open = true;
   uint8_t bytes[Spr24HeaderSize];
@@ -241,7 +242,9 @@ int LoadInto(int32_t slot, const char* name, const char* maskName, int32_t ox, i
 
 }  // namespace
 
-ImageSlotTable& ImageSlots() { return g_slots; }
+const ImageSlotTable& ImageSlotsView() { return g_slots; }
+
+ImageSlotTable& ImageSlotsStateForTest() { return g_slots; }
 
 void ImageSlotsReset() {
   for (int32_t i = 0; i < ImageSlotCount; ++i) ImageSlotFree(i);
@@ -249,7 +252,7 @@ void ImageSlotsReset() {
 }
 
 int32_t ImageSlotFrameBytes() {
-  const int32_t b = PixelFormatBytes(Screen().pixelFormat);
+  const int32_t b = PixelFormatBytes(ScreenView().pixelFormat);
   return b == 3 ? 4 : b;
 }
 
@@ -279,6 +282,12 @@ void ImageSlotSetFrame(int32_t slot, int32_t frame) {
   if (frame >= 0 && frame < s.frameCount) s.currentFrame = frame;
 }
 
+void ImageSlotSetPosition(int32_t slot, int32_t x, int32_t y) {
+  if (!ValidSlot(slot)) return;
+  g_slots.slots[slot].x = x;
+  g_slots.slots[slot].y = y;
+}
+
 void ImageSlotNextFrame(int32_t slot) {
   if (!ValidSlot(slot)) return;
   ImageSlot& s = g_slots.slots[slot];
@@ -298,35 +307,35 @@ void ImageSlotGetRect(int32_t slot, DirtyRect* out) {
 
 void ImageSlotStamp(int32_t slot) {
   if (!ValidSlot(slot)) return;
-  const int32_t pages = Renderer().pageCount;
+  const int32_t pages = RendererView().pageCount;
   int32_t& count = g_slots.refreshCounts[slot];
   const int64_t n = int64_t(count) + pages;
   count = int32_t(n > pages ? pages : n);
   const ImageSlot& s = g_slots.slots[slot];
   if (!FrameValid(s)) return;
-  ScreenDescriptor& screen = Screen();
-  RendererSettings& r = Renderer();
-  r.drawClip = r.screenRect;
+  const ScreenDescriptor& screen = ScreenView();
+  const RendererSettings& r = RendererView();
+  RendererSetDrawClip(r.screenRect);
   const int32_t pitch = screen.pitch;
-  screen.pitch = int32_t(uint32_t(screen.width) * uint32_t(screen.bytesPerPixel));
+  ScreenSetFrame(screen.frameBuffer, int32_t(uint32_t(screen.width) * uint32_t(screen.bytesPerPixel)));
   if (screen.background) DrawFrame(s, screen.background);
   if (r.compositionOn && screen.composition) DrawFrame(s, screen.composition);
-  screen.pitch = pitch;
+  ScreenSetFrame(screen.frameBuffer, pitch);
 }
 
 void ImageSlotDrawOverlay(int32_t slot) {
   if (!ValidSlot(slot)) return;
   const ImageSlot& s = g_slots.slots[slot];
   DirtyRectAdd(SlotRect(s));
-  RendererSettings& r = Renderer();
-  r.drawClip = r.screenRect;
-  if (FrameValid(s) && Screen().frameBuffer) DrawFrame(s, Screen().frameBuffer);
+  const RendererSettings& r = RendererView();
+  RendererSetDrawClip(r.screenRect);
+  if (FrameValid(s) && ScreenView().frameBuffer) DrawFrame(s, ScreenView().frameBuffer);
 }
 
 void ImageSlotsRefresh() {
-  RendererSettings& r = Renderer();
-  r.drawClip = r.screenRect;
-  const ScreenDescriptor& screen = Screen();
+  const RendererSettings& r = RendererView();
+  RendererSetDrawClip(r.screenRect);
+  const ScreenDescriptor& screen = ScreenView();
   for (int32_t i = 0; i < ImageSlotCount; ++i) {
     if (g_slots.refreshCounts[i] <= 0) continue;
     g_slots.refreshCounts[i]--;
@@ -367,7 +376,7 @@ void ImageSlotRescaleRgb(const uint8_t* source, int32_t x, int32_t y, int32_t w,
   const size_t n = size_t(width) * size_t(height);
   for (size_t i = 0; i < n; ++i) std::memcpy(destination + i * 3, k, 3);
   const bool masked = mask && mask->bytes && mask->width > 0 && mask->height > 0;
-  const double inverse = Screen().artScaleInverse;
+  const double inverse = ScreenView().artScaleInverse;
   for (int32_t row = 1; row <= height - 2; ++row) {
     const double py = double(int64_t(scaledY) + row) * inverse;
     const double fy0 = std::floor(py);
@@ -397,13 +406,13 @@ void ImageSlotRescaleRgb(const uint8_t* source, int32_t x, int32_t y, int32_t w,
 int ImageSlotConvertFrame(const uint8_t* rgb, uint8_t* frame, uint32_t key, int32_t screenX, int32_t screenY,
                           int32_t width, int32_t height, uint32_t* keyValue) {
   if (!rgb || !frame || width < 1 || height < 1) return 0;
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const uint32_t kr = (key >> 16) & 255, kg = (key >> 8) & 255, kb = key & 255;
   const size_t n = size_t(width) * size_t(height);
   uint32_t k = 0;
   switch (s.pixelFormat) {
     case Indexed8: {
-      const uint8_t* cube = PaletteStateGet().colourCube;
+      const uint8_t* cube = PaletteView().colourCube;
       for (size_t i = 0; i < n; ++i) {
         const uint8_t* p = rgb + i * 3;
         frame[i] = (p[0] == kr && p[1] == kg && p[2] == kb) || !cube ? 0 : cube[ColourCubeCell(p[0], p[1], p[2])];

@@ -29,7 +29,7 @@ struct ImageSlotTable {
   ImageSlot slots[ImageSlotCount];
   int32_t refreshCounts[ImageSlotCount];  // pages still to get the slot copied from the background
 };
-ImageSlotTable& ImageSlots();
+const ImageSlotTable& ImageSlotsView();
 // Frees every slot and clears the counts.
 void ImageSlotsReset();
 
@@ -37,6 +37,8 @@ void ImageSlotsReset();
 int ImageSlotLoad(int32_t slot, const char* name, const char* maskName, int32_t offsetX, int32_t offsetY);
 void ImageSlotFree(int32_t slot);
 void ImageSlotSetFrame(int32_t slot, int32_t frame);
+// Where the slot's picture is drawn, in screen pixels.
+void ImageSlotSetPosition(int32_t slot, int32_t x, int32_t y);
 void ImageSlotNextFrame(int32_t slot);
 void ImageSlotPrevFrame(int32_t slot);
 // Right and bottom one past; all zero for a slot number out of range.

@@ -1,4 +1,5 @@
 #include "display/palette.h"
+#include "display/palette_testing.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +43,11 @@ int EnsureBlock(uint8_t** block) {
 
 }  // namespace
 
-PaletteState& PaletteStateGet() { return g_palette; }
+const PaletteState& PaletteView() { return g_palette; }
+
+PaletteState& PaletteStateForTest() { return g_palette; }
+
+int PaletteLoadCommon(const char* name) { return PaletteLoad(name, g_palette.gamePalette); }
 
 void PaletteStateReset() {
   MemFree(g_palette.colourCube);

@@ -20,7 +20,7 @@ struct PaletteState {
   uint8_t* colourCube;                // 32768 indices; during a high-colour sprite load a set's own
   uint8_t* colourCubeSaved;           // the common palette's cube, put back after such a load
 };
-PaletteState& PaletteStateGet();
+const PaletteState& PaletteView();
 // Frees both cubes and clears the palette.
 void PaletteStateReset();
 
@@ -31,6 +31,8 @@ inline int32_t ColourCubeCell(uint32_t r, uint32_t g, uint32_t b) {
 // Reads 768 bytes (archive first). 1 only when all arrived; a short read
 // still leaves what was read.
 int PaletteLoad(const char* name, uint8_t* destination);
+// PaletteLoad into the common palette.
+int PaletteLoadCommon(const char* name);
 // Allocates the cube and its saved copy when missing; 0 when memory is short.
 int ColourCubeAllocate();
 // Allocates only the working cube when missing (the sprite parser's need).

@@ -1,4 +1,5 @@
 #include "display/rects.h"
+#include "display/rects_testing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +23,7 @@ int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 // screen width that is not a multiple of 4 could otherwise pass. 0 when
 // nothing is copied.
 int WidenedSpan(int32_t left, int32_t top, int32_t right, int32_t bottom, RectBatch::Span* out) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const int32_t w = s.width, h = s.height, b = s.bytesPerPixel;
   left = Max(left, 0);
   top = Max(top, 0);
@@ -51,7 +52,7 @@ void CopyWidened(const uint8_t* source, uint8_t* destination, int32_t destinatio
                  int32_t right, int32_t bottom) {
   RectBatch::Span span;
   if (!source || !destination || !WidenedSpan(left, top, right, bottom, &span)) return;
-  const size_t sourcePitch = size_t(Screen().width) * size_t(Screen().bytesPerPixel);
+  const size_t sourcePitch = size_t(ScreenView().width) * size_t(ScreenView().bytesPerPixel);
   const size_t bytes = span.end - span.begin;
   const uint8_t* src = source + size_t(span.top) * sourcePitch + span.begin;
   uint8_t* dst = destination + size_t(span.top) * size_t(destinationPitch) + span.begin;
@@ -64,12 +65,18 @@ void CopyWidened(const uint8_t* source, uint8_t* destination, int32_t destinatio
 
 }  // namespace
 
-DirtyRectState& DirtyRects() { return g_rects; }
+const DirtyRectState& DirtyRectsView() { return g_rects; }
+
+DirtyRectState& DirtyRectsStateForTest() { return g_rects; }
+
+void DirtyPageAdvance(int32_t pages) { g_rects.currentPage = (g_rects.currentPage + 1) % pages; }
+
+void DirtyRectsClearOverflow() { g_rects.overflowed = 0; }
 
 void DirtyRectsReset() { std::memset(&g_rects, 0, sizeof g_rects); }
 
 void DirtyRectAdd(const DirtyRect& r) {
-  RendererSettings& rs = Renderer();
+  const RendererSettings& rs = RendererView();
   if (rs.fullRedrawCount > rs.pageCount) return;
   const int32_t page = g_rects.currentPage;
   if (page < 0 || page >= DirtyPageMax) return;
@@ -77,7 +84,7 @@ void DirtyRectAdd(const DirtyRect& r) {
   if (count >= DirtyRectCapacity) {
     for (int32_t& c : g_rects.counts) c = 0;
     g_rects.overflowed = 1;
-    rs.fullRedrawCount = rs.pageCount;
+    RendererRequestFullRedrawPages();
     return;
   }
   g_rects.lists[page][count++] = r;
@@ -94,7 +101,7 @@ void RectUnion(DirtyRect* out, const DirtyRect& a, const DirtyRect& b) {
 int RectIntersect(DirtyRect* out, const DirtyRect& a0, const DirtyRect& b0, int grow) {
   DirtyRect a = a0, b = b0;
   if (grow) {
-    const RendererRect& sr = Renderer().screenRect;
+    const RendererRect& sr = RendererView().screenRect;
     for (DirtyRect* r : {&a, &b}) {
       if (r->left > sr.left) r->left--;
       if (r->top > sr.top) r->top--;
@@ -111,8 +118,8 @@ int RectIntersect(DirtyRect* out, const DirtyRect& a0, const DirtyRect& b0, int 
 }
 
 void GdiDirtyAdd(DirtyRect* r) {
-  if (Renderer().fullRedrawCount > 0) return;
-  const RendererRect& sr = Renderer().screenRect;
+  if (RendererView().fullRedrawCount > 0) return;
+  const RendererRect& sr = RendererView().screenRect;
   DirtyRect clipped;
   if (!RectIntersect(&clipped, *r, DirtyRect{sr.left, sr.top, sr.right, sr.bottom}, 0)) return;
   *r = clipped;
@@ -159,18 +166,18 @@ void BlockCopyDwords(const void* source, void* destination, int32_t words, int32
 
 void RectCopyBuffer(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,
                     int32_t bottom) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   CopyWidened(source, destination, s.width * s.bytesPerPixel, left, top, right, bottom);
 }
 
 void RectCopyToSurface(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,
                        int32_t bottom) {
-  CopyWidened(source, destination, Screen().pitch, left, top, right, bottom);
+  CopyWidened(source, destination, ScreenView().pitch, left, top, right, bottom);
 }
 
 void RectCopyBufferOffset(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,
                           int32_t bottom, int32_t dx, int32_t dy) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!source || !destination) return;
   const int32_t w = s.width, h = s.height, b = s.bytesPerPixel;
   left = Max(Max(left, 0), -dx);
@@ -185,22 +192,22 @@ void RectCopyBufferOffset(const uint8_t* source, uint8_t* destination, int32_t l
 }
 
 void BlockCopy8(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height) {
-  const size_t pitch = size_t(Screen().width);
+  const size_t pitch = size_t(ScreenView().width);
   for (int32_t y = 0; y < height; ++y) std::memcpy(destination + y * pitch, source + y * pitch, size_t(width));
 }
 
 void BlockCopy16(const uint16_t* source, uint16_t* destination, int32_t width, int32_t height) {
-  const size_t pitch = size_t(Screen().width);
+  const size_t pitch = size_t(ScreenView().width);
   for (int32_t y = 0; y < height; ++y) std::memcpy(destination + y * pitch, source + y * pitch, size_t(width) * 2);
 }
 
 void BlockCopy32(const uint32_t* source, uint32_t* destination, int32_t width, int32_t height) {
-  const size_t pitch = size_t(Screen().width);
+  const size_t pitch = size_t(ScreenView().width);
   for (int32_t y = 0; y < height; ++y) std::memcpy(destination + y * pitch, source + y * pitch, size_t(width) * 4);
 }
 
 void RectCopyClamped(const uint8_t* source, uint8_t* destination, DirtyRect* r) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   r->left = Max(r->left, 0);
   r->top = Max(r->top, 0);
   r->right = Min(r->right, s.width - 1);
@@ -266,7 +273,7 @@ void CopyUncovered(uint8_t* dst, const uint8_t* src, uint32_t begin, uint32_t en
 void RectBatchCopy(const RectBatch* b, const uint8_t* source, uint8_t* destination, int32_t destinationPitch,
                    const RectCover* cover) {
   if (!source || !destination || b->count <= 0) return;
-  const size_t sourcePitch = size_t(Screen().width) * size_t(Screen().bytesPerPixel);
+  const size_t sourcePitch = size_t(ScreenView().width) * size_t(ScreenView().bytesPerPixel);
   int32_t edges[2 * RectBatchCapacity];
   int32_t edgeCount = 0;
   for (int32_t i = 0; i < b->count; ++i) {

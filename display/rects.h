@@ -32,9 +32,13 @@ struct DirtyRectState {
   uint32_t overflowed;  // set when a full list threw every list away
   GdiDirtyRect gdi[DirtyRectCapacity];
 };
-DirtyRectState& DirtyRects();
+const DirtyRectState& DirtyRectsView();
 // Every list empty, page 0.
 void DirtyRectsReset();
+// The composer's turn of the pages: the next page (of pages) is drawn next.
+void DirtyPageAdvance(int32_t pages);
+// The composer has repaired what an overflow forgot.
+void DirtyRectsClearOverflow();
 
 // Records a drawn rectangle on the current page. Nothing while more full
 // redraws are pending than there are pages; a full page empties every list

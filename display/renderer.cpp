@@ -1,4 +1,5 @@
 #include "display/renderer.h"
+#include "display/renderer_testing.h"
 
 #include <cmath>
 #include <cstring>
@@ -46,7 +47,7 @@ int32_t TruncClamp(double v, int32_t lo, int32_t hi) {
 
 // The byte offset of a dword poke or peek, or -1 when it leaves the frame.
 int64_t DwordOffset(int32_t x, int32_t y) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!s.surfaceBuffer) return -1;
   int64_t at = int64_t(y) * s.width + x;
   if (at < 0 || at + 4 > int64_t(s.frameBytes)) return -1;
@@ -55,14 +56,32 @@ int64_t DwordOffset(int32_t x, int32_t y) {
 
 }  // namespace
 
-RendererState& RendererStateGet() { return g_renderer; }
+const RendererState& RendererView() { return g_renderer; }
 
-void RendererRequestFullRedraw() { g_renderer.settings.fullRedrawCount = 3; }
+RendererState& RendererStateForTest() { return g_renderer; }
+
+void RendererRequestFullRedraw() { g_renderer.fullRedrawCount = 3; }
 void RendererSetShake(int32_t x, int32_t y) {
   g_renderer.shakeX = x;
   g_renderer.shakeY = y;
 }
 void RendererSetShakeY(int32_t y) { g_renderer.shakeY = y; }
+void RendererRequestFullRedrawPages() { g_renderer.fullRedrawCount = g_renderer.pageCount; }
+void RendererFullRedrawDone() { g_renderer.fullRedrawCount--; }
+void RendererSetComposition(uint32_t on) { g_renderer.compositionOn = on; }
+void RendererSetBallCircle(uint32_t on) { g_renderer.ballCircleOn = on; }
+void RendererSetRemapOnLoad(uint32_t on) { g_renderer.remapToCommonOnLoad = on; }
+void RendererSetScaleKeyThreshold(int32_t neighbours) { g_renderer.spriteScaleKeyThreshold = neighbours; }
+void RendererSetPageCount(int32_t pages) { g_renderer.pageCount = pages; }
+void RendererSetDrawClip(const RendererRect& clip) { g_renderer.drawClip = clip; }
+void RendererSetCircle(int32_t x, int32_t y, int32_t scaledX, int32_t scaledY, int32_t radius) {
+  g_renderer.circleCentreX = x;
+  g_renderer.circleCentreY = y;
+  g_renderer.circleCentreScaledX = scaledX;
+  g_renderer.circleCentreScaledY = scaledY;
+  g_renderer.circleRadius = radius;
+}
+void RendererSetEffectSource(uintptr_t source) { g_renderer.currentEffectSource = source; }
 
 void RendererReset() {
   RendererTables& t = g_renderer.tables;
@@ -73,21 +92,22 @@ void RendererReset() {
   MemFree(t.shade24);
   MemFree(t.shade16);
   MemFree(t.shade15);
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   MemFree(s.background);
   MemFree(s.composition);
-  s.background = s.composition = nullptr;
+  ScreenSetBackground(nullptr);
+  ScreenSetComposition(nullptr);
   g_renderer = {kInitialSettings, {}, 0, 0};
 }
 
 void RendererResetClip() {
-  const ScreenDescriptor& s = Screen();
-  g_renderer.settings.screenRect = {0, 0, s.width - 1, s.height - 1};
+  const ScreenDescriptor& s = ScreenView();
+  g_renderer.screenRect = {0, 0, s.width - 1, s.height - 1};
   g_renderer.shakeX = g_renderer.shakeY = 0;
 }
 
 uint8_t* ScreenBufferAlloc(uint8_t** out, int32_t width, int32_t height) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   uint8_t* p = nullptr;
   if (width >= 0 && height >= 0 && s.bytesPerPixel >= 0) {
     uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(s.bytesPerPixel);
@@ -98,9 +118,9 @@ uint8_t* ScreenBufferAlloc(uint8_t** out, int32_t width, int32_t height) {
 }
 
 int RendererInit() {
-  RendererSettings& r = g_renderer.settings;
+  RendererSettings& r = g_renderer;
   RendererTables& t = g_renderer.tables;
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   RendererResetClip();
   // Each block is made once; a second call keeps what the first made.
   uint8_t** zeroed[4] = {&t.shadeWork, &t.distortion[0], &t.distortion[1], &t.colourMapTable};
@@ -125,21 +145,23 @@ int RendererInit() {
     default: break;
   }
   MemFree(s.background);
-  if (!ScreenBufferAlloc(&s.background, s.width, s.height)) return 0;
+  ScreenSetBackground(ScreenBufferAlloc(nullptr, s.width, s.height));
+  if (!s.background) return 0;
   r.drawClip = r.screenRect;
   SpriteSetsClear();
   SpriteObjectsInit();
   if (r.compositionOn) {
     MemFree(s.composition);
-    return ScreenBufferAlloc(&s.composition, s.width, s.height) ? 1 : 0;
+    ScreenSetComposition(ScreenBufferAlloc(nullptr, s.width, s.height));
+    return s.composition ? 1 : 0;
   }
   return 1;
 }
 
 int ShadeTablesBuild(const uint8_t* palette, int zero) {
-  const float* p = g_renderer.settings.shadeParams;
+  const float* p = g_renderer.shadeParams;
   const RendererTables& t = g_renderer.tables;
-  switch (Screen().pixelFormat) {
+  switch (ScreenView().pixelFormat) {
     case Rgb32:
     case Rgb24: {
       if (!t.shade24) return 0;
@@ -179,12 +201,12 @@ int ShadeTablesBuild(const uint8_t* palette, int zero) {
 
 void FramePokeDword(int32_t x, int32_t y, uint32_t value) {
   int64_t at = DwordOffset(x, y);
-  if (at >= 0) std::memcpy(Screen().surfaceBuffer + at, &value, 4);
+  if (at >= 0) std::memcpy(ScreenView().surfaceBuffer + at, &value, 4);
 }
 
 uint32_t FramePeekDword(int32_t x, int32_t y) {
   int64_t at = DwordOffset(x, y);
   uint32_t v = 0;
-  if (at >= 0) std::memcpy(&v, Screen().surfaceBuffer + at, 4);
+  if (at >= 0) std::memcpy(&v, ScreenView().surfaceBuffer + at, 4);
   return v;
 }

@@ -42,19 +42,37 @@ struct RendererTables {
   uint16_t* shade15;        // 32768, 5:5:5 screens
 };
 
-struct RendererState {
-  RendererSettings settings;
+// The settings first, then the tables and the shake.
+struct RendererState : RendererSettings {
   RendererTables tables;
   int32_t shakeX, shakeY;
 };
-RendererState& RendererStateGet();
-inline RendererSettings& Renderer() { return RendererStateGet().settings; }
+const RendererState& RendererView();
 // How the layers above change the whole picture: a new background, a
 // hand-over or a menu asks for full redraws (the countdown of 3 covers both
 // pages and the composition); the table shake moves the frame by an offset.
 void RendererRequestFullRedraw();
 void RendererSetShake(int32_t x, int32_t y);
 void RendererSetShakeY(int32_t y);
+// The composer's side of the countdown: a shaken frame redraws every page,
+// each full redraw counts one down.
+void RendererRequestFullRedrawPages();
+void RendererFullRedrawDone();
+// Whether the composition buffer is made and kept (the game turns it on).
+void RendererSetComposition(uint32_t on);
+// Lets the ball loader measure and cut the circle on scaled screens.
+void RendererSetBallCircle(uint32_t on);
+// Sprite load settings of the renderer.
+void RendererSetRemapOnLoad(uint32_t on);
+void RendererSetScaleKeyThreshold(int32_t neighbours);
+// Set by the mode set.
+void RendererSetPageCount(int32_t pages);
+// What the sprite blitters clip to (inclusive).
+void RendererSetDrawClip(const RendererRect& clip);
+// Where the ball circle is measured and where (on the screen) it is cut.
+void RendererSetCircle(int32_t x, int32_t y, int32_t scaledX, int32_t scaledY, int32_t radius);
+// The effect path's working value for the object being drawn.
+void RendererSetEffectSource(uintptr_t source);
 // Frees every table and buffer (the screen's background and composition
 // among them) and puts the settings back to their initial values.
 void RendererReset();

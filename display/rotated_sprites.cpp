@@ -28,8 +28,8 @@ RotatedState g_rot{};
 // Texels reach the screen as every sprite draw writes them: mended from
 // plain 8-bit stores, which drew garbage on every high-colour screen.
 void PutTexel(uint8_t* d, uint8_t texel) {
-  const void* lut = Blitters().currentLut;
-  switch (Screen().bytesPerPixel) {
+  const void* lut = BlittersView().currentLut;
+  switch (ScreenView().bytesPerPixel) {
     case 1:
       if (texel != g_rot.key) *d = texel;
       break;
@@ -86,7 +86,7 @@ void Rasterise() {
   a.direction = -1;
   b.direction = 1;
   if (!EdgeSetup(&a, top) || !EdgeSetup(&b, top)) return;
-  const RendererRect& clip = Renderer().drawClip;
+  const RendererRect& clip = RendererView().drawClip;
   while (g_rot.row < clip.bottom) {
     if (g_rot.row >= clip.top) SpanDraw(&a, &b);
     if (!EdgeStep(&a) || !EdgeStep(&b)) return;
@@ -145,7 +145,7 @@ int EdgeStep(EdgeWalker* e) {
 }
 
 void SpanDraw(const EdgeWalker* a, const EdgeWalker* b) {
-  const RendererRect& clip = Renderer().drawClip;
+  const RendererRect& clip = RendererView().drawClip;
   int32_t xs = a->x, xe = b->x;
   const int64_t n = int64_t(xe) - xs;
   if (xe <= clip.left || xs >= clip.right || n <= 0) return;
@@ -158,7 +158,7 @@ void SpanDraw(const EdgeWalker* a, const EdgeWalker* b) {
     v += int64_t(dv) * (clip.left - xs);
     xs = clip.left;
   }
-  ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!s.frameBuffer || !g_rot.pixels) return;
   uint8_t* row = s.frameBuffer + int64_t(g_rot.row) * s.pitch;
   for (int32_t x = xs; x < xe; ++x, u += du, v += dv) {

@@ -1,4 +1,5 @@
 #include "display/screen.h"
+#include "display/screen_testing.h"
 
 #include <cstring>
 
@@ -26,13 +27,60 @@ int32_t BitCount(uint32_t mask) {
 
 }  // namespace
 
-ScreenState& ScreenStateGet() { return g_screen; }
+const ScreenState& ScreenView() { return g_screen; }
+
+ScreenState& ScreenStateForTest() { return g_screen; }
 
 void ScreenStateReset() {
-  std::memset(&g_screen.descriptor, 0, sizeof g_screen.descriptor);
+  ScreenDescriptor& d = g_screen;
+  std::memset(&d, 0, sizeof d);
   g_screen.designWidth = DesignWidthDefault;
   g_screen.designHeight = DesignHeightDefault;
 }
+
+void ScreenSetMode(int32_t width, int32_t height, PixelFormat format) {
+  g_screen.width = width;
+  g_screen.height = height;
+  g_screen.pixelFormat = format;
+}
+
+void ScreenSetSize(int32_t width, int32_t height) {
+  g_screen.width = width;
+  g_screen.height = height;
+}
+
+void ScreenSetUp(int32_t width, int32_t height, PixelFormat format) {
+  ScreenSetMode(width, height, format);
+  ScreenDescriptorInit(&g_screen);
+}
+
+void ScreenApplyMode(int32_t width, int32_t height, int32_t rgbBitCount, uint32_t redMask, uint32_t greenMask,
+                     uint32_t blueMask) {
+  ScreenDescriptorApplyMode(&g_screen, width, height, rgbBitCount, redMask, greenMask, blueMask);
+}
+
+void ScreenSetDesignSize(int32_t width, int32_t height) {
+  g_screen.designWidth = width;
+  g_screen.designHeight = height;
+}
+
+void ScreenSetSurface(uint8_t* pixels, int32_t pitch) {
+  g_screen.pitch = pitch;
+  g_screen.frameBytes = g_screen.height * pitch;
+  g_screen.frameBuffer = g_screen.surfaceBuffer = pixels;
+}
+
+void ScreenDropSurface() { g_screen.frameBuffer = g_screen.surfaceBuffer = nullptr; }
+
+void ScreenSetFrame(uint8_t* frame, int32_t pitch) {
+  g_screen.frameBuffer = frame;
+  g_screen.pitch = pitch;
+}
+
+void ScreenSetBackground(uint8_t* background) { g_screen.background = background; }
+void ScreenSetComposition(uint8_t* composition) { g_screen.composition = composition; }
+void ScreenSetGdiPalette(void* palette) { g_screen.gdiPalette = palette; }
+void ScreenSetArtScaled(uint32_t artScaled) { g_screen.artScaled = artScaled; }
 
 int32_t PixelFormatBytes(int32_t format) {
   static constexpr int32_t kBytes[5] = {1, 2, 2, 3, 4};
@@ -99,6 +147,6 @@ void ScreenDescriptorApplyMode(ScreenDescriptor* d, int32_t width, int32_t heigh
   }
 }
 
-int32_t ArtScaleValue(double v) { return SaturateToInt32(v * g_screen.descriptor.artScale); }
+int32_t ArtScaleValue(double v) { return SaturateToInt32(v * g_screen.artScale); }
 
-int32_t ArtScaleInverseValue(double v) { return SaturateToInt32(v * g_screen.descriptor.artScaleInverse); }
+int32_t ArtScaleInverseValue(double v) { return SaturateToInt32(v * g_screen.artScaleInverse); }

@@ -35,16 +35,41 @@ struct ScreenDescriptor {
   void* gdiPalette;                      // the logical palette of an 8-bit screen
 };
 
-// The module's state: the descriptor and the design size it scales from.
-struct ScreenState {
-  ScreenDescriptor descriptor;
+// The module's state: the screen's descriptor and the design size it scales from.
+struct ScreenState : ScreenDescriptor {
   int32_t designWidth;   // 800
   int32_t designHeight;  // 600
 };
-ScreenState& ScreenStateGet();
+// What every reader of the screen looks at.
+const ScreenState& ScreenView();
 // All-zero descriptor, design size 800 x 600.
 void ScreenStateReset();
-inline ScreenDescriptor& Screen() { return ScreenStateGet().descriptor; }
+
+// The writers: the start-up and the mode set, the frame's lock, the
+// renderer's buffers, the GDI side.
+//
+// The size and format asked for; nothing else changes.
+void ScreenSetMode(int32_t width, int32_t height, PixelFormat format);
+void ScreenSetSize(int32_t width, int32_t height);
+// The size and format, and every other field derived from them (ScreenDescriptorInit).
+void ScreenSetUp(int32_t width, int32_t height, PixelFormat format);
+// ScreenDescriptorApplyMode on the screen.
+void ScreenApplyMode(int32_t width, int32_t height, int32_t rgbBitCount, uint32_t redMask, uint32_t greenMask,
+                     uint32_t blueMask);
+void ScreenSetDesignSize(int32_t width, int32_t height);
+// A locked page (or the windowed DIB): frame and surface both point at it,
+// the frame's bytes follow from the pitch. Null pixels: no page.
+void ScreenSetSurface(uint8_t* pixels, int32_t pitch);
+// No page any more: frame and surface null, the rest kept.
+void ScreenDropSurface();
+// Where the composer draws this frame while the page stays locked (a shaken
+// frame draws into the composition buffer first).
+void ScreenSetFrame(uint8_t* frame, int32_t pitch);
+void ScreenSetBackground(uint8_t* background);
+void ScreenSetComposition(uint8_t* composition);
+void ScreenSetGdiPalette(void* palette);
+// Loads that keep a picture's stored size turn the art scale off for their time.
+void ScreenSetArtScaled(uint32_t artScaled);
 
 inline constexpr int32_t DesignWidthDefault = 800;
 inline constexpr int32_t DesignHeightDefault = 600;

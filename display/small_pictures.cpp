@@ -57,7 +57,7 @@ void ReadBody(const uint8_t* p, ZCameraBody* body) {
   for (int i = 0; i < 16; ++i) body->values[i] = F32(p + 4 * i);
 }
 
-bool Scaled() { return Screen().artScaled != 0; }
+bool Scaled() { return ScreenView().artScaled != 0; }
 
 int32_t ScaleTrunc(int32_t v) { return ArtScaleValue(double(v)); }
 
@@ -68,7 +68,7 @@ uint16_t* RescaleDepths(const uint16_t* old, int32_t w, int32_t h, int32_t ox, i
   if (nw < 1 || nh < 1) return nullptr;
   auto* out = static_cast<uint16_t*>(MemAlloc(sizeof(uint16_t) * size_t(nw) * size_t(nh)));
   if (!out) return nullptr;
-  double inv = Screen().artScaleInverse;
+  double inv = ScreenView().artScaleInverse;
   for (int32_t y = 0; y < nh; ++y)
     for (int32_t x = 0; x < nw; ++x) {
       int64_t sx = int64_t(double(int64_t(nox) + x) * inv) - ox;

@@ -1,4 +1,5 @@
 #include "display/sprite_load_passes.h"
+#include "display/sprite_load_passes_testing.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -117,9 +118,9 @@ const uint8_t* MeasurablePixels(const SpriteSet* s, int32_t i) {
 }
 
 bool RescaleFrame(SpriteFrame& f, const uint8_t* blend) {
-  const ScreenDescriptor& screen = Screen();
-  const RendererSettings& r = Renderer();
-  const SpriteLoadSettings& load = SpriteLoad();
+  const ScreenDescriptor& screen = ScreenView();
+  const RendererSettings& r = RendererView();
+  const SpriteLoadSettings& load = SpriteSetsView().load;
   const double s = screen.artScale, inv = screen.artScaleInverse;
   const int64_t W = f.width, H = f.height;
   const int64_t ax = int64_t(load.scaleOriginX) - f.hotspotX;
@@ -189,12 +190,14 @@ bool RescaleFrame(SpriteFrame& f, const uint8_t* blend) {
 
 }  // namespace
 
-SpritePassState& SpritePassStateGet() { return g_passes; }
+const SpritePassState& SpritePassView() { return g_passes; }
+
+SpritePassState& SpritePassStateForTest() { return g_passes; }
 
 void SpritePassStateReset() { std::memset(&g_passes, 0, sizeof g_passes); }
 
 int SpriteSetBuildLut(void** out, const uint8_t* palette) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   *out = nullptr;
   if (s.bytesPerPixel == 3 || s.bytesPerPixel == 4) {
     auto* lut = static_cast<uint32_t*>(MemAlloc(256 * sizeof(uint32_t)));
@@ -264,8 +267,8 @@ int SpriteSetRemapSystemColours(SpriteSet* set) {
 
 int SpriteSetRemapCommon(SpriteSet* set, int32_t option) {
   (void)option;
-  const uint8_t* common = SpriteLoad().commonPaletteRef;
-  if (!Renderer().remapToCommonOnLoad || !common) return 1;
+  const uint8_t* common = SpriteSetsView().load.commonPaletteRef;
+  if (!RendererView().remapToCommonOnLoad || !common) return 1;
   const uint8_t* lp = SpriteLoadPalette();
   uint8_t map[256];
   for (int i = 0; i < 256; ++i) map[i] = NearestCommon(common, lp[i * 3], lp[i * 3 + 1], lp[i * 3 + 2]);
@@ -278,11 +281,11 @@ int SpriteSetRemapCommon(SpriteSet* set, int32_t option) {
 }
 
 int SpriteSetRescale(SpriteSet* set) {
-  if (!Screen().artScaled) return 1;
-  if (!PaletteStateGet().colourCube) return 0;
-  const SpriteLoadSettings& load = SpriteLoad();
+  if (!ScreenView().artScaled) return 1;
+  if (!PaletteView().colourCube) return 0;
+  const SpriteLoadSettings& load = SpriteSetsView().load;
   const uint8_t* blend =
-      Renderer().remapToCommonOnLoad && load.commonPaletteRef ? load.commonPaletteRef : SpriteLoadPalette();
+      RendererView().remapToCommonOnLoad && load.commonPaletteRef ? load.commonPaletteRef : SpriteLoadPalette();
   return WithPlainFrames(set, [&](int32_t, SpriteFrame& f) { return RescaleFrame(f, blend); });
 }
 
@@ -318,7 +321,7 @@ int SpriteSetCrop(SpriteSet* set) {
 void SpriteSetMeasureCircle(SpriteSet* set) {
   std::memset(g_passes.circleFrameRadii, 0, sizeof g_passes.circleFrameRadii);
   if (!set || !set->frames) return;
-  const int32_t cx = Renderer().circleCentreX, cy = Renderer().circleCentreY;
+  const int32_t cx = RendererView().circleCentreX, cy = RendererView().circleCentreY;
   if (cx < 0 || cy < 0) return;
   const int32_t n = set->frameCount < SpriteRadiusTableSize ? set->frameCount : SpriteRadiusTableSize;
   for (int32_t i = 0; i < n; ++i) {
@@ -365,8 +368,8 @@ void SpriteSetMeasureRadii(SpriteSet* set, int32_t x, int32_t y) {
 }
 
 void SpriteSetClipCircle(SpriteSet* set) {
-  const double s = Screen().artScale;
-  const int64_t cx = Renderer().circleCentreScaledX, cy = Renderer().circleCentreScaledY;
+  const double s = ScreenView().artScale;
+  const int64_t cx = RendererView().circleCentreScaledX, cy = RendererView().circleCentreScaledY;
   WithPlainFrames(set, [&](int32_t i, SpriteFrame& f) {
     if (i >= SpriteRadiusTableSize || g_passes.circleFrameRadii[i] <= 0) return true;
     const double limit = double(g_passes.circleFrameRadii[i]) * s;
@@ -400,7 +403,7 @@ int32_t SpriteFindNearestPixel(const uint8_t* pixels, int32_t width, int32_t hei
 }
 
 int SpriteSetTint(SpriteSet* set, int32_t dr, int32_t dg, int32_t db) {
-  const uint8_t* game = PaletteStateGet().gamePalette;
+  const uint8_t* game = PaletteView().gamePalette;
   auto channel = [](int32_t base, int32_t delta) {
     int64_t v = int64_t(base) + delta;
     return int32_t(v < 0 ? 0 : v > 255 ? 255 : v);

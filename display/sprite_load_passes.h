@@ -15,7 +15,7 @@ struct SpritePassState {
   int32_t ballFrameRadii[SpriteRadiusTableSize];    // screen pixels, per ball frame
   int32_t circleFrameRadii[SpriteRadiusTableSize];  // design pixels, per frame
 };
-SpritePassState& SpritePassStateGet();
+const SpritePassState& SpritePassView();
 void SpritePassStateReset();
 
 // Builds the 256-entry lookup for the screen's format into *out (owned by

@@ -15,7 +15,7 @@ SpriteObject g_objects[SpriteObjectCount];
 bool HasSet(const SpriteObject* o) { return o && o->sprite && o->sprite->frames; }
 
 int32_t ToScreen(int32_t v) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!s.artScaled) return v;
   return SaturateToInt32(double(v) * s.artScale);
 }
@@ -24,7 +24,7 @@ int32_t ToScreen(int32_t v) {
 // Only the windowed presentation copies changed areas to the window; a
 // full-screen frame repairs from its own lists.
 void Mark(const SpriteObject* o) {
-  if (!Composer().windowed) return;
+  if (!ComposerView().windowed) return;
   DirtyRect r;
   if (SpriteObjectGetRect(o, &r)) GdiDirtyAdd(&r);
 }
@@ -34,7 +34,7 @@ SpriteObject* SpriteObjectTable() { return g_objects; }
 
 void SpriteObjectsInit() {
   std::memset(g_objects, 0, sizeof g_objects);
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   for (SpriteObject& o : g_objects) {
     o.layer = -1;
     o.loop = 1;
@@ -174,7 +174,7 @@ void SpriteObjectSetZBuffer(SpriteObject* o, int16_t* depth) {
 }
 
 void SpriteObjectsSetClip(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const int32_t c[4] = {left < 0 ? 0 : left, top < 0 ? 0 : top, right > s.width - 1 ? s.width - 1 : right,
                         bottom > s.height - 1 ? s.height - 1 : bottom};
   for (SpriteObject& o : g_objects) std::memcpy(o.clip, c, sizeof c);
@@ -182,7 +182,7 @@ void SpriteObjectsSetClip(int32_t left, int32_t top, int32_t right, int32_t bott
 
 void SpriteObjectSetClip(SpriteObject* o, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (!o) return;
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   left = ToScreen(left), top = ToScreen(top), right = ToScreen(right), bottom = ToScreen(bottom);
   o->clip[0] = left < 0 ? 0 : left;
   o->clip[1] = top < 0 ? 0 : top;
@@ -207,7 +207,7 @@ void SpriteObjectGetPlace(const SpriteObject* o, int32_t* x, int32_t* y, int32_t
 
 int SpriteObjectHitTest(int32_t x, int32_t y, const SpriteObject* o) {
   if (!SpriteObjectFrameValid(o) || o->layer < 1) return 0;
-  Renderer().drawClip = {o->clip[0], o->clip[1], o->clip[2], o->clip[3]};
+  RendererSetDrawClip({o->clip[0], o->clip[1], o->clip[2], o->clip[3]});
   if (x < o->clip[0] || x > o->clip[2] || y < o->clip[1] || y > o->clip[3]) return 0;
   const SpriteFrame& f = o->sprite->frames[o->frame];
   const int64_t left = int64_t(o->x) - f.hotspotX, top = int64_t(o->y) - f.hotspotY;

@@ -1,4 +1,5 @@
 #include "display/sprite_set.h"
+#include "display/sprite_set_testing.h"
 
 #include <cstring>
 
@@ -87,7 +88,7 @@ bool ReadFrameRecord(const uint8_t* r, int32_t packing, SpriteFrame* f) {
 // The colour-table block: unpacked into the cube on high-colour screens.
 bool ReadColourTable(const uint8_t* block, int32_t size, const uint8_t* palette) {
   if (!ColourCubeEnsure()) return false;
-  uint8_t* cube = PaletteStateGet().colourCube;
+  uint8_t* cube = PaletteView().colourCube;
   if (size == 0) {
     ColourCubeBuild(palette, cube);
     return true;
@@ -108,7 +109,19 @@ bool ReadColourTable(const uint8_t* block, int32_t size, const uint8_t* palette)
 
 }  // namespace
 
-SpriteSetModule& SpriteSetModuleGet() { return g_sprites; }
+const SpriteSetModule& SpriteSetsView() { return g_sprites; }
+
+SpriteSetModule& SpriteSetsStateForTest() { return g_sprites; }
+
+SpriteSet* SpriteSetTable() { return g_sprites.table; }
+
+void SpriteLoadSetHighColour(uint32_t on) { g_sprites.load.highColourScreen = on; }
+void SpriteLoadSetCommonPalette(const uint8_t* palette) { g_sprites.load.commonPaletteRef = palette; }
+void SpriteLoadSetMeasureCircle(uint32_t on) { g_sprites.load.measureCircleOnLoad = on; }
+void SpriteLoadSetScaleNearest(uint32_t on) { g_sprites.load.scaleNearest = on; }
+void SpriteLoadSetScaleKeySubstitute(int32_t colour) { g_sprites.load.scaleKeySubstitute = colour; }
+
+int SpriteStartupListLoad() { return SpriteListLoad(g_sprites.list, SpriteListRowCount); }
 
 void SpriteSetModuleReset() {
   for (SpriteSet& s : g_sprites.table) SpriteSetDestroy(&s);
@@ -192,7 +205,7 @@ int SpriteSetParse(SpriteSet* target, const uint8_t* bytes, uint32_t length) {
     std::memcpy(loadPalette, palette, PaletteBytes);
   }
   const SpriteLoadSettings& load = g_sprites.load;
-  if (Renderer().remapToCommonOnLoad && load.commonPaletteRef)
+  if (RendererView().remapToCommonOnLoad && load.commonPaletteRef)
     std::memcpy(palette, load.commonPaletteRef, PaletteBytes);
 
   if (!SpriteSetBuildLut(&w.paletteLut, palette)) {
@@ -237,7 +250,7 @@ int SpriteSetParse(SpriteSet* target, const uint8_t* bytes, uint32_t length) {
 }
 
 int SpriteSetLoadFromMemory(SpriteSet* target, const uint8_t* bytes, uint32_t length) {
-  const RendererSettings& r = Renderer();
+  const RendererSettings& r = RendererView();
   const SpriteLoadSettings& load = g_sprites.load;
   int ok = SpriteSetParse(target, bytes, length);
   const int32_t packing = ok ? target->packing : 0;
@@ -310,14 +323,14 @@ int SpriteSetLoadBitmaps(SpriteSet* set, int32_t count, const char* const* names
       if (ok) std::memcpy(set->paletteCopy, g_sprites.loadPalette, PaletteBytes);
     }
   }
-  const RendererSettings& r = Renderer();
+  const RendererSettings& r = RendererView();
   if (ok && r.remapToCommonOnLoad) {
     ok = SpriteSetRemapCommon(set, 0);
     if (ok && g_sprites.load.commonPaletteRef)
       std::memcpy(set->paletteCopy, g_sprites.load.commonPaletteRef, PaletteBytes);
   }
   if (ok) ok = SpriteSetRescale(set);
-  if (ok && Screen().bytesPerPixel == 1) ok = SpriteSetRemapSystemColours(set);
+  if (ok && ScreenView().bytesPerPixel == 1) ok = SpriteSetRemapSystemColours(set);
   if (!ok) SpriteSetDestroy(set);
   return ok;
 }

@@ -87,13 +87,22 @@ struct SpriteSetModule {
   void (*detach)(const SpriteSet*);        // replaces the detach from the sprite objects; null: that detach
   void (*loadingTick)();                   // lets the loading picture move on
 };
-SpriteSetModule& SpriteSetModuleGet();
+const SpriteSetModule& SpriteSetsView();
 // Destroys every set, restores the start-up list and the load settings.
 // The hooks stay.
 void SpriteSetModuleReset();
-inline SpriteSet* SpriteSetTable() { return SpriteSetModuleGet().table; }
-inline SpriteLoadSettings& SpriteLoad() { return SpriteSetModuleGet().load; }
-inline uint8_t* SpriteLoadPalette() { return SpriteSetModuleGet().loadPalette; }
+// The 512 sets themselves: loaders fill them, sprite objects draw them.
+SpriteSet* SpriteSetTable();
+inline const uint8_t* SpriteLoadPalette() { return SpriteSetsView().loadPalette; }
+// The load settings the screen set-up and the loaders that need another
+// treatment for one load change.
+void SpriteLoadSetHighColour(uint32_t on);
+void SpriteLoadSetCommonPalette(const uint8_t* palette);
+void SpriteLoadSetMeasureCircle(uint32_t on);
+void SpriteLoadSetScaleNearest(uint32_t on);
+void SpriteLoadSetScaleKeySubstitute(int32_t colour);
+// SpriteListLoad over the start-up list.
+int SpriteStartupListLoad();
 void SpriteSetSetDetachHook(void (*hook)(const SpriteSet*));
 void SpriteSetSetLoadingTickHook(void (*hook)());
 

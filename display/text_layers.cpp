@@ -187,7 +187,7 @@ int TextLayersInit() {
   int ok = 1;
   for (int32_t id : {FontMsg, FontMsgSmall, FontDig1024, FontDig800, FontDig640})
     if (!FontLoad(&fonts[id])) ok = 0;
-  const int32_t width = Screen().width;
+  const int32_t width = ScreenView().width;
   const int32_t digits = width == 1024 ? FontDig1024 : width == 800 ? FontDig800 : FontDig640;
   const int32_t lines = (width == 1024 || width == 800) ? FontMsg : FontMsgSmall;
   g_text.hud[HudLayerLeftPanel].font = &fonts[digits];

@@ -19,6 +19,7 @@
 #include "display/sprite_objects.h"
 #include "display/sprite_set.h"
 #include "display/text_layers.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void UseScreen(int choice) {
     PixelFormat f;
   } kScreens[4] = {{800, 600, Indexed8}, {640, 480, Rgb565}, {1024, 768, Rgb24}, {800, 600, Rgb32}};
   const auto& c = kScreens[choice & 3];
-  ScreenDescriptor& d = ScreenStateGet().descriptor;
+  ScreenDescriptor& d = ScreenStateForTest();
   std::memset(&d, 0, sizeof d);
   d.width = c.w, d.height = c.h, d.pixelFormat = c.f;
   ScreenDescriptorInit(&d);

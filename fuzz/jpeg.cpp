@@ -13,6 +13,8 @@
 #include "display/jpeg_image.h"
 #include "display/palette.h"
 #include "display/screen.h"
+#include "display/screen_testing.h"
+#include "display/palette_testing.h"
 
 namespace {
 
@@ -22,11 +24,11 @@ void ChooseScreen(int choice) {
     PixelFormat f;
   } kScreens[4] = {{64, 48, Rgb565}, {800, 600, Rgb555}, {40, 30, Rgb24}, {32, 24, Indexed8}};
   const auto& c = kScreens[choice & 3];
-  ScreenDescriptor& d = ScreenStateGet().descriptor;
+  ScreenDescriptor& d = ScreenStateForTest();
   std::memset(&d, 0, sizeof d);
   d.width = c.w, d.height = c.h, d.pixelFormat = c.f;
   ScreenDescriptorInit(&d);
-  PaletteState& ps = PaletteStateGet();
+  PaletteState& ps = PaletteStateForTest();
   if (!ps.colourCube) {
     ColourCubeAllocate();
     ColourCubeBuild(ps.gamePalette, ps.colourCube);
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data + 1, 1, size - 1, f);
   std::fclose(f);
   ImageBuffer p{};
-  if (ImageLoadJpeg(&p, path.c_str())) ImageConvertToScreen(&p, &Screen());
+  if (ImageLoadJpeg(&p, path.c_str())) ImageConvertToScreen(&p, &ScreenView());
   ImageFree(&p);
   return 0;
 }

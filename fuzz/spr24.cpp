@@ -12,6 +12,8 @@
 #include "display/palette.h"
 #include "display/screen.h"
 #include "display/spr24.h"
+#include "display/screen_testing.h"
+#include "display/palette_testing.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  PaletteState& ps = PaletteStateGet();
+  PaletteState& ps = PaletteStateForTest();
   for (int i = 0; i < 768; ++i) ps.gamePalette[i] = uint8_t(i * 13 + (i >> 3));
   ColourCubeAllocate();
   ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);
@@ -33,7 +35,7 @@ void ChooseScreen(int choice) {
   } kScreens[8] = {{800, 600, Indexed8}, {640, 480, Indexed8}, {800, 600, Rgb555}, {1024, 768, Rgb565},
                    {640, 480, Rgb24},    {800, 600, Rgb24},    {800, 600, Rgb32},  {640, 480, Rgb32}};
   const auto& c = kScreens[choice & 7];
-  ScreenDescriptor& d = ScreenStateGet().descriptor;
+  ScreenDescriptor& d = ScreenStateForTest();
   std::memset(&d, 0, sizeof d);
   d.width = c.w, d.height = c.h, d.pixelFormat = c.f;
   ScreenDescriptorInit(&d);

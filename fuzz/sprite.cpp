@@ -10,6 +10,9 @@
 #include "display/screen.h"
 #include "display/sprite_load_passes.h"
 #include "display/sprite_set.h"
+#include "display/screen_testing.h"
+#include "display/palette_testing.h"
+#include "display/sprite_set_testing.h"
 
 namespace {
 
@@ -17,7 +20,7 @@ void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  PaletteState& ps = PaletteStateGet();
+  PaletteState& ps = PaletteStateForTest();
   for (int i = 0; i < 768; ++i) ps.gamePalette[i] = uint8_t(i * 13 + (i >> 3));
   ColourCubeAllocate();
   ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);
@@ -30,17 +33,17 @@ void Screen(int choice) {
     PixelFormat f;
   } kScreens[4] = {{800, 600, Indexed8}, {640, 480, Indexed8}, {1024, 768, Rgb565}, {640, 480, Rgb32}};
   const auto& c = kScreens[choice & 3];
-  ScreenDescriptor& d = ScreenStateGet().descriptor;
+  ScreenDescriptor& d = ScreenStateForTest();
   std::memset(&d, 0, sizeof d);
   d.width = c.w, d.height = c.h, d.pixelFormat = c.f;
   ScreenDescriptorInit(&d);
-  SpriteLoad().highColourScreen = d.bytesPerPixel > 1 ? 1 : 0;
-  SpriteLoad().commonPaletteRef = PaletteStateGet().gamePalette;
-  Renderer().remapToCommonOnLoad = d.bytesPerPixel == 1 ? 1 : 0;
-  Renderer().spriteScaleKeyThreshold = (choice & 4) ? 3 : 1;
-  SpriteLoad().measureCircleOnLoad = (choice >> 3) & 1;
-  SpriteLoad().cropOnLoad = (choice >> 4) & 1;
-  SpriteLoad().scaleNearest = (choice >> 5) & 1;
+  SpriteLoadSetHighColour(d.bytesPerPixel > 1 ? 1 : 0);
+  SpriteLoadSetCommonPalette(PaletteView().gamePalette);
+  RendererSetRemapOnLoad(d.bytesPerPixel == 1 ? 1 : 0);
+  RendererSetScaleKeyThreshold((choice & 4) ? 3 : 1);
+  SpriteLoadSetMeasureCircle((choice >> 3) & 1);
+  SpriteSetsStateForTest().load.cropOnLoad = (choice >> 4) & 1;
+  SpriteLoadSetScaleNearest((choice >> 5) & 1);
 }
 
 }  // namespace

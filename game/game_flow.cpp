@@ -325,7 +325,7 @@ void StartFailed() {
 }
 
 int32_t ScaledDesign(double v) {
-  double s = v * Screen().artScale + 0.5;
+  double s = v * ScreenView().artScale + 0.5;
   if (!(s > 0.0)) return 0;
   return s < 2147483647.0 ? int32_t(s) : INT32_MAX;
 }
@@ -357,15 +357,14 @@ void PresentFramesThenSleep(int32_t frames, uint32_t sleepMs) {
 }
 
 void GameConfigure() {
-  Renderer().compositionOn = 1;
+  RendererSetComposition(1);
   LfsrSeed();
-  ScreenStateGet().designWidth = DesignWidthDefault;
-  ScreenStateGet().designHeight = DesignHeightDefault;
+  ScreenSetDesignSize(DesignWidthDefault, DesignHeightDefault);
   GameStateRegisterHooks();
 }
 
 int ScreenShowImage(const ImageBuffer& picture) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   // A picture of another pixel format would be copied as garbage, or read
   // past its end when its pixels are smaller than the screen's.
   if (s.background == nullptr || picture.pixels == nullptr || picture.width != s.width ||
@@ -375,7 +374,7 @@ int ScreenShowImage(const ImageBuffer& picture) {
   FullRedraw();
   const size_t bytes = size_t(picture.width) * size_t(picture.height) * size_t(s.bytesPerPixel);
   std::memcpy(s.background, picture.pixels, bytes);
-  if (Renderer().compositionOn != 0 && s.composition != nullptr) std::memcpy(s.composition, picture.pixels, bytes);
+  if (RendererView().compositionOn != 0 && s.composition != nullptr) std::memcpy(s.composition, picture.pixels, bytes);
   return 1;
 }
 
@@ -404,7 +403,7 @@ int GamePictureLoad(const char* file, int show) {
     if (std::strcmp(f.file, file) != 0) continue;
     ImageBuffer& kept = gFlow.pictures[f.picture];
     ImageFree(&kept);
-    if (!ImageLoadJpeg(&kept, file) || !ImageConvertToScreen(&kept, &Screen())) {
+    if (!ImageLoadJpeg(&kept, file) || !ImageConvertToScreen(&kept, &ScreenView())) {
       ImageFree(&kept);
       return 0;
     }
@@ -428,7 +427,7 @@ int BackgroundLoad(int32_t n) {
   if (n < 0 || n >= BackgroundRows) n = 0;
   for (int32_t i = 0; i < BackgroundPicks && BackgroundTable[n][0] == '\0'; ++i) n = RandomInt(BackgroundRows);
   if (!ImageLoadJpeg(&bg, BackgroundTable[n])) return 0;
-  return ImageConvertToScreen(&bg, &Screen());
+  return ImageConvertToScreen(&bg, &ScreenView());
 }
 
 int GameReset() {
@@ -587,16 +586,13 @@ int ScreenGoMainMenu() {
 }
 
 void WaveMenuShow() {
-  ImageSlot* slots = ImageSlots().slots;
-  slots[WavePanelSlot].x = ScaledDesign(217.0);
-  slots[WavePanelSlot].y = ScaledDesign(10.0);
+  ImageSlotSetPosition(WavePanelSlot, ScaledDesign(217.0), ScaledDesign(10.0));
   ImageSlotStamp(WavePanelSlot);
   const WaveButton* waves = WaveButtonTable();
   for (int32_t i = 0; i < WaveButtonCount; ++i) {
     const WaveButton& b = waves[i];
     if (b.slot < 0 || b.slot >= ImageSlotCount) continue;
-    slots[b.slot].x = b.x;
-    slots[b.slot].y = b.y;
+    ImageSlotSetPosition(b.slot, b.x, b.y);
     ImageSlotSetFrame(b.slot, WaveIsUnlocked(i) ? 0 : 1);
     ImageSlotStamp(b.slot);
   }

@@ -42,10 +42,10 @@ constexpr ScoreLivesLayout kScoreLives[2] = {
 };
 
 // 0 on an 800-wide screen, 1 on any other.
-int32_t LayoutRow() { return Screen().width == 800 ? 0 : 1; }
+int32_t LayoutRow() { return ScreenView().width == 800 ? 0 : 1; }
 
 // A design coordinate on this screen, rounded.
-int32_t Scaled(double v) { return SaturateToInt32(v * Screen().artScale + 0.5); }
+int32_t Scaled(double v) { return SaturateToInt32(v * ScreenView().artScale + 0.5); }
 
 // Level texts come from script files: a copy with its terminator, whatever
 // the record holds.
@@ -116,7 +116,7 @@ void HudDrawMissionTitle() {
   TextLayerClear(t);
   char name[LevelTextSize + 1];
   CopyText(name, CurrentLevelView().name);
-  TextLayerPrint(t, Screen().width == 800 ? 250 : 200, 0, name, TextAlignCentre, 0);
+  TextLayerPrint(t, ScreenView().width == 800 ? 250 : 200, 0, name, TextAlignCentre, 0);
 }
 
 void HudDrawBriefing() {

@@ -25,7 +25,7 @@ constexpr uint32_t SoundInGameMusic = 200;
 void UiSound(uint32_t slot) { SoundPlayAt(slot, 510.0f, 500.0f, 0.0f, 1, 0); }
 
 int32_t ToScreen(int32_t v) {
-  double s = double(v) * Screen().artScale + 0.5;
+  double s = double(v) * ScreenView().artScale + 0.5;
   if (!(s > -2147483648.0)) return INT32_MIN;
   return s < 2147483647.0 ? int32_t(s) : INT32_MAX;
 }
@@ -47,7 +47,7 @@ bool DemoOrBriefingTakes() {
 
 // 1 when a wave button took the click.
 bool WaveMenuClick(int32_t sx, int32_t sy) {
-  const ImageSlot* slots = ImageSlots().slots;
+  const ImageSlot* slots = ImageSlotsView().slots;
   const WaveButton* waves = WaveButtonTable();
   for (int32_t i = 0; i < WaveButtonCount; ++i) {
     const WaveButton& b = waves[i];

@@ -239,7 +239,7 @@ void PaddleMoveStep() {
   const bool demo = g.screen == GameScreenDemo;
   int cx = 0, cy = 0;
   CursorGetPos(&cx, &cy);
-  const double inverse = Screen().artScaleInverse;
+  const double inverse = ScreenView().artScaleInverse;
   g.mouseX = TruncToInt(double(cx) * inverse + 0.5);
   g.mouseY = TruncToInt(double(cy) * inverse + 0.5);
   if (demo) g.mouseX = TruncToInt(double(AutopilotView().aim) + double(AutopilotView().jitter) + 0.5);

@@ -35,7 +35,7 @@ void Nothing() {}
 int BackgroundLoadReal(int32_t index) { return BackgroundLoad(index); }
 
 int ColourMapLoadReal(const char* file) {
-  uint8_t* table = RendererStateGet().tables.colourMapTable;
+  uint8_t* table = RendererView().tables.colourMapTable;
   return table && ColourMapLoad(file, table);
 }
 int CameraLoadReal(const char* file) { return PlayCameraLoad(file); }
@@ -43,8 +43,8 @@ int SpriteSetLoadReal(uint32_t set, const char* file) {
   return set < uint32_t(SpriteSetSlotCount) && SpriteSetLoad(&SpriteSetTable()[set], file);
 }
 int SpriteListLoadReal(const char** missing) {
-  SpriteListRow* rows = SpriteSetModuleGet().list;
-  const int ok = SpriteListLoad(rows, SpriteListRowCount);
+  const int ok = SpriteStartupListLoad();
+  const SpriteListRow* rows = SpriteSetsView().list;
   for (int i = 0; !ok && i < SpriteListRowCount; ++i) {
     if (!rows[i].loaded) {
       *missing = rows[i].name;
@@ -54,10 +54,10 @@ int SpriteListLoadReal(const char** missing) {
   return ok;
 }
 int BallLoadReal(const char* file) {
-  const uint32_t remap = Renderer().remapToCommonOnLoad;
-  Renderer().remapToCommonOnLoad = 1;
+  const uint32_t remap = RendererView().remapToCommonOnLoad;
+  RendererSetRemapOnLoad(1);
   const int ok = SpriteSetLoadComposite(&SpriteSetTable()[0], file, nullptr, nullptr, nullptr);
-  Renderer().remapToCommonOnLoad = remap;
+  RendererSetRemapOnLoad(remap);
   return ok;
 }
 int UnitsInitReal() { return UnitsInit(); }
@@ -142,10 +142,10 @@ int GameStartupLoad() {
   c.loadingPictureTick();
 
   SpriteScaleSetOrigin(0, 0);
-  Renderer().spriteScaleKeyThreshold = 3;
+  RendererSetScaleKeyThreshold(3);
   Required(c.ballLoad(StartupBall), StartupBall, &all);
   c.loadingPictureTick();
-  const int32_t centre = int32_t(std::trunc(47.0 * Screen().artScale)) - 1;
+  const int32_t centre = int32_t(std::trunc(47.0 * ScreenView().artScale)) - 1;
   SpriteSetMeasureRadii(&SpriteSetTable()[0], centre, centre);
   // The balls roll their textures by the texture's size.
   BallTextureSetExtentReporter(BallTextureSetExtent);
@@ -170,7 +170,7 @@ int GameStartupLoad() {
 
   const WaveButton* waves = WaveButtonTable();
   for (int i = 0; i < WaveButtonCount; ++i) Required(c.imageSlotLoad(uint32_t(waves[i].slot), waves[i].file), waves[i].file, &all);
-  WaveButtonsScale(Screen().artScale);
+  WaveButtonsScale(ScreenView().artScale);
   const WaveButton* skills = SkillButtonTable();
   for (int i = 0; i < SkillButtonCount; ++i)
     Required(c.imageSlotLoad(uint32_t(skills[i].slot), skills[i].file), skills[i].file, &all);

@@ -318,7 +318,7 @@ void WatchDemo() {
 void Play() {
   GameStateBlock& g = GameState();
   const uint32_t now = uint32_t(r.clock->NowMicroseconds() / 1000);
-  const ScreenDescriptor& screen = Screen();
+  const ScreenDescriptor& screen = ScreenView();
   if (!r.playStarted && g.screen == GameScreenWaveMenu) {
     // NEW GAME opened the wave-select screen: the first wave.
     if (WaveRun()) {

@@ -221,7 +221,7 @@ const UnitTypeRecord* UnitTypeRow(int32_t type) {
 void UnitTypesResetTable() { BuildTable(); }
 
 int UnitTypeBuildHueLuts16(uint16_t* out, const uint8_t* palette, float hueShift) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!out || !palette || s.bytesPerPixel != 2) return 0;
   for (int i = 0; i < 256; ++i) {
     uint8_t rgb[3];
@@ -234,7 +234,7 @@ int UnitTypeBuildHueLuts16(uint16_t* out, const uint8_t* palette, float hueShift
 }
 
 int UnitTypeBuildHueLuts32(uint32_t* out, const uint8_t* palette, float hueShift) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (!out || !palette || (s.bytesPerPixel != 3 && s.bytesPerPixel != 4)) return 0;
   for (int i = 0; i < 256; ++i) {
     uint8_t rgb[3];
@@ -248,7 +248,7 @@ int UnitTypeBuildHueLuts32(uint32_t* out, const uint8_t* palette, float hueShift
 void UnitTypesComplete() {
   EnsureBuilt();
   FreeLuts();
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   for (UnitTypeRecord& r : g_types) {
     r.loaded = 0;
     if (r.spriteSet == UnitTypeEmptySet || r.spriteSet < 0 || r.spriteSet >= SpriteSetSlotCount) continue;

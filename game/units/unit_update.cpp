@@ -48,7 +48,7 @@ void Shot(const UnitRecord& u) {
 }
 
 void HueStep(UnitRecord& u, uint32_t dtMs, float dtS) {
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   if (u.type >= UnitTypeBigFirst || s.bytesPerPixel < 2) return;
   HueWobbleUpdate(&u.hue, dtMs, dtS);
   const void* luts = nullptr;
@@ -389,7 +389,7 @@ void UnitsUpdate() {
 int PaletteBuildPixelLut(void* out, const uint8_t* palette, int32_t dr, int32_t dg, int32_t db) {
   if (!out) return 0;
   if (!palette) return 0;
-  const ScreenDescriptor& s = Screen();
+  const ScreenDescriptor& s = ScreenView();
   const int32_t offsets[3] = {dr, dg, db};
   const int32_t bits[3] = {s.redBits, s.greenBits, s.blueBits};
   const int32_t shifts[3] = {s.redShift, s.greenShift, s.blueShift};

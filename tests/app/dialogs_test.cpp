@@ -95,7 +95,7 @@ TEST_F(DialogTest, OptionsOpensFromTheOptionsAndCancelKeepsThem) {
             DialogItemIsEnabled(d, IdcQualityLow),
             WindowIsEnabled(kMainWindow),
             AppView().modalDialog,
-            DisplayStateGet().gdiHandoverDepth};
+            DisplayView().gdiHandoverDepth};
     DialogDriver::Click(d, IdcMusicOn);     // unticked, but Cancel follows
     DialogDriver::Click(d, IdcDisplayNudge);
     DialogDriver::Click(d, IDCANCEL);
@@ -117,7 +117,7 @@ TEST_F(DialogTest, OptionsOpensFromTheOptionsAndCancelKeepsThem) {
   EXPECT_EQ(Options().displayNudge, 1);
   EXPECT_EQ(WindowIsEnabled(kMainWindow), 1);
   EXPECT_EQ(AppView().modalDialog, 0);
-  EXPECT_EQ(DisplayStateGet().gdiHandoverDepth, 0);
+  EXPECT_EQ(DisplayView().gdiHandoverDepth, 0);
   EXPECT_EQ(DialogWindow(DialogOptions), kNoWindow);
   EXPECT_FALSE(ScoreFileWritten());
 }
@@ -445,7 +445,7 @@ TEST_F(DialogTest, ADialogThatCannotBeShownAnswersMinusOne) {
   DialogFailNextCreates(1);
   EXPECT_EQ(AboutDialogShow(kMainWindow), -1);
   EXPECT_EQ(AppView().modalDialog, 0);
-  EXPECT_EQ(DisplayStateGet().gdiHandoverDepth, 0);
+  EXPECT_EQ(DisplayView().gdiHandoverDepth, 0);
   EXPECT_EQ(WindowIsEnabled(kMainWindow), 1);
 }
 

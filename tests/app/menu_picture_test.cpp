@@ -17,6 +17,7 @@
 #include "platform/headless/png_file.h"
 #include "shell_fixture.h"
 #include "support/temp_dir.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -75,9 +76,9 @@ class MenuPictureTest : public ShellTest {
     DisplayModesEnumerate();
     ASSERT_EQ(DisplaySetMode(800, 600, 32), 1);
     ASSERT_EQ(RendererInit(), 1);
-    Composer().menuDrawAll = MenuDrawAll;
+    ComposerSetHooks({MenuDrawAll, ComposerView().startupPictureUp});
     ASSERT_EQ(MenuInit(), 1);
-    std::memset(Screen().background, 0x10, size_t(Screen().width) * Screen().height * 4);
+    std::memset(ScreenView().background, 0x10, size_t(ScreenView().width) * ScreenView().height * 4);
   }
   void TearDown() override {
     ImageSlotsReset();
@@ -90,7 +91,7 @@ class MenuPictureTest : public ShellTest {
   uint32_t PixelAt(int x, int y) const { return display.VisibleXrgb()[size_t(y) * 800 + size_t(x)] & 0xFFFFFFu; }
   uint32_t ItemPixel(int item) const { return PixelAt(300 + kItemW / 2, 80 + 60 * item + kItemH / 2); }
   void Present() {
-    Renderer().fullRedrawCount = 3;
+    RendererStateForTest().fullRedrawCount = 3;
     FramePresent();
   }
 };

@@ -19,6 +19,8 @@
 #include "platform/clock.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/window.h"
+#include "display/image_slots_testing.h"
+#include "display/screen_testing.h"
 
 class ShellTest : public ::testing::Test {
  protected:
@@ -60,17 +62,17 @@ class ShellTest : public ::testing::Test {
 
   // Where a slot's picture is drawn (what its strip would give).
   static void PlaceSlot(uint32_t slot, int32_t x, int32_t y, int32_t width, int32_t height) {
-    ImageSlot& s = ImageSlots().slots[slot];
+    ImageSlot& s = ImageSlotsStateForTest().slots[slot];
     s.x = x;
     s.y = y;
     s.width = width;
     s.height = height;
   }
   static void SetScreen(int32_t width, int32_t height) {
-    Screen().width = width;
-    Screen().height = height;
-    Screen().pixelFormat = PixelFormat(2);
-    ScreenDescriptorInit(&Screen());
+    ScreenStateForTest().width = width;
+    ScreenStateForTest().height = height;
+    ScreenStateForTest().pixelFormat = PixelFormat(2);
+    ScreenDescriptorInit(&ScreenStateForTest());
   }
 
   // The state of a game in play: start-up picture down, menus live.

@@ -37,6 +37,9 @@
 #include "game/tunables_list.h"
 #include "game/units/unit_types.h"
 #include "support/temp_dir.h"
+#include "display/screen_testing.h"
+#include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -60,20 +63,20 @@ void SetUpScreen(const Mode& m) {
   ImageSlotsReset();
   FontsReset();
   TextLayersReset();
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   s.width = m.width;
   s.height = m.height;
   s.pixelFormat = m.format;
   ScreenDescriptorInit(&s);
   ASSERT_EQ(RendererInit(), 1);
-  PaletteState& ps = PaletteStateGet();
+  PaletteState& ps = PaletteStateForTest();
   ASSERT_EQ(PaletteLoad("RES\\TABLES\\P_FIELD.PAL", ps.gamePalette), 1);
   ASSERT_EQ(ColourCubeAllocate(), 1);
   ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);
   ASSERT_EQ(ColourCubeRestore(), 1);
-  SpriteLoad().commonPaletteRef = ps.gamePalette;
-  SpriteLoad().highColourScreen = s.bytesPerPixel > 1 ? 1 : 0;
-  Renderer().remapToCommonOnLoad = s.bytesPerPixel == 1 ? 1 : 0;
+  SpriteLoadSetCommonPalette(ps.gamePalette);
+  SpriteLoadSetHighColour(s.bytesPerPixel > 1 ? 1 : 0);
+  RendererStateForTest().remapToCommonOnLoad = s.bytesPerPixel == 1 ? 1 : 0;
 }
 
 // What the start-up loader opens, loaded step by step with the game's
@@ -86,15 +89,15 @@ std::vector<std::string> LoadEverything() {
   ImageBuffer picture{};
   for (const char* name : {"RES\\TGA\\TITLE.JPG", "RES\\TGA\\FLYER.JPG", "RES\\TGA\\MISSIONC.JPG", "RES\\TGA\\MENU.JPG",
                            "RES\\TGA\\MISSIONB.JPG", "RES\\TGA\\GAMEOVER.JPG", "RES\\TGA\\BCKG_1.JPG", "RES\\TGA\\BCKG_9.JPG"}) {
-    check(ImageLoadJpeg(&picture, name) && ImageConvertToScreen(&picture, &Screen()), name);
+    check(ImageLoadJpeg(&picture, name) && ImageConvertToScreen(&picture, &ScreenView()), name);
     ImageFree(&picture);
   }
-  check(ColourMapLoad("RES\\TABLES\\P_FIELD.MAM", RendererStateGet().tables.colourMapTable), "RES\\TABLES\\P_FIELD.MAM");
+  check(ColourMapLoad("RES\\TABLES\\P_FIELD.MAM", RendererView().tables.colourMapTable), "RES\\TABLES\\P_FIELD.MAM");
   CameraRecord camera{};
   check(CameraLoad(PlayCameraFile, &camera), PlayCameraFile);
   check(SpriteSetLoad(&SpriteSetTable()[440], "RES\\ANIM\\DIGIT.IMG"), "RES\\ANIM\\DIGIT.IMG");
-  SpriteSetModule& sm = SpriteSetModuleGet();
-  SpriteListLoad(sm.list, SpriteListRowCount);
+  const SpriteSetModule& sm = SpriteSetsView();
+  SpriteStartupListLoad();
   for (const SpriteListRow& r : sm.list) check(r.loaded, r.name);
   check(SpriteSetLoad(&SpriteSetTable()[0], "RES\\ANIM\\BALL.IMG"), "RES\\ANIM\\BALL.IMG");
   for (const char* name : {"RES\\TGA\\BALLMAP.LSC", "RES\\TGA\\BALLMAPR.LSC"}) {
@@ -182,8 +185,7 @@ TEST_F(SampleData, EverySoundOfTheTableDecodes) {
 TEST_F(SampleData, SpriteSetsHoldEveryFrameTheUnitTypesIndex) {
   ASSERT_EQ(ArchiveOpen((kBuilt + "/KESTRO.DAT").c_str()), 1);
   SetUpScreen({800, 600, Rgb32});
-  SpriteSetModule& sm = SpriteSetModuleGet();
-  SpriteListLoad(sm.list, SpriteListRowCount);
+  SpriteStartupListLoad();
   UnitTypesResetTable();
   for (int t = 0; t < UnitTypeCount; ++t) {
     const UnitTypeRecord* r = UnitTypeRow(t);

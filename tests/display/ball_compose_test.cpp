@@ -14,6 +14,8 @@
 #include "display/ball_texture_writer.h"
 #include "platform/headless/png_file.h"
 #include "tests/display/compose_world.h"
+#include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 using namespace composeworld;
 
@@ -35,18 +37,18 @@ std::vector<uint8_t> BallPalette() {
 }
 
 void UseCommonPalette(const std::vector<uint8_t>& palette) {
-  PaletteState& ps = PaletteStateGet();
+  PaletteState& ps = PaletteStateForTest();
   std::copy(palette.begin(), palette.end(), ps.gamePalette);
   ASSERT_EQ(ColourCubeAllocate(), 1);
   ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);
   ASSERT_EQ(ColourCubeRestore(), 1);
-  SpriteLoad().commonPaletteRef = ps.gamePalette;
-  SpriteLoad().highColourScreen = Screen().bytesPerPixel > 1 ? 1 : 0;
+  SpriteLoadSetCommonPalette(ps.gamePalette);
+  SpriteLoadSetHighColour(ScreenView().bytesPerPixel > 1 ? 1 : 0);
 }
 
 // Shade s (a grey) times texel t's colour, as the nearest game colour.
 void BuildMix(const std::vector<uint8_t>& p) {
-  uint8_t* map = RendererStateGet().tables.colourMapTable;
+  uint8_t* map = RendererView().tables.colourMapTable;
   for (int t = 0; t < 256; ++t) {
     int32_t last[3] = {-1, -1, -1};
     uint8_t lastIndex = 0;
@@ -109,7 +111,7 @@ TEST(BallCompose, PaintedBallOnEveryFormat) {
     World w(800, 600, f, 0);
     ASSERT_TRUE(w.ok);
     UseCommonPalette(palette);
-    Renderer().remapToCommonOnLoad = 1;
+    RendererStateForTest().remapToCommonOnLoad = 1;
     const std::string ball = WriteBallFiles(palette);
     SpriteSet* set = &SpriteSetTable()[0];
     ASSERT_EQ(SpriteSetLoadComposite(set, ball.c_str(), nullptr, nullptr, nullptr), 1);
@@ -125,7 +127,7 @@ TEST(BallCompose, PaintedBallOnEveryFormat) {
     for (int roll = 0; roll < 2; ++roll) {
       const BallMapBlock b{0, 36, 31, 31, roll * kTex / 4.0f, 3.0f, 0.4f};
       SpriteObjectSetBallMap(o, &b);
-      Renderer().fullRedrawCount = 2;
+      RendererStateForTest().fullRedrawCount = 2;
       FramePresent();
       const std::vector<uint8_t> page = w.Visible();
       const uint32_t crc = Crc32(page.data(), int32_t(page.size()), 0);

@@ -10,7 +10,10 @@
 #include "core/memory.h"
 #include "display/ball_sprite.h"
 #include "display/ball_texture_writer.h"
+#include "display/sprite_load_passes_testing.h"
 #include "tests/display/display_world.h"
+#include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -43,7 +46,7 @@ class BallTest : public ::testing::Test {
     BallTextureSetExtentReporter(nullptr);
     // The mix: shade s and texel t give (s + t) mod 256, so each painted
     // pixel tells which texel reached it.
-    uint8_t* map = RendererStateGet().tables.colourMapTable;
+    uint8_t* map = RendererView().tables.colourMapTable;
     for (int s = 0; s < 256; ++s)
       for (int t = 0; t < 256; ++t) map[s * 256 + t] = uint8_t(s + t);
   }
@@ -105,10 +108,10 @@ TEST_F(BallTest, NothingToPaintWithLeavesTheCopy) {
   LoadTexture(0, 16, 16, Stripes(16, 16));
   const std::vector<uint8_t> frame = ShadedDisc(40, 40, 20, 20, 15);
   for (int32_t slot : {1, 4, -1, INT32_MIN}) EXPECT_EQ(Paint(frame, 40, 40, {slot, 15, 20, 20, 0, 0, 0}), frame);
-  uint8_t* map = RendererStateGet().tables.colourMapTable;
-  RendererStateGet().tables.colourMapTable = nullptr;
+  uint8_t* map = RendererView().tables.colourMapTable;
+  RendererStateForTest().tables.colourMapTable = nullptr;
   EXPECT_EQ(Paint(frame, 40, 40, {0, 15, 20, 20, 0, 0, 0}), frame);
-  RendererStateGet().tables.colourMapTable = map;
+  RendererStateForTest().tables.colourMapTable = map;
 }
 
 // Rolling by one texel paints what the texture moved by one texel paints:
@@ -152,7 +155,7 @@ TEST_F(BallTest, WrapAndTexel) {
 }
 
 TEST_F(BallTest, CycleRingRunsBrightToDarkAndBack) {
-  uint8_t* p = PaletteStateGet().gamePalette;
+  uint8_t* p = PaletteStateForTest().gamePalette;
   // 50 brightest, 60 middle, 70 darkest; 80 ties 60 on the sum but is greener.
   const int colours[4][4] = {{50, 200, 200, 200}, {60, 100, 100, 100}, {70, 10, 10, 10}, {80, 90, 120, 90}};
   for (auto& c : colours) p[c[0] * 3] = uint8_t(c[1]), p[c[0] * 3 + 1] = uint8_t(c[2]), p[c[0] * 3 + 2] = uint8_t(c[3]);
@@ -319,7 +322,7 @@ TEST(BallSet, LensStaysWithinTheScreen) {
 
 TEST(BallSet, NeverCalledHelpers) {
   testworld::SetUp(800, 600, Indexed8, testworld::DistinctPalette());
-  uint8_t* p = PaletteStateGet().gamePalette;
+  uint8_t* p = PaletteStateForTest().gamePalette;
   std::memset(p, 0, 768);
   for (int j = 10; j <= 245; ++j) p[j * 3] = uint8_t(j);
   p[5 * 3] = 100;  // a system colour is never chosen
@@ -331,11 +334,11 @@ TEST(BallSet, NeverCalledHelpers) {
   EXPECT_EQ(PaletteNearestFree(flags, 5), 10);
 
   SpriteCircleSetup(26, 33, 21);
-  EXPECT_EQ(Renderer().circleCentreScaledX, 26);
-  EXPECT_EQ(Renderer().circleRadius, 21);
+  EXPECT_EQ(RendererView().circleCentreScaledX, 26);
+  EXPECT_EQ(RendererView().circleRadius, 21);
   EXPECT_EQ(BallSpriteFrameRadius(-1), 0);
   EXPECT_EQ(BallSpriteFrameRadius(1024), 0);
-  SpritePassStateGet().ballFrameRadii[3] = 17;
+  SpritePassStateForTest().ballFrameRadii[3] = 17;
   EXPECT_EQ(BallSpriteFrameRadius(3), 17);
 
   SetFile main;

@@ -6,6 +6,8 @@
 
 #include "core/memory.h"
 #include "tests/display/compose_world.h"
+#include "display/screen_testing.h"
+#include "display/renderer_testing.h"
 
 using namespace composeworld;
 
@@ -22,13 +24,13 @@ std::vector<uint8_t> Random(Rng& r, size_t n, int lo = 0, int hi = 255) {
 TEST(BlitterVariants, DepthTestedSpriteDraw) {
   for (PixelFormat f : kFormats) {
     World w(48, 24, f, 0);
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.pitch = s.width * w.bytes + 4;
     Rng r{uint32_t(11 + f)};
     std::vector<uint32_t> lut32(256);
     std::vector<uint16_t> lut16(256);
     for (int i = 0; i < 256; ++i) lut32[size_t(i)] = r.Next() & 0xFFFFFF, lut16[size_t(i)] = uint16_t(r.Next());
-    Blitters().currentLut = w.bytes == 2 ? static_cast<const void*>(lut16.data()) : lut32.data();
+    BlittersSetLut(w.bytes == 2 ? static_cast<const void*>(lut16.data()) : lut32.data());
     const uint8_t key = w.bytes == 1 ? 9 : 0;
     std::vector<int16_t> depth(size_t(s.width * s.height));
     for (auto& d : depth) d = int16_t(r.In(-5, 5));
@@ -36,8 +38,8 @@ TEST(BlitterVariants, DepthTestedSpriteDraw) {
       const int width = r.In(1, 30), height = r.In(1, 12), x = r.In(-20, 40), y = r.In(-10, 20);
       const int16_t z = int16_t(r.In(-5, 5));
       std::vector<uint8_t> px = Random(r, size_t(width * height), 0, 20);
-      Renderer().drawClip = {r.In(0, 10), r.In(0, 5), r.In(30, 47), r.In(15, 23)};
-      const RendererRect c = Renderer().drawClip;
+      RendererStateForTest().drawClip = {r.In(0, 10), r.In(0, 5), r.In(30, 47), r.In(15, 23)};
+      const RendererRect c = RendererView().drawClip;
       std::vector<uint8_t> page(size_t(s.pitch) * s.height, 0xEE), want = page;
       for (int j = 0; j < height; ++j)
         for (int i = 0; i < width; ++i) {
@@ -62,7 +64,7 @@ TEST(BlitterVariants, DepthTestedSpriteDraw) {
 // source's own layout, unkeyed 16-bit copies.
 TEST(BlitterVariants, RowLoopsIntoBuffersAndCopies) {
   World w(20, 10, Rgb565, 0);
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   s.pitch = 20 * 2 + 6;
   Rng r{5};
   const int run = 7, skip = 3, rows = 4;
@@ -122,7 +124,7 @@ TEST(BlitterVariants, DepthMaskKeysHiddenPixels) {
   const uint8_t key = 7;
   std::vector<int16_t> depth(16 * 8);
   for (auto& d : depth) d = int16_t(r.In(0, 4));
-  Renderer().drawClip = {2, 1, 12, 6};
+  RendererStateForTest().drawClip = {2, 1, 12, 6};
   const int x = -1, y = 0, width = 9, height = 5;
   std::vector<uint8_t> work = Random(r, size_t(width * height), 5, 9), want = work;
   for (int j = 0; j < height; ++j)
@@ -141,17 +143,17 @@ TEST(BlitterVariants, DepthMaskKeysHiddenPixels) {
 TEST(BlitterVariants, ShadeThroughEachFormatsTable) {
   for (PixelFormat f : kFormats) {
     World w(24, 12, f, 0);
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.pitch = s.width * w.bytes + 8;
     Rng r{uint32_t(21 + f)};
     const std::vector<uint8_t> palette = Random(r, 768);
     ASSERT_EQ(ShadeTablesBuild(palette.data(), 0), 1);
-    RendererTables& t = RendererStateGet().tables;
+    RendererTables& t = RendererStateForTest().tables;
     if (f == Indexed8) {
       ASSERT_NE(t.shadeWork, nullptr);
       for (int i = 0; i < 65536; ++i) t.shadeWork[i] = uint8_t(i * 7 + 3);
     }
-    Renderer().drawClip = {1, 1, 20, 10};
+    RendererStateForTest().drawClip = {1, 1, 20, 10};
     const int x = 3, y = -2, width = 10, height = 9;
     const std::vector<uint8_t> mask = Random(r, size_t(width * height), 0, 7);
     std::vector<uint8_t> page = Random(r, size_t(s.pitch) * s.height), comp(size_t(s.width * s.height * w.bytes), 0);
@@ -193,7 +195,7 @@ TEST(BlitterVariants, ShadeThroughEachFormatsTable) {
 // work area, and the copy under a mask.
 TEST(BlitterVariants, GrabsAndCopyUnderMask) {
   World w(16, 8, Rgb565, 0);
-  Screen().pitch = 16 * 2 + 10;
+  ScreenStateForTest().pitch = 16 * 2 + 10;
   Rng r{9};
   const std::vector<uint8_t> frame = Random(r, 42 * 8);
   const int run = 5, skip = 2, rows = 3;
@@ -239,7 +241,7 @@ TEST(BlitterVariants, Spans) {
   for (int i = 0; i < 65536; ++i) table[size_t(i)] = uint8_t((i >> 8) * 3 + (i & 255));
   std::vector<uint16_t> lut(256);
   for (int i = 0; i < 256; ++i) lut[size_t(i)] = uint16_t(i * 257 + 1);
-  Blitters().currentLut = lut.data();
+  BlittersSetLut(lut.data());
   struct Case {
     const char* what;
     std::function<void(uint8_t*)> fast;
@@ -300,14 +302,14 @@ namespace {
 TEST(BlitterVariants, EffectCompositeOnEightBits) {
   World w(16, 8, Indexed8, 0);
   ASSERT_TRUE(w.ok);
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   std::vector<uint8_t> page(size_t(s.pitch) * s.height);
   for (size_t i = 0; i < page.size(); ++i) page[i] = uint8_t(100 + i % 16);
   s.frameBuffer = page.data();
   std::vector<uint8_t> comp(16 * 8);
   for (size_t i = 0; i < comp.size(); ++i) comp[i] = uint8_t(100 + i % 16);
   std::memcpy(s.composition, comp.data(), comp.size());
-  uint8_t* shade = RendererStateGet().tables.shadeWork;
+  uint8_t* shade = RendererView().tables.shadeWork;
   for (int i = 0; i < 65536; ++i) shade[i] = uint8_t((i >> 8) - (i & 255));  // index - level
 
   SpriteSet* set = &SpriteSetTable()[2];

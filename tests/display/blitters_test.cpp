@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/display/compose_world.h"
+#include "display/screen_testing.h"
+#include "display/renderer_testing.h"
 
 using namespace composeworld;
 
@@ -11,13 +13,13 @@ namespace {
 // A frame buffer with padded rows, the screen's frame pointed at it.
 struct Frame {
   explicit Frame(int padding) {
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.pitch = s.width * s.bytesPerPixel + padding;
     bytes.assign(size_t(s.pitch) * s.height, 0xEE);
   }
   uint8_t* data() { return bytes.data(); }
   uint32_t At(int x, int y) const {
-    const ScreenDescriptor& s = Screen();
+    const ScreenDescriptor& s = ScreenStateForTest();
     uint32_t v = 0;
     std::memcpy(&v, &bytes[size_t(y) * s.pitch + size_t(x) * s.bytesPerPixel], size_t(s.bytesPerPixel));
     return v;
@@ -35,7 +37,7 @@ TEST(Blitters, SpriteDrawMatchesThePixelRule) {
     std::vector<uint32_t> lut32(256);
     std::vector<uint16_t> lut16(256);
     for (int i = 0; i < 256; ++i) lut32[i] = r.Next() & 0xFFFFFF, lut16[i] = uint16_t(r.Next());
-    Blitters().currentLut = w.bytes == 2 ? static_cast<const void*>(lut16.data()) : lut32.data();
+    BlittersSetLut(w.bytes == 2 ? static_cast<const void*>(lut16.data()) : lut32.data());
     const uint8_t key = w.bytes == 1 ? 42 : 0;
     for (int trial = 0; trial < 200; ++trial) {
       const int width = r.In(1, 40), height = r.In(1, 12);
@@ -45,8 +47,8 @@ TEST(Blitters, SpriteDrawMatchesThePixelRule) {
       for (auto& p : px) p = r.In(0, 4) < density ? uint8_t(r.In(0, 255)) : key;
       if (w.bytes > 1)
         for (auto& p : px) p = p == 42 ? 43 : p;  // 42 is drawn on high colour screens
-      Renderer().drawClip = {r.In(0, 20), r.In(0, 10), r.In(60, 95), r.In(25, 39)};
-      const RendererRect c = Renderer().drawClip;
+      RendererStateForTest().drawClip = {r.In(0, 20), r.In(0, 10), r.In(60, 95), r.In(25, 39)};
+      const RendererRect c = RendererView().drawClip;
       Frame fr(r.In(0, 3) * 4);
       Frame want = fr;
       for (int j = 0; j < height; ++j)
@@ -55,7 +57,7 @@ TEST(Blitters, SpriteDrawMatchesThePixelRule) {
           const uint8_t v = px[size_t(j * width + i)];
           if (sx < c.left || sx > c.right || sy < c.top || sy > c.bottom || v == key) continue;
           const uint32_t out = w.bytes == 1 ? v : w.bytes == 2 ? lut16[v] : lut32[v];
-          std::memcpy(&want.bytes[size_t(sy) * Screen().pitch + size_t(sx) * w.bytes], &out, size_t(w.bytes));
+          std::memcpy(&want.bytes[size_t(sy) * ScreenView().pitch + size_t(sx) * w.bytes], &out, size_t(w.bytes));
         }
       BlitSprite(x, y, width, height, px.data(), fr.data(), key);
       ASSERT_EQ(fr.bytes, want.bytes) << "format " << f << " trial " << trial;
@@ -68,7 +70,7 @@ TEST(Blitters, ClipEdges) {
   Frame fr(0);
   std::vector<uint8_t> px(100);
   for (int i = 0; i < 100; ++i) px[i] = uint8_t(i + 1);
-  Renderer().drawClip = {0, 0, 639, 479};
+  RendererStateForTest().drawClip = {0, 0, 639, 479};
   BlitSprite(-3, 0, 10, 10, px.data(), fr.data(), 0);
   EXPECT_EQ(fr.At(0, 0), 4u);  // column 3 of the frame
   EXPECT_EQ(fr.At(6, 0), 10u);
@@ -86,12 +88,12 @@ TEST(Blitters, KeyOfEachScreenKind) {
   {
     World w(64, 8, Rgb565, 0);
     std::vector<uint16_t> lut(256, 0x1234);
-    Blitters().currentLut = lut.data();
+    BlittersSetLut(lut.data());
     Frame fr(0);
     BlitSprite(0, 0, 2, 1, px.data(), fr.data(), 5);  // the frame's key is ignored
     EXPECT_EQ(fr.At(0, 0), 0xEEEEu);
     EXPECT_EQ(fr.At(1, 0), 0x1234u);
-    Blitters().currentLut = nullptr;  // no lookup: nothing drawn
+    BlittersSetLut(nullptr);  // no lookup: nothing drawn
     Frame none(0);
     BlitSprite(0, 0, 2, 1, px.data(), none.data(), 5);
     EXPECT_EQ(none.bytes, Frame(0).bytes);
@@ -159,7 +161,7 @@ TEST(Blitters, LongNativeRowsKeepTheFrameUnderTheirKey) {
       src32[size_t(i)] = v;
       src16[size_t(i)] = uint16_t(v);
     }
-    Renderer().drawClip = {0, 0, 63, 7};
+    RendererSetDrawClip({0, 0, 63, 7});
     if (wide)
       BlitNative32(-3, 1, W, H, src32.data(), fr.data());
     else
@@ -176,12 +178,12 @@ TEST(Blitters, LongNativeRowsKeepTheFrameUnderTheirKey) {
 TEST(Blitters, DepthTestedDrawNeedsItsDepthBuffer) {
   World w(8, 2, Rgb32, 0);
   std::vector<uint32_t> lut(256, 0xABCDEF);
-  Blitters().currentLut = lut.data();
+  BlittersSetLut(lut.data());
   Frame fr(0);
   std::vector<int16_t> depth(16, 5);
   depth[1] = 9;
   const uint8_t px[3] = {1, 1, 0};
-  Renderer().drawClip = {0, 0, 7, 1};
+  RendererStateForTest().drawClip = {0, 0, 7, 1};
   BlitSpriteZ(0, 0, 3, 1, px, fr.data(), depth.data(), 0, 6);
   EXPECT_EQ(fr.At(0, 0), 0xABCDEFu);
   EXPECT_EQ(fr.At(1, 0), 0xEEEEEEEEu);  // in front
@@ -206,14 +208,14 @@ TEST(Blitters, ConvertedCopiesFollowTheirContents) {
     for (auto& v : lut) v = r.Next() & (w.bytes == 2 ? 0xFFFF : 0xFFFFFF);
     std::vector<uint16_t> lut16(lut.begin(), lut.end());
     const void* l = w.bytes == 2 ? static_cast<const void*>(lut16.data()) : lut.data();
-    Blitters().currentLut = l;
+    BlittersSetLut(l);
     std::vector<uint8_t> px(20 * 10);
     for (auto& p : px) p = r.In(0, 2) ? uint8_t(r.In(1, 255)) : 0;
     for (int round = 0; round < 4; ++round) {
       if (round == 2) px[21] = px[21] ? 0 : 9;       // the frame rewritten in place
       if (round == 3) lut[px[30]] ^= 0x0101, lut16[px[30]] ^= 0x0101;  // and the lookup
       const int x = round == 1 ? -7 : 3, y = round == 1 ? 25 : 2;
-      Renderer().drawClip = {0, 0, 63, 31};
+      RendererStateForTest().drawClip = {0, 0, 63, 31};
       Frame direct(4), cached(4);
       BlitSprite(x, y, 20, 10, px.data(), direct.data(), 0);
       Frame again(4);

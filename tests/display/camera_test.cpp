@@ -19,6 +19,7 @@
 #include "game/projection_testing.h"
 #include "game/state.h"
 #include "support/temp_dir.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ class BallViews : public CameraFiles {
   void SetUp() override {
     CameraFiles::SetUp();
     SpriteSetModuleReset();
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.width = 800;
     s.height = 600;
     s.pixelFormat = Rgb565;
@@ -264,11 +265,11 @@ TEST_F(Pictures, MaskSaveFallsBackToRaw) {
   EXPECT_EQ(std::memcmp(back.bytes, noise, 5), 0);
   EXPECT_EQ(ImageMaskSave(&m, "bad.msk", 2), 0);
   // Rescaled by the art scale at 640 x 480 (nearest pixel).
-  Screen().width = 640;
-  Screen().artScaled = 1;
-  Screen().artScale = 0.8;
-  Screen().artScaleInverse = 1.25;
-  ASSERT_EQ(ImageMaskRescale(&back, &Screen()), 1);
+  ScreenStateForTest().width = 640;
+  ScreenStateForTest().artScaled = 1;
+  ScreenStateForTest().artScale = 0.8;
+  ScreenStateForTest().artScaleInverse = 1.25;
+  ASSERT_EQ(ImageMaskRescale(&back, &ScreenView()), 1);
   EXPECT_EQ(back.width, 4);
   EXPECT_EQ(back.bytes[1], 200);
   EXPECT_EQ(back.bytes[3], 77);

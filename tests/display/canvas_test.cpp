@@ -9,6 +9,8 @@
 #include "display/renderer.h"
 #include "display/spr24.h"
 #include "display_world.h"
+#include "display/image_slots_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -134,7 +136,7 @@ std::string WriteBar(int w, int h) {
 }
 
 int FullColumns(int slot) {
-  const ImageSlot& s = ImageSlots().slots[slot];
+  const ImageSlot& s = ImageSlotsView().slots[slot];
   int n = 0;
   for (int x = 0; x < s.width; ++x) {
     uint32_t v;
@@ -148,7 +150,7 @@ int FullColumns(int slot) {
 
 TEST(ProgressBar, ComposesTheBarForAPercentage) {
   testworld::SetUp(800, 600, Rgb32, testworld::DistinctPalette());
-  Renderer().pageCount = 2;
+  RendererStateForTest().pageCount = 2;
   ImageSlotsReset();
   ProgressBarReset();
   ProgressBarSet(50);  // no bar: nothing
@@ -158,15 +160,15 @@ TEST(ProgressBar, ComposesTheBarForAPercentage) {
   ASSERT_EQ(ProgressBarLoad(path.c_str(), 40), 1);
   ProgressBarSet(50);
   EXPECT_EQ(FullColumns(40), 100);
-  EXPECT_EQ(ImageSlots().slots[40].currentFrame, 2);
-  EXPECT_EQ(ImageSlots().refreshCounts[40], 2);
-  ImageSlots().refreshCounts[40] = 0;
+  EXPECT_EQ(ImageSlotsView().slots[40].currentFrame, 2);
+  EXPECT_EQ(ImageSlotsView().refreshCounts[40], 2);
+  ImageSlotsStateForTest().refreshCounts[40] = 0;
   ProgressBarSet(150);
   EXPECT_EQ(ProgressBarView().percent, 100);
   EXPECT_EQ(FullColumns(40), 200);
-  ImageSlots().refreshCounts[40] = 0;
+  ImageSlotsStateForTest().refreshCounts[40] = 0;
   ProgressBarSet(100);  // unchanged: not stamped again
-  EXPECT_EQ(ImageSlots().refreshCounts[40], 0);
+  EXPECT_EQ(ImageSlotsView().refreshCounts[40], 0);
   ProgressBarSet(-3);
   EXPECT_EQ(FullColumns(40), 0);
   // A strip of fewer than three frames is no bar.

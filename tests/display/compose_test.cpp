@@ -5,6 +5,8 @@
 
 #include "tests/display/compose_world.h"
 #include "core/memory.h"
+#include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 using namespace composeworld;
 
@@ -34,7 +36,7 @@ TEST_P(ComposeProperty, EveryPageEqualsAFreshRender) {
   std::vector<uint8_t> bg(w.row * H);
   for (auto& b : bg) b = uint8_t(r.Next());
   w.SetBackground(bg);
-  Composer().menuDrawAll = MenuAddsRects;
+  const ComposerHooks hooks = ComposerSetHooks({MenuAddsRects, nullptr});
 
   std::vector<int> objects;
   for (int i = 0; i < 90; ++i) {
@@ -65,7 +67,7 @@ TEST_P(ComposeProperty, EveryPageEqualsAFreshRender) {
     if (event < 3) {
       for (auto& b : bg) b = uint8_t(r.Next());
       w.SetBackground(bg);
-      Renderer().fullRedrawCount = 3;
+      RendererStateForTest().fullRedrawCount = 3;
     } else if (event < 6) {
       SpriteObject* o = SpriteObjectAt(objects[size_t(r.In(0, int(objects.size()) - 1))]);
       SpriteObjectStamp(o);
@@ -77,17 +79,17 @@ TEST_P(ComposeProperty, EveryPageEqualsAFreshRender) {
     overflows += g_menuRects > 0;
     const int failLock = event >= 9 && r.In(0, 29) == 0;  // a restored page has lost what it showed
     w.device->Config().failLock = failLock;
-    RendererState& rs = RendererStateGet();
+    RendererState& rs = RendererStateForTest();
     const bool shake = c.shake && r.In(0, 2) == 0;
     rs.shakeY = shake ? r.In(-40, 40) : 0;
     rs.shakeX = shake && r.In(0, 1) ? r.In(-40, 40) : 0;
     if (shake && !rs.shakeX && !rs.shakeY) rs.shakeY = 3;
 
-    const int32_t pageBefore = DirtyRects().currentPage;
+    const int32_t pageBefore = DirtyRectsView().currentPage;
     FramePresent();
     if (failLock) {
       ++skipped;
-      ASSERT_EQ(DirtyRects().currentPage, pageBefore);
+      ASSERT_EQ(DirtyRectsView().currentPage, pageBefore);
       ASSERT_EQ(w.Visible(), previous) << "frame " << frame;
       continue;
     }
@@ -107,7 +109,7 @@ TEST_P(ComposeProperty, EveryPageEqualsAFreshRender) {
     EXPECT_GT(shaken, 10);
   }
   for (void* l : luts) MemFree(l);
-  Composer().menuDrawAll = nullptr;
+  ComposerSetHooks(hooks);
 }
 
 std::vector<Case> AllCases() {
@@ -240,7 +242,7 @@ TEST(Compose, LayersThenLowerIndexOnTop) {
   EXPECT_EQ(page[12], 90);
   EXPECT_EQ(page[14], 30);
   EXPECT_EQ(page[20], 9);
-  EXPECT_EQ(DirtyRects().counts[0], 4);  // layer 0 records nothing
+  EXPECT_EQ(DirtyRectsView().counts[0], 4);  // layer 0 records nothing
 
   EXPECT_EQ(DrawOrderCompare({5, 1}, {7, 1}), 1);
   EXPECT_EQ(DrawOrderCompare({7, 1}, {5, 1}), -1);
@@ -257,19 +259,19 @@ TEST(Compose, FullRedrawCountdown) {
   std::vector<uint8_t> bg(w.row * 32, 0x11);
   w.SetBackground(bg);
   SpriteObject* o = Square(w, 500, 1, 3, 4, 4, 1);
-  Renderer().fullRedrawCount = 3;
+  RendererStateForTest().fullRedrawCount = 3;
   const int32_t want[4] = {2, 1, 0, 0};
   for (int i = 0; i < 4; ++i) {
     o->x += 8;
     FramePresent();
-    EXPECT_EQ(Renderer().fullRedrawCount, want[i]) << i;
-    EXPECT_EQ(DirtyRects().counts[i % 2], 1) << i;
+    EXPECT_EQ(RendererView().fullRedrawCount, want[i]) << i;
+    EXPECT_EQ(DirtyRectsView().counts[i % 2], 1) << i;
     EXPECT_EQ(w.Visible(), w.Reference(bg)) << i;
   }
   // While more redraws are pending than there are pages, nothing is recorded.
-  Renderer().fullRedrawCount = 4;
+  RendererStateForTest().fullRedrawCount = 4;
   FramePresent();
-  EXPECT_EQ(DirtyRects().counts[0], 0);
+  EXPECT_EQ(DirtyRectsView().counts[0], 0);
 }
 
 // The effect path takes the object's effect source only in pass 1 and only
@@ -293,9 +295,9 @@ TEST(Compose, EffectSourceComesWithTheFirstLayerBuffer) {
     SpriteObjectSetEffect(o, 1);
     SpriteObjectSetEffectSource(o, source);
     o->layer = 1;
-    Renderer().currentEffectSource = 1;
+    RendererStateForTest().currentEffectSource = 1;
     SpriteObjectDraw(o, c.pass);
-    EXPECT_EQ(Renderer().currentEffectSource, c.sourceTaken ? reinterpret_cast<uintptr_t>(source) : 0u)
+    EXPECT_EQ(RendererView().currentEffectSource, c.sourceTaken ? reinterpret_cast<uintptr_t>(source) : 0u)
         << "layer buffer " << c.layerBuffer << ", pass " << c.pass;
     SpriteSetDestroy(set);
   }
@@ -307,11 +309,11 @@ TEST(Compose, ShakeIsClampedAndStoredBack) {
   std::vector<uint8_t> bg(w.row * 64);
   for (size_t i = 0; i < bg.size(); ++i) bg[i] = uint8_t(i / w.row + 1);  // row number
   w.SetBackground(bg);
-  RendererStateGet().shakeY = 50;
+  RendererStateForTest().shakeY = 50;
   FramePresent();
-  EXPECT_EQ(RendererStateGet().shakeY, 32);
+  EXPECT_EQ(RendererView().shakeY, 32);
   EXPECT_EQ(w.Visible()[0], 33);
-  RendererStateGet().shakeY = -5;
+  RendererStateForTest().shakeY = -5;
   FramePresent();
   const auto page = w.Visible();
   for (int y = 0; y < 5; ++y) EXPECT_EQ(page[y * w.row], 0) << y;
@@ -328,15 +330,15 @@ TEST(Compose, NoGhostAtTheNextShake) {
   std::vector<uint8_t> bg(w.row * 32, 0x22);
   w.SetBackground(bg);
   SpriteObject* o = Square(w, 600, 1, 7, 20, 10, 1);
-  RendererStateGet().shakeY = 1;
+  RendererStateForTest().shakeY = 1;
   FramePresent();
-  RendererStateGet().shakeY = 0;
+  RendererStateForTest().shakeY = 0;
   o->layer = -1;
   for (int i = 0; i < 3; ++i) FramePresent();
-  RendererStateGet().shakeY = 1;
+  RendererStateForTest().shakeY = 1;
   FramePresent();
   EXPECT_EQ(w.Visible(), w.Shifted(bg, 0, 1));
-  RendererStateGet().shakeY = 0;
+  RendererStateForTest().shakeY = 0;
 }
 
 TEST(Compose, FailedLockDrawsNothing) {
@@ -348,17 +350,17 @@ TEST(Compose, FailedLockDrawsNothing) {
   w.device->Config().failLock = 1;
   const uint64_t flips = w.device->FlipCount();
   FramePresent();
-  EXPECT_EQ(DirtyRects().currentPage, 0);
+  EXPECT_EQ(DirtyRectsView().currentPage, 0);
   EXPECT_EQ(w.device->FlipCount(), flips);
-  EXPECT_EQ(Renderer().fullRedrawCount, 3);
+  EXPECT_EQ(RendererView().fullRedrawCount, 3);
   FramePresent();
-  EXPECT_EQ(DirtyRects().currentPage, 1);
+  EXPECT_EQ(DirtyRectsView().currentPage, 1);
 }
 
 TEST(Compose, FirstEightBitFrameClearsAndUploadsThePalette) {
   World w(64, 32, Indexed8, 0);
   ASSERT_TRUE(w.ok);
-  uint8_t* pal = PaletteStateGet().gamePalette;
+  uint8_t* pal = PaletteStateForTest().gamePalette;
   for (int i = 0; i < 768; ++i) pal[i] = uint8_t(i * 7);
   std::vector<uint8_t> bg(w.row * 32, 0x44);
   w.SetBackground(bg);
@@ -382,10 +384,10 @@ TEST(Compose, LostSurfaceAsksForThreeFullCopies) {
   std::vector<uint8_t> bg(w.row * 32, 0x55);
   w.SetBackground(bg);
   for (int i = 0; i < 4; ++i) FramePresent();
-  EXPECT_EQ(Renderer().fullRedrawCount, 0);
+  EXPECT_EQ(RendererView().fullRedrawCount, 0);
   w.device->LoseSurfaces();
   FramePresent();
-  EXPECT_EQ(Renderer().fullRedrawCount, 2);
+  EXPECT_EQ(RendererView().fullRedrawCount, 2);
   EXPECT_EQ(w.Visible(), bg);
 }
 

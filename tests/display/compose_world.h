@@ -22,6 +22,7 @@
 #include "display/sprite_set.h"
 #include "platform/headless/headless_display.h"
 #include "tests/display/display_world.h"
+#include "display/screen_testing.h"
 
 namespace composeworld {
 
@@ -47,13 +48,13 @@ class World {
     device = new HeadlessDisplay(cfg);
     DisplayDeviceInstall(device);
     DisplayStateReset();
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.width = width;
     s.height = height;
     s.pixelFormat = format;
     ScreenDescriptorInit(&s);
     // As the start-up does it: two pages, the mode set by the display.
-    DisplayStateGet().backBufferRequest = 1;
+    DisplaySetBackBufferRequest(1);
     ok = DisplayInit() && DisplaySetMode(width, height, kDepth[format]);
     ok = ok && RendererInit() == 1;
     bytes = s.bytesPerPixel;
@@ -140,7 +141,7 @@ class World {
     ASSERT_EQ(SpriteSetDecodeFrame(set, o->frame), 1);
     const uint8_t* px = SpriteSetFramePixels(set, o->frame);
     const void* lut = o->paletteLut ? o->paletteLut : set->paletteLut;
-    const ScreenDescriptor& s = Screen();
+    const ScreenDescriptor& s = ScreenStateForTest();
     for (int y = 0; y < f.height; ++y)
       for (int x = 0; x < f.width; ++x) {
         const int sx = o->x - f.hotspotX + x, sy = o->y - f.hotspotY + y;
@@ -160,16 +161,16 @@ class World {
 
   // The visible page without its row padding.
   std::vector<uint8_t> Visible() const {
-    std::vector<uint8_t> out(row * size_t(Screen().height));
+    std::vector<uint8_t> out(row * size_t(ScreenView().height));
     const uint8_t* p = device->VisiblePage();
-    for (int y = 0; y < Screen().height; ++y) std::memcpy(&out[y * row], p + size_t(y) * device->Pitch(), row);
+    for (int y = 0; y < ScreenView().height; ++y) std::memcpy(&out[y * row], p + size_t(y) * device->Pitch(), row);
     return out;
   }
 
   // A picture shifted as a shake shows it, uncovered pixels zero.
   std::vector<uint8_t> Shifted(const std::vector<uint8_t>& in, int sx, int sy) const {
     std::vector<uint8_t> out(in.size(), 0);
-    const ScreenDescriptor& s = Screen();
+    const ScreenDescriptor& s = ScreenStateForTest();
     for (int y = 0; y < s.height; ++y)
       for (int x = 0; x < s.width; ++x) {
         const int fx = x + sx, fy = y + sy;
@@ -180,8 +181,8 @@ class World {
   }
 
   void SetBackground(const std::vector<uint8_t>& bg) {
-    std::memcpy(Screen().background, bg.data(), bg.size());
-    if (Screen().composition) std::memcpy(Screen().composition, bg.data(), bg.size());
+    std::memcpy(ScreenView().background, bg.data(), bg.size());
+    if (ScreenView().composition) std::memcpy(ScreenView().composition, bg.data(), bg.size());
   }
 
   HeadlessDisplay* device = nullptr;

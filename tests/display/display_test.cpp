@@ -15,6 +15,10 @@
 #include "platform/headless/headless_display.h"
 #include "tests/display/compose_world.h"
 #include "tests/display/display_world.h"
+#include "display/display_testing.h"
+#include "display/screen_testing.h"
+#include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -35,7 +39,7 @@ struct Rig {
     testworld::ResetAll();
   }
   int Up(int32_t width, int32_t height, PixelFormat format, int bits) {
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.width = width, s.height = height, s.pixelFormat = format;
     ScreenDescriptorInit(&s);
     return DisplayInit() && DisplaySetMode(width, height, bits);
@@ -45,7 +49,7 @@ struct Rig {
 // Flags from a compact description: "0:8,1:16" = 640 x 480 at 8 bits and
 // 800 x 600 at 16 bits. "*" is every mode.
 void SetFlags(const std::string& spec) {
-  DisplayState& st = DisplayStateGet();
+  DisplayState& st = DisplayStateForTest();
   std::memset(st.modeFlags, 0, sizeof st.modeFlags);
   if (spec == "*") {
     for (auto& row : st.modeFlags)
@@ -170,10 +174,10 @@ TEST(Display, SetModeFallsBackAndFillsTheScreen) {
     SCOPED_TRACE("32 bits missing: 24");
     Rig rig({DisplayModeMake(800, 600, 24)});
     ASSERT_EQ(rig.Up(800, 600, Rgb32, 32), 1);
-    EXPECT_EQ(Screen().pixelFormat, Rgb24);
-    EXPECT_EQ(Screen().bytesPerPixel, 3);
-    EXPECT_EQ(Screen().redMask, 0xFF0000u);
-    EXPECT_EQ(Renderer().pageCount, 3) << "two back buffers asked for";
+    EXPECT_EQ(ScreenView().pixelFormat, Rgb24);
+    EXPECT_EQ(ScreenView().bytesPerPixel, 3);
+    EXPECT_EQ(ScreenView().redMask, 0xFF0000u);
+    EXPECT_EQ(RendererView().pageCount, 3) << "two back buffers asked for";
     EXPECT_EQ(rig.device.PageCount(), 3);
   }
   {
@@ -181,17 +185,17 @@ TEST(Display, SetModeFallsBackAndFillsTheScreen) {
     Rig rig;
     rig.device.Config().failModeDepths = 1ull << 24;
     ASSERT_EQ(rig.Up(1024, 768, Rgb24, 24), 1);
-    EXPECT_EQ(Screen().pixelFormat, Rgb32);
-    EXPECT_EQ(Screen().width, 1024);
+    EXPECT_EQ(ScreenView().pixelFormat, Rgb32);
+    EXPECT_EQ(ScreenView().width, 1024);
   }
   {
     SCOPED_TRACE("16 bits on 5:5:5 hardware");
     Rig rig({DisplayModeMake(640, 480, 15)});
     ASSERT_EQ(rig.Up(640, 480, Rgb565, 16), 1);
-    EXPECT_EQ(Screen().pixelFormat, Rgb555);
-    EXPECT_EQ(Screen().greenBits, 5);
-    EXPECT_EQ(Screen().greenShift, 5);
-    EXPECT_DOUBLE_EQ(Screen().artScale, 0.8) << "the art scale stays";
+    EXPECT_EQ(ScreenView().pixelFormat, Rgb555);
+    EXPECT_EQ(ScreenView().greenBits, 5);
+    EXPECT_EQ(ScreenView().greenShift, 5);
+    EXPECT_DOUBLE_EQ(ScreenView().artScale, 0.8) << "the art scale stays";
   }
   {
     SCOPED_TRACE("flip chain: one back buffer, then system memory");
@@ -199,8 +203,8 @@ TEST(Display, SetModeFallsBackAndFillsTheScreen) {
     rig.device.Config().maxBackBuffers = 1;
     rig.device.Config().refuseVideoMemory = 1;
     ASSERT_EQ(rig.Up(800, 600, Rgb565, 16), 1);
-    EXPECT_EQ(Renderer().pageCount, 2);
-    EXPECT_EQ(DisplayStateGet().backBufferRequest, 1);
+    EXPECT_EQ(RendererView().pageCount, 2);
+    EXPECT_EQ(DisplayView().backBufferRequest, 1);
     EXPECT_EQ(rig.device.PageCount(), 2);
   }
   {
@@ -222,19 +226,19 @@ TEST(Display, SetModeFallsBackAndFillsTheScreen) {
     Rig rig;
     rig.device.Config().failExclusive = -1;
     EXPECT_EQ(DisplayInit(), 0);
-    DisplayStateGet().windowedShared = 1;
+    DisplayStateForTest().windowedShared = 1;
     EXPECT_EQ(DisplayInit(), 1);
   }
 }
 
 TEST(Display, SetModeForFormatRefusesUnknownFormats) {
   Rig rig({DisplayModeMake(640, 480, 16)});
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   s.width = 640, s.height = 480, s.pixelFormat = Rgb555;
   ScreenDescriptorInit(&s);
   ASSERT_EQ(DisplayInit(), 1);
   ASSERT_EQ(DisplaySetModeForFormat(), 1) << "15 bits falls back to 16";
-  EXPECT_EQ(Screen().pixelFormat, Rgb565);
+  EXPECT_EQ(ScreenView().pixelFormat, Rgb565);
   s.pixelFormat = PixelFormat(5);
   EXPECT_EQ(DisplaySetModeForFormat(), 0);
   s.pixelFormat = Rgb32;
@@ -246,8 +250,8 @@ TEST(Display, EightBitRampsAndTheUpload) {
   ASSERT_EQ(rig.Up(640, 480, Indexed8, 8), 1);
   ASSERT_EQ(rig.device.HasPalette(), 1);
   EXPECT_EQ(rig.device.PaletteAttached(), 1);
-  EXPECT_EQ(Screen().pixelFormat, Indexed8);
-  EXPECT_EQ(Screen().bytesPerPixel, 1);
+  EXPECT_EQ(ScreenView().pixelFormat, Indexed8);
+  EXPECT_EQ(ScreenView().bytesPerPixel, 1);
   DisplayPaletteEntry system[256], shown[256];
   DisplaySystemPalette(system);
   ASSERT_EQ(rig.device.GetPaletteEntries(0, 256, shown), 1);
@@ -262,7 +266,7 @@ TEST(Display, EightBitRampsAndTheUpload) {
   EXPECT_TRUE(same(shown[201], blue63));
 
   // The upload with a clear shows a black page and touches only 10..245.
-  uint8_t* pal = PaletteStateGet().gamePalette;
+  uint8_t* pal = PaletteStateForTest().gamePalette;
   for (int i = 0; i < 768; ++i) pal[i] = uint8_t(i * 7 + 1);
   DisplayUploadPalette(1);
   EXPECT_EQ(rig.device.FlipCount(), 1u);
@@ -295,21 +299,21 @@ TEST(Display, EightBitRampsAndTheUpload) {
 TEST(Display, FrameBracketLostSurfaceAndShutdown) {
   Rig rig;
   rig.device.Config().pitchPadding = 12;
-  DisplayStateGet().backBufferRequest = 1;
+  DisplaySetBackBufferRequest(1);
   ASSERT_EQ(rig.Up(640, 480, Rgb565, 16), 1);
   ASSERT_EQ(DisplayBeginFrame(), 1);
-  EXPECT_EQ(Screen().pitch, 1280 + 12);
-  EXPECT_EQ(Screen().frameBytes, 480 * 1292);
-  EXPECT_EQ(Screen().frameBuffer, Screen().surfaceBuffer);
-  Screen().frameBuffer[0] = 0x5A;
+  EXPECT_EQ(ScreenView().pitch, 1280 + 12);
+  EXPECT_EQ(ScreenView().frameBytes, 480 * 1292);
+  EXPECT_EQ(ScreenView().frameBuffer, ScreenView().surfaceBuffer);
+  ScreenView().frameBuffer[0] = 0x5A;
   DisplayEndFrame();
   EXPECT_EQ(rig.device.VisiblePage()[0], 0x5A);
   EXPECT_EQ(rig.device.IsLocked(), 0);
 
-  Renderer().fullRedrawCount = 0;
+  RendererStateForTest().fullRedrawCount = 0;
   rig.device.LoseSurfaces();
   ASSERT_EQ(DisplayBeginFrame(), 1) << "restored, then locked";
-  EXPECT_EQ(Renderer().fullRedrawCount, 3);
+  EXPECT_EQ(RendererView().fullRedrawCount, 3);
   DisplayEndFrame();
 
   rig.device.Config().failLock = 1;
@@ -321,7 +325,7 @@ TEST(Display, FrameBracketLostSurfaceAndShutdown) {
   EXPECT_EQ(DisplayBeginFrame(), 0);
   DisplayEndFrame();
   DisplayShutdown();  // finds nothing to do
-  EXPECT_EQ(DisplayStateGet().directDraw, 0u);
+  EXPECT_EQ(DisplayView().directDraw, 0u);
 }
 
 TEST(Display, NestedHandoverKeepsTheCapture) {
@@ -330,13 +334,13 @@ TEST(Display, NestedHandoverKeepsTheCapture) {
   ASSERT_EQ(DisplayBeginFrame(), 1);
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
-      std::memcpy(Screen().frameBuffer + y * Screen().pitch + x * 4, "\x30\x20\x10\x00", 4);
+      std::memcpy(ScreenView().frameBuffer + y * ScreenView().pitch + x * 4, "\x30\x20\x10\x00", 4);
   DisplayEndFrame();
 
-  Renderer().fullRedrawCount = 0;
+  RendererStateForTest().fullRedrawCount = 0;
   DisplayGdiHandover(1);
-  DisplayState& st = DisplayStateGet();
-  EXPECT_EQ(Renderer().fullRedrawCount, 3);
+  const DisplayState& st = DisplayView();
+  EXPECT_EQ(RendererView().fullRedrawCount, 3);
   EXPECT_EQ(rig.device.IsHandedOver(), 1);
   ASSERT_NE(st.gdiCaptureBitmap, nullptr);
   const GdiBitmap* capture = st.gdiCaptureBitmap;

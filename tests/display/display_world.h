@@ -16,6 +16,9 @@
 #include "display/sprite_set.h"
 #include "display/sprite_writer.h"
 #include "support/temp_dir.h"
+#include "display/screen_testing.h"
+#include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 namespace testworld {
 
@@ -41,20 +44,20 @@ inline std::vector<uint8_t> DistinctPalette() {
 // Screen, renderer, common palette and cube as the start-up leaves them.
 inline void SetUp(int32_t width, int32_t height, PixelFormat format, const std::vector<uint8_t>& palette) {
   ResetAll();
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   s.width = width;
   s.height = height;
   s.pixelFormat = format;
   ScreenDescriptorInit(&s);
   ASSERT_EQ(RendererInit(), 1);
-  PaletteState& ps = PaletteStateGet();
+  PaletteState& ps = PaletteStateForTest();
   std::copy(palette.begin(), palette.end(), ps.gamePalette);
   ASSERT_EQ(ColourCubeAllocate(), 1);
   ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);
   ASSERT_EQ(ColourCubeRestore(), 1);
-  SpriteLoad().commonPaletteRef = ps.gamePalette;
-  SpriteLoad().highColourScreen = s.bytesPerPixel > 1 ? 1 : 0;
-  Renderer().remapToCommonOnLoad = s.bytesPerPixel == 1 ? 1 : 0;
+  SpriteLoadSetCommonPalette(ps.gamePalette);
+  SpriteLoadSetHighColour(s.bytesPerPixel > 1 ? 1 : 0);
+  RendererStateForTest().remapToCommonOnLoad = s.bytesPerPixel == 1 ? 1 : 0;
 }
 
 inline std::string TempPath(const char* name) { return ProcessTempPath(name); }

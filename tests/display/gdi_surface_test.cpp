@@ -17,6 +17,9 @@
 #include "display/sprite_set.h"
 #include "tests/display/compose_world.h"
 #include "tests/display/display_world.h"
+#include "display/display_testing.h"
+#include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -37,15 +40,15 @@ TEST(GdiSurface, InitByScreenFormat) {
   {
     composeworld::World w(64, 48, Indexed8, 0);
     ASSERT_TRUE(w.ok);
-    uint8_t* game = PaletteStateGet().gamePalette;
+    uint8_t* game = PaletteStateForTest().gamePalette;
     for (int i = 0; i < 768; ++i) game[i] = uint8_t(255 - i % 256);
-    SpriteLoad().highColourScreen = 0;
+    SpriteLoadSetHighColour(0);
     GdiLogPaletteInitHeader();
     GdiSurfaceInit();
-    EXPECT_EQ(Screen().frameBuffer, nullptr);
-    EXPECT_EQ(SpriteLoad().highColourScreen, 0u);
-    EXPECT_EQ(Composer().windowed, 0u) << "full-screen play";
-    const auto* p = static_cast<const GdiPalette*>(Screen().gdiPalette);
+    EXPECT_EQ(ScreenView().frameBuffer, nullptr);
+    EXPECT_EQ(SpriteSetsView().load.highColourScreen, 0u);
+    EXPECT_EQ(ComposerView().windowed, 0u) << "full-screen play";
+    const auto* p = static_cast<const GdiPalette*>(ScreenView().gdiPalette);
     ASSERT_NE(p, nullptr);
     DisplayPaletteEntry system[256];
     DisplaySystemPalette(system);
@@ -58,23 +61,23 @@ TEST(GdiSurface, InitByScreenFormat) {
       EXPECT_EQ(p->entries[i].green, game[i * 3 + 1]) << i;
       EXPECT_EQ(p->entries[i].flags, GdiPaletteNoCollapse) << i;
     }
-    const GdiLogPaletteRecord& log = GdiSurfaceStateGet().logPalette;
+    const GdiLogPaletteRecord& log = GdiSurfaceView().logPalette;
     EXPECT_EQ(log.version, 0x300);
     EXPECT_EQ(log.count, 256);
-    EXPECT_EQ(GdiSurfaceStateGet().dibHeader.bitCount, 8);
+    EXPECT_EQ(GdiSurfaceView().dibHeader.bitCount, 8);
     GdiSurfaceDestroy();
-    EXPECT_EQ(Screen().gdiPalette, nullptr);
+    EXPECT_EQ(ScreenView().gdiPalette, nullptr);
     GdiSurfaceDestroy();  // nothing left to delete
     GdiSurfaceStateReset();
   }
   for (PixelFormat f : {Rgb555, Rgb24, Rgb32}) {
     composeworld::World w(64, 48, f, 0);
     ASSERT_TRUE(w.ok);
-    SpriteLoad().highColourScreen = 0;
+    SpriteLoadSetHighColour(0);
     GdiSurfaceInit();
-    EXPECT_EQ(SpriteLoad().highColourScreen, 1u) << f;
-    EXPECT_EQ(Screen().gdiPalette, nullptr) << f;
-    EXPECT_EQ(GdiSurfaceStateGet().dibHeader.bitCount, Screen().bytesPerPixel * 8) << f;
+    EXPECT_EQ(SpriteSetsView().load.highColourScreen, 1u) << f;
+    EXPECT_EQ(ScreenView().gdiPalette, nullptr) << f;
+    EXPECT_EQ(GdiSurfaceView().dibHeader.bitCount, ScreenView().bytesPerPixel * 8) << f;
     GdiSurfaceStateReset();
   }
 }
@@ -84,10 +87,10 @@ TEST(GdiSurface, PaintShowsTheCapture) {
   composeworld::World w(64, 48, Indexed8, 0);
   ASSERT_TRUE(w.ok);
   ASSERT_EQ(DisplayBeginFrame(), 1);
-  for (int y = 0; y < 48; ++y) std::memset(Screen().frameBuffer + y * Screen().pitch, 73, 64);  // pure red
+  for (int y = 0; y < 48; ++y) std::memset(ScreenView().frameBuffer + y * ScreenView().pitch, 73, 64);  // pure red
   DisplayEndFrame();
   DisplayGdiHandover(1);
-  const GdiBitmap* capture = DisplayStateGet().gdiCaptureBitmap;
+  const GdiBitmap* capture = DisplayView().gdiCaptureBitmap;
   ASSERT_NE(capture, nullptr);
   EXPECT_EQ(capture->rgb[0], 255);
   EXPECT_EQ(capture->rgb[1], 0);
@@ -117,13 +120,13 @@ TEST(GdiSurface, PaintShowsTheCapture) {
 TEST(GdiSurface, WindowedPresentationThroughTheDib) {
   composeworld::World w(64, 48, Rgb32, 0);
   ASSERT_TRUE(w.ok);
-  DisplayStateGet().windowedMode = 1;
+  DisplayStateForTest().windowedMode = 1;
   ASSERT_EQ(DisplaySetMode(64, 48, 32), 1);
-  EXPECT_EQ(Renderer().pageCount, 1);
+  EXPECT_EQ(RendererView().pageCount, 1);
   GdiSurfaceInit();
   ASSERT_EQ(FrameWindowed(), 1);
-  ASSERT_NE(Screen().frameBuffer, nullptr);
-  EXPECT_EQ(Screen().frameBuffer, GdiSurfaceStateGet().dib);
+  ASSERT_NE(ScreenView().frameBuffer, nullptr);
+  EXPECT_EQ(ScreenView().frameBuffer, GdiSurfaceView().dib);
 
   composeworld::Rng rng{3};
   std::vector<uint8_t> background(w.row * 48);
@@ -140,7 +143,7 @@ TEST(GdiSurface, WindowedPresentationThroughTheDib) {
   EXPECT_EQ(w.device->FlipCount(), 0u) << "no flip chain";
 
   // Later frames repair and show only the changed areas.
-  Renderer().fullRedrawCount = 0;
+  RendererStateForTest().fullRedrawCount = 0;
   SpriteObjectPlace(o, 10, 8, 2);
   FramePresent();
   EXPECT_EQ(w.device->ShownRgb(), Rgb32ToRgb(w.Reference(background))) << "moved";
@@ -151,7 +154,7 @@ TEST(GdiSurface, WindowedPresentationThroughTheDib) {
   // GdiBlitRect of the top row shows only the top row.
   GdiDc* dc = WindowDcAcquire(0);
   std::fill(dc->rgb.begin(), dc->rgb.end(), uint8_t(1));
-  std::memset(GdiSurfaceStateGet().dib, 0x40, size_t(Screen().frameBytes));
+  std::memset(GdiSurfaceView().dib, 0x40, size_t(ScreenView().frameBytes));
   GdiBlitRect(0, 0, 63, 0);
   EXPECT_EQ(dc->rgb[0], 0x40);
   EXPECT_EQ(dc->rgb[63 * 3 + 2], 0x40);
@@ -159,7 +162,7 @@ TEST(GdiSurface, WindowedPresentationThroughTheDib) {
   WindowDcRelease(0);
 
   GdiSurfaceStateReset();
-  Composer().windowed = 0;
+  ComposerSetWindowed(0);
 }
 
 TEST(GdiSurface, BmpIntoABitmap) {
@@ -178,7 +181,7 @@ TEST(GdiSurface, BmpIntoABitmap) {
   EXPECT_EQ(b->rgb[0], 12 * 4) << "top-left is the image's index 12";
   EXPECT_EQ(b->rgb[2], 252);
   EXPECT_EQ(b->rgb[9], 15 * 4);
-  EXPECT_NE(Screen().gdiPalette, nullptr) << "made when missing";
+  EXPECT_NE(ScreenView().gdiPalette, nullptr) << "made when missing";
   delete b;
 
   // Resampled: every pixel a colour of the file's table picked through the cube.

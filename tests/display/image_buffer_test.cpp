@@ -55,7 +55,7 @@ TEST(ImageBuffer, LoadsAJpegAndConvertsToEveryScreen) {
     ASSERT_EQ(ImageLoadJpeg(&p, path.c_str()), 1);
     EXPECT_EQ(p.format, Rgb32);
     EXPECT_EQ(p.width, 800);
-    ASSERT_EQ(ImageConvertToScreen(&p, &Screen()), 1);
+    ASSERT_EQ(ImageConvertToScreen(&p, &ScreenView()), 1);
     EXPECT_EQ(p.width, c.w);
     EXPECT_EQ(p.height, c.h);
     EXPECT_EQ(p.format, c.f);
@@ -70,7 +70,7 @@ TEST(ImageBuffer, LoadsAJpegAndConvertsToEveryScreen) {
 TEST(ImageBuffer, ResamplingReadsTheRightNeighbours) {
   SetScreen(640, 480, Rgb32);
   ImageBuffer p = Coordinates(800, 600);
-  ASSERT_EQ(ImageConvertToScreen(&p, &Screen()), 1);
+  ASSERT_EQ(ImageConvertToScreen(&p, &ScreenView()), 1);
   // 639 x 1.25 = 798.75: red 798 & 255 = 30 and 31 blended 0.25 / 0.75.
   uint32_t v = At32(p, 639, 479);
   EXPECT_EQ((v >> 16) & 255, 30u);  // 30.75 truncated
@@ -79,7 +79,7 @@ TEST(ImageBuffer, ResamplingReadsTheRightNeighbours) {
 
   SetScreen(1024, 768, Rgb32);
   p = Coordinates(800, 600);
-  ASSERT_EQ(ImageConvertToScreen(&p, &Screen()), 1);
+  ASSERT_EQ(ImageConvertToScreen(&p, &ScreenView()), 1);
   v = At32(p, 1023, 767);
   EXPECT_EQ((v >> 16) & 255, uint32_t(799 & 255));
   EXPECT_EQ((v >> 8) & 255, uint32_t(599 & 255));
@@ -89,12 +89,12 @@ TEST(ImageBuffer, ResamplingReadsTheRightNeighbours) {
   // is read outside (the sanitizer build would see it).
   SetScreen(800, 600, Rgb565);
   p = Coordinates(10, 5);
-  ASSERT_EQ(ImageConvertToScreen(&p, &Screen()), 1);
+  ASSERT_EQ(ImageConvertToScreen(&p, &ScreenView()), 1);
   EXPECT_EQ(p.width, 800);
   ImageFree(&p);
   SetScreen(640, 480, Rgb24);
   p = Coordinates(10, 5);
-  ASSERT_EQ(ImageConvertToScreen(&p, &Screen()), 1);
+  ASSERT_EQ(ImageConvertToScreen(&p, &ScreenView()), 1);
   EXPECT_EQ(p.pixels[(size_t(479) * 640 + 639) * 3 + 2], 9);  // red of column 9
   ImageFree(&p);
 }
@@ -104,7 +104,7 @@ TEST(ImageBuffer, ConversionRulesAndRefusals) {
   SetScreen(800, 600, Rgb32);
   ImageBuffer p = Coordinates(800, 600);
   uint8_t* before = p.pixels;
-  ASSERT_EQ(ImageConvertToScreen(&p, &Screen()), 1);
+  ASSERT_EQ(ImageConvertToScreen(&p, &ScreenView()), 1);
   EXPECT_EQ(p.pixels, before);
 
   // 16-bit: the same result every time (the dither depends on the position only).
@@ -112,14 +112,14 @@ TEST(ImageBuffer, ConversionRulesAndRefusals) {
   ImageBuffer a{}, b{};
   ASSERT_EQ(ImageCopy(&a, &p), 1);
   ASSERT_EQ(ImageCopy(&b, &p), 1);
-  ASSERT_EQ(ImageConvertToScreen(&a, &Screen()), 1);
-  ASSERT_EQ(ImageConvertToScreen(&b, &Screen()), 1);
+  ASSERT_EQ(ImageConvertToScreen(&a, &ScreenView()), 1);
+  ASSERT_EQ(ImageConvertToScreen(&b, &ScreenView()), 1);
   EXPECT_EQ(std::memcmp(a.pixels, b.pixels, 800 * 600 * 2), 0);
   // Red 248 has no bits to lose: exactly 31 wherever it stands.
   ImageSetPixelRgb(&p, 7, 3, 248, 0, 0);
   ImageFree(&a);
   ASSERT_EQ(ImageCopy(&a, &p), 1);
-  ASSERT_EQ(ImageConvertToScreen(&a, &Screen()), 1);
+  ASSERT_EQ(ImageConvertToScreen(&a, &ScreenView()), 1);
   uint16_t px;
   std::memcpy(&px, a.pixels + (3 * 800 + 7) * 2, 2);
   EXPECT_EQ(px, 0xF800);
@@ -128,14 +128,14 @@ TEST(ImageBuffer, ConversionRulesAndRefusals) {
 
   // Refused: an already converted picture, no picture, an 8-bit screen without a cube.
   ASSERT_EQ(ImageCopy(&a, &p), 1);
-  ASSERT_EQ(ImageConvertToScreen(&a, &Screen()), 1);
-  EXPECT_EQ(ImageConvertToScreen(&a, &Screen()), 0);
+  ASSERT_EQ(ImageConvertToScreen(&a, &ScreenView()), 1);
+  EXPECT_EQ(ImageConvertToScreen(&a, &ScreenView()), 0);
   ImageFree(&a);
   ImageBuffer empty{};
-  EXPECT_EQ(ImageConvertToScreen(&empty, &Screen()), 0);
+  EXPECT_EQ(ImageConvertToScreen(&empty, &ScreenView()), 0);
   SetScreen(800, 600, Indexed8);
   PaletteStateReset();
-  EXPECT_EQ(ImageConvertToScreen(&p, &Screen()), 0);
+  EXPECT_EQ(ImageConvertToScreen(&p, &ScreenView()), 0);
   EXPECT_EQ(p.format, Rgb32);
   ImageFree(&p);
 }
@@ -165,7 +165,7 @@ TEST(ImageBuffer, PixelUtilities) {
   ImageBuffer dst{};
   ASSERT_EQ(ImageCreate(&dst, 4, 4), 1);
   const ImageRect r{1, 1, 3, 3};
-  ASSERT_EQ(ImageConvertRect(&dst, &src, &Screen(), &r), 1);
+  ASSERT_EQ(ImageConvertRect(&dst, &src, &ScreenView(), &r), 1);
   EXPECT_EQ(ImageGetPixel(&dst, 0, 0), 0u);
   EXPECT_EQ(ImageGetPixel(&dst, 2, 2), ImageGetPixel(&src, 2, 2));
   EXPECT_EQ(ImageGetPixel(&dst, 3, 3), 0u);

@@ -52,7 +52,7 @@ std::string WriteStrip(const char* name, const Spr24Header& h, const std::vector
 }
 
 uint32_t Frame32(int slot, int frame, int x, int y) {
-  const ImageSlot& s = ImageSlots().slots[slot];
+  const ImageSlot& s = ImageSlotsView().slots[slot];
   uint32_t v;
   std::memcpy(&v, s.frames[frame] + (size_t(y) * size_t(s.width) + size_t(x)) * 4, 4);
   return v;
@@ -81,7 +81,7 @@ TEST_F(ImageSlotsTest, WriterAndLoaderAgreeInBothStorages) {
     hd.border = 2;
     const std::string path = WriteStrip("strip.j24", hd, rgb);
     ASSERT_EQ(ImageSlotLoad(7, path.c_str(), nullptr, 5, 6), 1);
-    const ImageSlot& s = ImageSlots().slots[7];
+    const ImageSlot& s = ImageSlotsView().slots[7];
     EXPECT_EQ(s.width, w);
     EXPECT_EQ(s.height, h);
     EXPECT_EQ(s.x, 35);
@@ -158,7 +158,7 @@ TEST_F(ImageSlotsTest, RefusesBadHeadersAndShortFiles) {
     const std::string path = testworld::TempPath("bad.j24");
     testworld::WriteFile(path, b);
     EXPECT_EQ(ImageSlotLoad(3, path.c_str(), nullptr, 0, 0), 0);
-    EXPECT_EQ(ImageSlots().slots[3].frames[0], nullptr);
+    EXPECT_EQ(ImageSlotsView().slots[3].frames[0], nullptr);
   }
   // The untouched file loads, so every refusal above came from its one change.
   const std::string path = testworld::TempPath("good2.j24");
@@ -275,7 +275,7 @@ TEST_F(ImageSlotsTest, DitherDependsOnlyOnThePosition) {
 TEST_F(ImageSlotsTest, EightBitFramesSnapToFrameZero) {
   Screen(800, 600, Indexed8);
   // A cube whose entry tells the red cell, so that a colour change shows.
-  uint8_t* cube = PaletteStateGet().colourCube;
+  uint8_t* cube = PaletteView().colourCube;
   for (int i = 0; i < 32768; ++i) cube[i] = uint8_t(10 + (i >> 10));
   std::vector<uint8_t> rgb(2 * 2 * 3);
   const uint8_t f0[6] = {7, 100, 100, 7, 100, 100};
@@ -284,7 +284,7 @@ TEST_F(ImageSlotsTest, EightBitFramesSnapToFrameZero) {
   std::memcpy(rgb.data() + 6, f1, 6);
   const std::string path = WriteStrip("snap.j24", Header(2, 2, 1, Spr24StorageRaw), rgb);
   ASSERT_EQ(ImageSlotLoad(1, path.c_str(), nullptr, 0, 0), 1);
-  const ImageSlot& s = ImageSlots().slots[1];
+  const ImageSlot& s = ImageSlotsView().slots[1];
   EXPECT_EQ(s.frames[0][0], 10);
   EXPECT_EQ(s.frames[1][0], 10);  // snapped to red 7
   EXPECT_EQ(s.frames[1][1], 11);  // red 14 kept
@@ -297,7 +297,7 @@ TEST_F(ImageSlotsTest, ArtScaleResamplesWithATransparentRim) {
   const auto rgb = Frames(1, 100, 40);
   const std::string path = WriteStrip("scaled.j24", Header(1, 100, 40, Spr24StorageRaw, 10, 10), rgb);
   ASSERT_EQ(ImageSlotLoad(2, path.c_str(), nullptr, 0, 0), 1);
-  const ImageSlot& s = ImageSlots().slots[2];
+  const ImageSlot& s = ImageSlotsView().slots[2];
   EXPECT_EQ(s.width, 80);
   EXPECT_EQ(s.height, 32);
   EXPECT_EQ(s.x, 8);
@@ -348,16 +348,16 @@ TEST_F(ImageSlotsTest, FrameSteppingAndRect) {
   const std::string path = WriteStrip("steps.j24", Header(3, 5, 6, Spr24StorageRaw, 100, 200), Frames(3, 5, 6));
   ASSERT_EQ(ImageSlotLoad(9, path.c_str(), nullptr, 0, 0), 1);
   ImageSlotSetFrame(9, 2);
-  EXPECT_EQ(ImageSlots().slots[9].currentFrame, 2);
+  EXPECT_EQ(ImageSlotsView().slots[9].currentFrame, 2);
   ImageSlotSetFrame(9, 3);  // the frame count: nothing
   ImageSlotSetFrame(9, -1);
-  EXPECT_EQ(ImageSlots().slots[9].currentFrame, 2);
+  EXPECT_EQ(ImageSlotsView().slots[9].currentFrame, 2);
   ImageSlotNextFrame(9);
-  EXPECT_EQ(ImageSlots().slots[9].currentFrame, 0);
+  EXPECT_EQ(ImageSlotsView().slots[9].currentFrame, 0);
   ImageSlotPrevFrame(9);
-  EXPECT_EQ(ImageSlots().slots[9].currentFrame, 2);
+  EXPECT_EQ(ImageSlotsView().slots[9].currentFrame, 2);
   ImageSlotPrevFrame(10);  // an empty slot stays at 0
-  EXPECT_EQ(ImageSlots().slots[10].currentFrame, 0);
+  EXPECT_EQ(ImageSlotsView().slots[10].currentFrame, 0);
   DirtyRect r;
   ImageSlotGetRect(9, &r);
   EXPECT_EQ(r.left, 100);
@@ -367,10 +367,11 @@ TEST_F(ImageSlotsTest, FrameSteppingAndRect) {
   EXPECT_GT(ImageSlotsTouch(), 0u);
   ImageSlotFree(9);
   const ImageSlot zero{};
-  EXPECT_EQ(std::memcmp(&ImageSlots().slots[9], &zero, sizeof zero), 0);
+  EXPECT_EQ(std::memcmp(&ImageSlotsView().slots[9], &zero, sizeof zero), 0);
 }
 
 #include "compose_world.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -388,12 +389,12 @@ TEST(ImageSlotsCompose, StampReachesEveryPageAndOverlaysAreRepaired) {
     composeworld::World w(48, 32, format, 8);
     ASSERT_TRUE(w.ok);
     // A small screen taken as the design size: no art scale.
-    Screen().artScaled = 0;
-    Screen().artScale = Screen().artScaleInverse = 1.0;
+    ScreenStateForTest().artScaled = 0;
+    ScreenStateForTest().artScale = ScreenStateForTest().artScaleInverse = 1.0;
     ImageSlotsReset();
     const auto pal = testworld::DistinctPalette();
     ASSERT_EQ(ColourCubeAllocate(), 1);
-    ColourCubeBuild(pal.data(), PaletteStateGet().colourCube);
+    ColourCubeBuild(pal.data(), PaletteView().colourCube);
     std::vector<uint8_t> bg(w.row * 32);
     for (size_t i = 0; i < bg.size(); ++i) bg[i] = uint8_t(0x31 + i % 7);
     w.SetBackground(bg);
@@ -405,16 +406,16 @@ TEST(ImageSlotsCompose, StampReachesEveryPageAndOverlaysAreRepaired) {
 
     ImageSlotStamp(4);
     ImageSlotStamp(4);
-    const int32_t pages = Renderer().pageCount;
-    EXPECT_EQ(ImageSlots().refreshCounts[4], pages);
-    const ScreenDescriptor& s = Screen();
+    const int32_t pages = RendererView().pageCount;
+    EXPECT_EQ(ImageSlotsView().refreshCounts[4], pages);
+    const ScreenDescriptor& s = ScreenStateForTest();
     const size_t bpp = size_t(s.bytesPerPixel);
     const auto at = [&](const uint8_t* buffer, int x, int y) {
       uint32_t v = 0;
       std::memcpy(&v, buffer + (size_t(y) * size_t(s.width) + size_t(x)) * bpp, bpp);
       return v;
     };
-    const uint8_t* frame = ImageSlots().slots[4].frames[0];
+    const uint8_t* frame = ImageSlotsView().slots[4].frames[0];
     uint32_t pictured = 0;
     std::memcpy(&pictured, frame + size_t(ImageSlotFrameBytes()), bpp);  // frame pixel (1, 0)
     EXPECT_EQ(at(s.background, 6, 4), pictured);
@@ -424,13 +425,13 @@ TEST(ImageSlotsCompose, StampReachesEveryPageAndOverlaysAreRepaired) {
       ASSERT_EQ(FrameRender(), 1);
       EXPECT_EQ(w.Visible(), stamped) << composeworld::FirstDifference(w.Visible(), stamped, w.row);
     }
-    EXPECT_EQ(ImageSlots().refreshCounts[4], 0);
+    EXPECT_EQ(ImageSlotsView().refreshCounts[4], 0);
 
-    Composer().menuDrawAll = DrawOverlaySlot5;
+    const ComposerHooks hooks = ComposerSetHooks({DrawOverlaySlot5, nullptr});
     ASSERT_EQ(FrameRender(), 1);
-    Composer().menuDrawAll = nullptr;
+    ComposerSetHooks(hooks);
     const auto shown = w.Visible();
-    const uint8_t* f1 = ImageSlots().slots[5].frames[1];
+    const uint8_t* f1 = ImageSlotsView().slots[5].frames[1];
     uint32_t overlay = 0;
     std::memcpy(&overlay, f1 + size_t(ImageSlotFrameBytes()) * 11, bpp);  // frame 1 pixel (1, 1)
     EXPECT_EQ(at(shown.data(), 26, 25), overlay);

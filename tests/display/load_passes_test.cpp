@@ -4,7 +4,11 @@
 
 #include "core/memory.h"
 #include "core/resfile.h"
+#include "display/sprite_load_passes_testing.h"
+#include "display/sprite_set_testing.h"
 #include "display_world.h"
+#include "display/palette_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -20,7 +24,7 @@ void OneFrameSet(SpriteSet* s, int32_t w, int32_t h, uint8_t fill, uint8_t key =
   }
 }
 
-void SetLoadPalette(const std::vector<uint8_t>& p) { std::memcpy(SpriteLoadPalette(), p.data(), 768); }
+void SetLoadPalette(const std::vector<uint8_t>& p) { std::memcpy(SpriteSetsStateForTest().loadPalette, p.data(), 768); }
 
 }  // namespace
 
@@ -76,7 +80,7 @@ TEST(LoadPasses, RescaleSamplesTheInteriorAndHonoursTheThreshold) {
   // One transparent source pixel at (4, 4): the output pixels that blend it
   // are transparent with threshold 1, coloured with threshold 3.
   for (int32_t threshold : {1, 3}) {
-    Renderer().spriteScaleKeyThreshold = threshold;
+    RendererStateForTest().spriteScaleKeyThreshold = threshold;
     OneFrameSet(&s, 10, 10, 40);
     s.frames[0].pixels[4 * 10 + 4] = 0;
     ASSERT_EQ(SpriteSetRescale(&s), 1);
@@ -102,8 +106,8 @@ TEST(LoadPasses, RescaleFailsWithoutCubeAndKeepsPackedSetsPacked) {
   EXPECT_EQ(s.frames[1].width, 25);
   const auto pal = testworld::DistinctPalette();
   EXPECT_EQ(SpriteSetPixelAt(&s, 1, 10, 10), ColourCubeLookup(pal[150], pal[151], pal[152]));
-  MemFree(PaletteStateGet().colourCube);
-  PaletteStateGet().colourCube = nullptr;
+  MemFree(PaletteView().colourCube);
+  PaletteStateForTest().colourCube = nullptr;
   EXPECT_EQ(SpriteSetRescale(&s), 0);
   SpriteSetDestroy(&s);
   testworld::ResetAll();
@@ -189,11 +193,11 @@ TEST(LoadPasses, RemapCommonLowestIndexOnTies) {
   s.frames[0].pixels[2] = 1;  // key
   ASSERT_EQ(SpriteSetBuildLut(&s.paletteLut, own.data()), 1);
 
-  Renderer().remapToCommonOnLoad = 0;
+  RendererStateForTest().remapToCommonOnLoad = 0;
   ASSERT_EQ(SpriteSetRemapCommon(&s, 0), 1);
   EXPECT_EQ(s.frames[0].pixels[0], 77);
 
-  Renderer().remapToCommonOnLoad = 1;
+  RendererStateForTest().remapToCommonOnLoad = 1;
   ASSERT_EQ(SpriteSetRemapCommon(&s, 0), 1);
   EXPECT_EQ(s.frames[0].pixels[0], 20);
   EXPECT_EQ(s.frames[0].pixels[2], 1);
@@ -230,29 +234,29 @@ TEST(LoadPasses, MeasureRadiiAndCircle) {
   OneFrameSet(&s, 64, 40, 0, 0, 2);
   for (int x = 10; x <= 50; ++x) s.frames[0].pixels[30 * 64 + x] = 60;
   SpriteSetMeasureRadii(&s, 30, 30);
-  EXPECT_EQ(SpritePassStateGet().ballFrameRadii[0], 23);
-  EXPECT_EQ(SpritePassStateGet().ballFrameRadii[1], 2);  // the key right at the point
+  EXPECT_EQ(SpritePassView().ballFrameRadii[0], 23);
+  EXPECT_EQ(SpritePassView().ballFrameRadii[1], 2);  // the key right at the point
 
   // Circle: row 33 from column 26; the first key pixel at 26 + 15.
   for (int x = 0; x < 41; ++x) s.frames[0].pixels[33 * 64 + x] = 60;
   SpriteSetMeasureCircle(&s);
-  EXPECT_EQ(SpritePassStateGet().circleFrameRadii[0], 41 - 26 - 2);
+  EXPECT_EQ(SpritePassView().circleFrameRadii[0], 41 - 26 - 2);
   SpriteSetDestroy(&s);
 
   // A frame only 33 rows high has no row 33: nothing is read past it.
   OneFrameSet(&s, 64, 33, 60);
   SpriteSetMeasureCircle(&s);
-  EXPECT_EQ(SpritePassStateGet().circleFrameRadii[0], 0);
+  EXPECT_EQ(SpritePassView().circleFrameRadii[0], 0);
   SpriteSetMeasureRadii(&s, 63, 32);
   SpriteSetDestroy(&s);
 
   // More frames than the tables hold: only the first 256 are measured.
-  SpritePassStateGet().circleFrameRadii[0] = 1234;
+  SpritePassStateForTest().circleFrameRadii[0] = 1234;
   OneFrameSet(&s, 8, 8, 60, 0, 300);
   for (int i = 0; i < 300; ++i) s.frames[i].pixels[4 * 8 + 7] = 0;
   SpriteSetMeasureRadii(&s, 4, 4);
-  EXPECT_EQ(SpritePassStateGet().ballFrameRadii[255], 5);
-  EXPECT_EQ(SpritePassStateGet().circleFrameRadii[0], 1234);
+  EXPECT_EQ(SpritePassView().ballFrameRadii[255], 5);
+  EXPECT_EQ(SpritePassView().circleFrameRadii[0], 1234);
   SpriteSetDestroy(&s);
   testworld::ResetAll();
 }
@@ -261,7 +265,7 @@ TEST(LoadPasses, ClipCircleAndCrop) {
   testworld::SetUp(800, 600, Indexed8, testworld::DistinctPalette());
   SpriteSet s;
   OneFrameSet(&s, 60, 60, 70, 0, 1);
-  SpritePassStateGet().circleFrameRadii[0] = 10;
+  SpritePassStateForTest().circleFrameRadii[0] = 10;
   SpriteSetClipCircle(&s);
   EXPECT_EQ(s.frames[0].pixels[33 * 60 + 36], 70);  // on the circle
   EXPECT_EQ(s.frames[0].pixels[33 * 60 + 37], 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "display_world.h"
+#include "display/palette_testing.h"
 
 TEST(ColourCube, NearestOfTheGameEntriesLowestOnTies) {
   testworld::ResetAll();
@@ -39,7 +40,7 @@ TEST(ColourCube, LookupAndRestore) {
   EXPECT_EQ(ColourCubeLookup(10, 20, 30), 0);  // no cube yet
   EXPECT_EQ(ColourCubeRestore(), 0);
   ASSERT_EQ(ColourCubeAllocate(), 1);
-  PaletteState& ps = PaletteStateGet();
+  PaletteState& ps = PaletteStateForTest();
   std::fill(ps.colourCubeSaved, ps.colourCubeSaved + ColourCubeSize, 77);
   std::fill(ps.colourCube, ps.colourCube + ColourCubeSize, 1);
   ps.colourCube[ColourCubeCell(8, 16, 24)] = 42;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/display/compose_world.h"
+#include "display/rects_testing.h"
+#include "display/screen_testing.h"
+#include "display/renderer_testing.h"
 
 using namespace composeworld;
 
@@ -10,21 +13,21 @@ namespace {
 
 TEST(DirtyRects, TheFourThousandNinetySeventhEmptiesEveryList) {
   World w(64, 32, Rgb565, 0);
-  Renderer().pageCount = 2;
-  Renderer().fullRedrawCount = 0;
-  DirtyRectState& d = DirtyRects();
+  RendererStateForTest().pageCount = 2;
+  RendererStateForTest().fullRedrawCount = 0;
+  DirtyRectState& d = DirtyRectsStateForTest();
   d.counts[1] = 17;
   d.currentPage = 0;
   for (int i = 0; i < DirtyRectCapacity; ++i) DirtyRectAdd({i, 0, i + 1, 1});
   EXPECT_EQ(d.counts[0], 4096);
   EXPECT_EQ(d.lists[0][4095].left, 4095);
-  EXPECT_EQ(Renderer().fullRedrawCount, 0);
+  EXPECT_EQ(RendererView().fullRedrawCount, 0);
   DirtyRectAdd({1, 1, 2, 2});
   EXPECT_EQ(d.counts[0], 0);
   EXPECT_EQ(d.counts[1], 0);
-  EXPECT_EQ(Renderer().fullRedrawCount, 2);
+  EXPECT_EQ(RendererView().fullRedrawCount, 2);
   // While more redraws are pending than there are pages nothing is recorded.
-  Renderer().fullRedrawCount = 3;
+  RendererStateForTest().fullRedrawCount = 3;
   DirtyRectAdd({1, 1, 2, 2});
   EXPECT_EQ(d.counts[0], 0);
 }
@@ -44,14 +47,14 @@ TEST(RectCopy, WidenedToGroupsOfFourPixelsInEveryFormat) {
   };
   for (PixelFormat f : kFormats) {
     World w(800, 600, f, 20);
-    const ScreenDescriptor& s = Screen();
+    const ScreenDescriptor& s = ScreenStateForTest();
     const size_t row = size_t(s.width) * s.bytesPerPixel;
     std::vector<uint8_t> src(row * 600), dst(row * 600), surface(size_t(s.width * s.bytesPerPixel + 20) * 600);
     for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 31 + 7);
     for (const CopyCase& c : cases) {
       std::fill(dst.begin(), dst.end(), 0);
       RectCopyBuffer(src.data(), dst.data(), c.r);
-      Screen().pitch = int32_t(row) + 20;
+      ScreenStateForTest().pitch = int32_t(row) + 20;
       std::fill(surface.begin(), surface.end(), 0);
       RectCopyToSurface(src.data(), surface.data(), c.r);
       // Bytes copied per row: whole words, so on 1-byte pixels of one word
@@ -76,9 +79,9 @@ TEST(RectCopy, BatchEqualsTheCopiesOneByOne) {
   Rng r{77};
   for (PixelFormat f : kFormats) {
     World w(160, 96, f, 12);
-    const ScreenDescriptor& s = Screen();
+    const ScreenDescriptor& s = ScreenView();
     const size_t row = size_t(s.width) * s.bytesPerPixel, pitch = row + 12;
-    Screen().pitch = int32_t(pitch);
+    ScreenStateForTest().pitch = int32_t(pitch);
     std::vector<uint8_t> src(row * 96);
     for (auto& b : src) b = uint8_t(r.Next());
     for (int round = 0; round < 40; ++round) {
@@ -148,14 +151,14 @@ TEST(Rects, IntersectUnionAndObjectRect) {
 
 TEST(Rects, WindowedListMergesNeighboursAndAppendsTheRest) {
   World w(800, 600, Rgb32, 0);
-  Renderer().fullRedrawCount = 0;
+  RendererStateForTest().fullRedrawCount = 0;
   GdiDirtyClear();
   DirtyRect a = {10, 10, 20, 20}, b = {21, 10, 30, 20}, far = {400, 400, 410, 410}, off = {-50, -50, -10, -10};
   GdiDirtyAdd(&a);
   GdiDirtyAdd(&b);
   GdiDirtyAdd(&far);
   GdiDirtyAdd(&off);
-  const GdiDirtyRect* g = DirtyRects().gdi;
+  const GdiDirtyRect* g = DirtyRectsView().gdi;
   EXPECT_EQ(g[0].left, 10);
   EXPECT_EQ(g[0].right, 30);
   EXPECT_EQ(g[1].left, 400);
@@ -163,7 +166,7 @@ TEST(Rects, WindowedListMergesNeighboursAndAppendsTheRest) {
   DirtyRect edge = {790, 590, 900, 700};
   GdiDirtyAdd(&edge);
   EXPECT_EQ(edge.right, 799);  // clipped in place
-  Renderer().fullRedrawCount = 1;
+  RendererStateForTest().fullRedrawCount = 1;
   DirtyRect later = {600, 100, 610, 110};
   GdiDirtyAdd(&later);
   EXPECT_EQ(g[3].used, 0u);

@@ -6,6 +6,8 @@
 #include "core/memory.h"
 #include "display/rotated_sprites.h"
 #include "tests/display/compose_world.h"
+#include "display/screen_testing.h"
+#include "display/renderer_testing.h"
 
 using namespace composeworld;
 
@@ -14,7 +16,7 @@ namespace {
 // A frame whose texel (x, y) is 1 + x + 10 y on a screen buffer of 0xEE.
 struct RotWorld {
   RotWorld(PixelFormat f, int w, int h, int hx, int hy) : world(40, 30, f, 0) {
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.pitch = s.width * s.bytesPerPixel;
     page.assign(size_t(s.pitch) * s.height, 0xEE);
     s.frameBuffer = page.data();
@@ -33,22 +35,22 @@ struct RotWorld {
     o = SpriteObjectAt(0);
     SpriteObjectSetSprite(set, o);
     o->x = 10, o->y = 10, o->layer = 1;
-    Renderer().drawClip = {0, 0, s.width - 1, s.height - 1};
+    RendererStateForTest().drawClip = {0, 0, s.width - 1, s.height - 1};
     for (int i = 0; i < 256; ++i) lut[i] = 0x10000u * uint32_t(i) + 7u;
-    Blitters().currentLut = lut;
+    BlittersSetLut(lut);
   }
-  ~RotWorld() { Screen().frameBuffer = nullptr; }
+  ~RotWorld() { ScreenStateForTest().frameBuffer = nullptr; }
   uint32_t At(int x, int y) const {
-    const ScreenDescriptor& s = Screen();
+    const ScreenDescriptor& s = ScreenStateForTest();
     uint32_t v = 0;
     std::memcpy(&v, &page[size_t(y) * s.pitch + size_t(x) * s.bytesPerPixel], size_t(s.bytesPerPixel));
     return v;
   }
-  uint32_t Blank() const { return 0xEEEEEEEEu >> (8 * (4 - Screen().bytesPerPixel)); }
+  uint32_t Blank() const { return 0xEEEEEEEEu >> (8 * (4 - ScreenView().bytesPerPixel)); }
   int Drawn() const {
     int n = 0;
-    for (int y = 0; y < Screen().height; ++y)
-      for (int x = 0; x < Screen().width; ++x) n += At(x, y) != Blank();
+    for (int y = 0; y < ScreenView().height; ++y)
+      for (int x = 0; x < ScreenView().width; ++x) n += At(x, y) != Blank();
     return n;
   }
   World world;
@@ -108,7 +110,7 @@ TEST(Rotated, QuadCornerOrders) {
 // texture advances past a clipped left edge.
 TEST(Rotated, ClipIsOneShortOnTheRightAndAtTheBottom) {
   RotWorld w(Indexed8, 8, 8, 0, 0);
-  Renderer().drawClip = {12, 12, 14, 14};
+  RendererStateForTest().drawClip = {12, 12, 14, 14};
   w.o->angle = 0;
   SpriteObjectDrawRotated(w.o);
   EXPECT_EQ(w.Drawn(), 2 * 2);
@@ -122,7 +124,7 @@ TEST(Rotated, HighColourGoesThroughTheLookup) {
     RotWorld w(f, 3, 3, 0, 0);
     std::vector<uint16_t> lut16(256);
     for (int i = 0; i < 256; ++i) lut16[size_t(i)] = uint16_t(0x100 * i + 7);
-    if (w.world.bytes == 2) Blitters().currentLut = lut16.data();
+    if (w.world.bytes == 2) BlittersSetLut(lut16.data());
     w.set->frames[0].pixels[1] = 0;
     w.o->angle = 0;
     SpriteObjectDrawRotated(w.o);
@@ -142,7 +144,7 @@ namespace {
 // buffer), at the background's layout, not into the page.
 TEST(Rotated, StampGoesIntoTheBackground) {
   RotWorld w(Indexed8, 5, 4, 0, 0);
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   const size_t size = size_t(s.width) * s.height;
   std::memset(s.background, 0xEE, size);
   w.o->rotation = 1;

@@ -2,6 +2,8 @@
 
 #include "display/sprite_objects.h"
 #include "display_world.h"
+#include "display/screen_testing.h"
+#include "display/renderer_testing.h"
 
 TEST(ScreenDescriptor, InitFillsLayoutAndScale) {
   struct Case {
@@ -57,7 +59,7 @@ TEST(ScreenDescriptor, ModeFactsGiveTheFormat) {
 
 TEST(ScreenDescriptor, ArtScaleTruncatesTowardZero) {
   ScreenStateReset();
-  ScreenDescriptor& d = Screen();
+  ScreenDescriptor& d = ScreenStateForTest();
   d.width = 640, d.height = 480, d.pixelFormat = Indexed8;
   ScreenDescriptorInit(&d);
   EXPECT_EQ(ArtScaleValue(47), 37);
@@ -74,16 +76,16 @@ TEST(Renderer, InitSetsUpBuffersTablesAndClip) {
   for (Case c : {Case{800, 600, Rgb565}, Case{640, 480, Indexed8}, Case{1024, 768, Rgb24}, Case{800, 600, Rgb555}}) {
     testworld::ResetAll();
     SpriteObjectTable()[9].layer = 4;  // a stale object is hidden again
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.width = c.w, s.height = c.h, s.pixelFormat = c.f;
     ScreenDescriptorInit(&s);
-    RendererStateGet().shakeX = 5;
+    RendererStateForTest().shakeX = 5;
     SpriteSetTable()[7].frameCount = 3;  // stale content is cleared
     ASSERT_EQ(RendererInit(), 1);
-    const RendererState& r = RendererStateGet();
-    EXPECT_EQ(r.settings.screenRect.right, c.w - 1);
-    EXPECT_EQ(r.settings.screenRect.bottom, c.h - 1);
-    EXPECT_EQ(r.settings.drawClip.right, c.w - 1);
+    const RendererState& r = RendererStateForTest();
+    EXPECT_EQ(r.screenRect.right, c.w - 1);
+    EXPECT_EQ(r.screenRect.bottom, c.h - 1);
+    EXPECT_EQ(r.drawClip.right, c.w - 1);
     EXPECT_EQ(r.shakeX, 0);
     EXPECT_EQ(SpriteSetTable()[7].frameCount, 0);
     EXPECT_EQ(SpriteObjectTable()[9].layer, -1);
@@ -98,17 +100,17 @@ TEST(Renderer, InitSetsUpBuffersTablesAndClip) {
   }
   // Without the composition switch no composition buffer is made.
   testworld::ResetAll();
-  Screen().width = 640, Screen().height = 480, Screen().pixelFormat = Indexed8;
-  ScreenDescriptorInit(&Screen());
-  Renderer().compositionOn = 0;
+  ScreenStateForTest().width = 640, ScreenStateForTest().height = 480, ScreenStateForTest().pixelFormat = Indexed8;
+  ScreenDescriptorInit(&ScreenStateForTest());
+  RendererStateForTest().compositionOn = 0;
   ASSERT_EQ(RendererInit(), 1);
-  EXPECT_EQ(Screen().composition, nullptr);
+  EXPECT_EQ(ScreenView().composition, nullptr);
   testworld::ResetAll();
 }
 
 TEST(Renderer, InitialSettings) {
   testworld::ResetAll();
-  const RendererSettings& r = Renderer();
+  const RendererSettings& r = RendererStateForTest();
   EXPECT_EQ(r.fullRedrawCount, 3);
   EXPECT_EQ(r.remapToCommonOnLoad + r.forceKeyOnLoad + r.remapSystemOnLoad, 3u);
   EXPECT_EQ(r.decodeSlack, 1024);
@@ -125,7 +127,7 @@ TEST(Renderer, ShadeTables) {
   pal[5 * 3 + 1] = 200;  // entry 5 green 200: d = trunc(0.3 x 54) = 16
   testworld::SetUp(1024, 768, Rgb32, pal);
   ASSERT_EQ(ShadeTablesBuild(pal.data(), 0), 1);
-  const RendererTables& t = RendererStateGet().tables;
+  const RendererTables& t = RendererView().tables;
   EXPECT_EQ(t.shade24[100 * 256 + 5], 84);
   EXPECT_EQ(t.shade24[10 * 256 + 5], 0);
   EXPECT_EQ(t.shade24[100 * 256 + 0], 24);  // green 0: d = trunc(76.2) = 76
@@ -133,9 +135,9 @@ TEST(Renderer, ShadeTables) {
   testworld::SetUp(800, 600, Rgb565, pal);
   ASSERT_EQ(ShadeTablesBuild(pal.data(), 0), 1);
   const uint16_t v = uint16_t(20 << 11 | 40 << 5 | 3);  // k = 3
-  EXPECT_EQ(RendererStateGet().tables.shade16[v], uint16_t(17 << 11 | 34 << 5 | 0));
+  EXPECT_EQ(RendererView().tables.shade16[v], uint16_t(17 << 11 | 34 << 5 | 0));
   ASSERT_EQ(ShadeTablesBuild(pal.data(), 1), 1);
-  EXPECT_EQ(RendererStateGet().tables.shade16[v], 0);
+  EXPECT_EQ(RendererView().tables.shade16[v], 0);
 
   testworld::SetUp(640, 480, Indexed8, pal);
   EXPECT_EQ(ShadeTablesBuild(pal.data(), 0), 1);
@@ -144,14 +146,14 @@ TEST(Renderer, ShadeTables) {
 
 TEST(Renderer, DwordPokeStaysInTheFrame) {
   testworld::SetUp(640, 480, Indexed8, std::vector<uint8_t>(768));
-  std::vector<uint8_t> frame(size_t(Screen().frameBytes), 0);
-  Screen().surfaceBuffer = frame.data();
+  std::vector<uint8_t> frame(size_t(ScreenView().frameBytes), 0);
+  ScreenStateForTest().surfaceBuffer = frame.data();
   FramePokeDword(4, 1, 0x11223344u);
   EXPECT_EQ(FramePeekDword(4, 1), 0x11223344u);
   EXPECT_EQ(frame[644], 0x44);
   FramePokeDword(639, 479, 1);  // would cross the frame's end
   EXPECT_EQ(FramePeekDword(639, 479), 0u);
   EXPECT_EQ(FramePeekDword(-1, 0), 0u);
-  Screen().surfaceBuffer = nullptr;
+  ScreenStateForTest().surfaceBuffer = nullptr;
   testworld::ResetAll();
 }

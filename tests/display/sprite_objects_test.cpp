@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/display/compose_world.h"
+#include "display/renderer_testing.h"
 
 using namespace composeworld;
 
@@ -125,7 +126,7 @@ TEST(SpriteObjects, HitTestAndClip) {
   EXPECT_EQ(o->clip[2], 100);
   EXPECT_EQ(o->clip[3], 104);
   EXPECT_EQ(SpriteObjectHitTest(105, 105, o), 0);
-  EXPECT_EQ(Renderer().drawClip.right, 100);
+  EXPECT_EQ(RendererView().drawClip.right, 100);
   SpriteObjectsSetClip(-5, -5, 5000, 5000);
   EXPECT_EQ(SpriteObjectAt(900)->clip[2], 639);
   EXPECT_EQ(SpriteObjectAt(900)->clip[0], 0);
@@ -135,19 +136,19 @@ TEST(SpriteObjects, WindowedMarkingOnlyWhenWindowed) {
   World w(800, 600, Rgb32, 0);
   Rng r{6};
   SpriteSet* set = w.MakeSet(1, 2, r);
-  Renderer().fullRedrawCount = 0;
+  RendererStateForTest().fullRedrawCount = 0;
   GdiDirtyClear();
   SpriteObject* o = SpriteObjectAt(250);
   SpriteObjectSetSprite(set, o);
   SpriteObjectPlace(o, 100, 100, 1);
-  EXPECT_EQ(DirtyRects().gdi[0].used, 0u);
-  Composer().windowed = 1;
+  EXPECT_EQ(DirtyRectsView().gdi[0].used, 0u);
+  ComposerSetWindowed(1);
   SpriteObjectPlace(o, 400, 400, 1);  // old and new places, far apart
   SpriteObjectInvalidate(o);
-  EXPECT_EQ(DirtyRects().gdi[0].used, 1u);
-  EXPECT_EQ(DirtyRects().gdi[1].used, 1u);
-  EXPECT_EQ(DirtyRects().gdi[2].used, 0u);  // the invalidate merged into the new place
-  Composer().windowed = 0;
+  EXPECT_EQ(DirtyRectsView().gdi[0].used, 1u);
+  EXPECT_EQ(DirtyRectsView().gdi[1].used, 1u);
+  EXPECT_EQ(DirtyRectsView().gdi[2].used, 0u);  // the invalidate merged into the new place
+  ComposerSetWindowed(0);
 }
 
 }  // namespace

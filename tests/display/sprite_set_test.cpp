@@ -5,6 +5,7 @@
 #include "core/rdc.h"
 #include "display/sprite_list.h"
 #include "display_world.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(SpriteSet, RoundTripsInEveryPacking) {
         const int i = 100;
         EXPECT_EQ(lut[i], uint16_t(round5(pal[i * 3]) << 11 | round6(pal[i * 3 + 1]) << 5 | round5(pal[i * 3 + 2])));
         // The common cube is back after the load.
-        EXPECT_EQ(std::memcmp(PaletteStateGet().colourCube, PaletteStateGet().colourCubeSaved, ColourCubeSize), 0);
+        EXPECT_EQ(std::memcmp(PaletteView().colourCube, PaletteView().colourCubeSaved, ColourCubeSize), 0);
       } else {
         EXPECT_EQ(s.paletteLut, nullptr);
       }
@@ -152,7 +153,7 @@ TEST(SpriteSet, Palettes) {
   SpriteSetDestroy(&s);
 
   // Without remapping the set keeps its own colours.
-  Renderer().remapToCommonOnLoad = 0;
+  RendererStateForTest().remapToCommonOnLoad = 0;
   ASSERT_EQ(SpriteSetParse(&s, bytes1.data(), uint32_t(bytes1.size())), 1);
   EXPECT_EQ(s.paletteCopy[100], 252);
   SpriteSetDestroy(&s);
@@ -168,7 +169,7 @@ TEST(SpriteSet, ColourTableBlocks) {
   o.packing = 1;
 
   testworld::SetUp(800, 600, Rgb565, testworld::DistinctPalette());
-  uint8_t* working = PaletteStateGet().colourCube;
+  uint8_t* working = PaletteView().colourCube;
   SpriteSet s{};
   o.colourTable = SpriteColourTable::Cube;
   o.colourTableData = cube.data();

@@ -80,15 +80,15 @@ TEST_F(TextTest, FontLoadTablesTheGlyphsInStripOrder) {
 
 TEST_F(TextTest, FontLoadKeepsTheStripUnscaledAndPutsTheSettingsBack) {
   Start(640, 480);
-  ASSERT_EQ(Screen().artScaled, 1u);
+  ASSERT_EQ(ScreenView().artScaled, 1u);
   ASSERT_EQ(FontLoad(FontAt(FontDig800)), 1);
   EXPECT_EQ(FontAt(FontDig800)->stripWidth, 124);
-  EXPECT_EQ(Screen().artScaled, 1u);
-  EXPECT_EQ(SpriteLoad().highColourScreen, 1u);
+  EXPECT_EQ(ScreenView().artScaled, 1u);
+  EXPECT_EQ(SpriteSetsView().load.highColourScreen, 1u);
 
   std::remove(fontfixture::FileOf(FontDig640).c_str());
   EXPECT_EQ(FontLoad(FontAt(FontDig640)), 0);
-  EXPECT_EQ(Screen().artScaled, 1u);
+  EXPECT_EQ(ScreenView().artScaled, 1u);
   Font none{};
   EXPECT_EQ(FontLoad(&none), 0);  // no glyph list
 }

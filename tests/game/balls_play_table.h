@@ -35,6 +35,7 @@
 #include "game/shell.h"
 #include "display/screen.h"
 #include "platform/input.h"
+#include "display/screen_testing.h"
 
 namespace play_table {
 
@@ -149,7 +150,7 @@ class PlayTable : public ::testing::Test {
     PaddleReset();
     for (int32_t* w = &g.PaddleW20; w <= &g.PaddleW26; ++w) *w = 50;
     g.PaddleSpeed = 1000.0f;
-    Screen().artScaleInverse = 1.0;
+    ScreenStateForTest().artScaleInverse = 1.0;
     InputReset();
     InputSetScreenSize(800, 600);
     CursorSetPos(400, 300);

@@ -7,6 +7,7 @@
 
 #include "balls_play_table.h"
 #include "game/hue_wobble.h"
+#include "display/sprite_set_testing.h"
 
 namespace effects_table {
 
@@ -37,8 +38,8 @@ class EffectsTable : public play_table::PlayTable {
       r.loaded = 1;
       rows_.push_back(r);
     }
-    SpriteSetModuleGet().listRows = rows_.data();
-    SpriteSetModuleGet().listCount = int32_t(rows_.size());
+    SpriteSetsStateForTest().listRows = rows_.data();
+    SpriteSetsStateForTest().listCount = int32_t(rows_.size());
     ASSERT_EQ(EffectsInit(), 1);
     ASSERT_EQ(CapsulesInit(), 1);
     ASSERT_EQ(ProjectilesInit(), 1);
@@ -46,8 +47,8 @@ class EffectsTable : public play_table::PlayTable {
   }
 
   void TearDown() override {
-    SpriteSetModuleGet().listRows = nullptr;
-    SpriteSetModuleGet().listCount = 0;
+    SpriteSetsStateForTest().listRows = nullptr;
+    SpriteSetsStateForTest().listCount = 0;
     for (const SetFrames& a : kArt) SpriteSetDestroy(SpriteSetTable() + a.slot);
     EffectsReset();
     CapsulesReset();

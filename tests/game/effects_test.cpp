@@ -6,6 +6,7 @@
 #include <set>
 
 #include "effects_table.h"
+#include "display/sprite_set_testing.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST_F(Effects, OnlyLoadedTypesWithArtStart) {
 
   // A type whose set the start-up list did not load.
   EffectsClear();
-  SpriteSetModuleGet().listCount = 0;
+  SpriteSetsStateForTest().listCount = 0;
   EffectsInit();
   EXPECT_EQ(EffectSpawn(13, 300, 300, 0, 0, 0, -1, 0), 0);
 }

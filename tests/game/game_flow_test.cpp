@@ -12,6 +12,8 @@
 #include "display/screen.h"
 #include "flow_table.h"
 #include "game/game_state_file.h"
+#include "display/screen_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -292,19 +294,19 @@ TEST_F(GameFlowTest, TheDemoLeavesTheScoreFileAsItFoundIt) {
 
 TEST_F(GameFlowTest, ConfigureSetsTheDesignSizeCompositionAndGameStateHooks) {
   const GameStateFileHooks before = GameStateFileSetHooks(GameStateFileHooks{});
-  Renderer().compositionOn = 0;
-  ScreenStateGet().designWidth = 0;
+  RendererSetComposition(0);
+  ScreenSetDesignSize(0, 0);
   GameConfigure();
-  EXPECT_EQ(Renderer().compositionOn, 1u);
-  EXPECT_EQ(ScreenStateGet().designWidth, 800);
-  EXPECT_EQ(ScreenStateGet().designHeight, 600);
+  EXPECT_EQ(RendererView().compositionOn, 1u);
+  EXPECT_EQ(ScreenView().designWidth, 800);
+  EXPECT_EQ(ScreenView().designHeight, 600);
   const GameStateFileHooks configured = GameStateFileSetHooks(before);
   EXPECT_EQ(configured.load, &GameStateLoad);
   EXPECT_EQ(configured.save, &GameStateSave);
 }
 
 TEST_F(GameFlowTest, APictureIsShownOnlyInTheScreensSizeAndFormat) {
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   s.width = 4;
   s.height = 2;
   s.pixelFormat = Rgb565;
@@ -312,7 +314,7 @@ TEST_F(GameFlowTest, APictureIsShownOnlyInTheScreensSizeAndFormat) {
   std::vector<uint8_t> background(16, 0), composition(16, 0), pixels(32, 0xAB);
   s.background = background.data();
   s.composition = composition.data();
-  Renderer().compositionOn = 1;
+  RendererStateForTest().compositionOn = 1;
   struct Case { int32_t w, h, format; int shown; } cases[] = {
       {4, 2, Rgb565, 1}, {4, 2, Rgb32, 0}, {4, 2, Rgb555, 0}, {4, 3, Rgb565, 0}, {2, 2, Rgb565, 0}};
   for (const Case& c : cases) {
@@ -336,7 +338,7 @@ TEST_F(GameFlowTest, BackgroundRowsAndTheirPictures) {
   std::filesystem::create_directories("RES/TGA");
   ASSERT_EQ(JpegEncodeFile("RES/TGA/BCKG_1.JPG", red.data(), 8, 6, 95), 1);
   ASSERT_EQ(JpegEncodeFile("RES/TGA/BCKG_4.JPG", green.data(), 8, 6, 95), 1);
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   s.width = 8;
   s.height = 6;
   s.pixelFormat = Rgb32;

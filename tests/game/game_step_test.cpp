@@ -14,8 +14,10 @@
 #include "game/autopilot_testing.h"
 #include "game/game_flow_testing.h"
 #include "game/balls.h"
+#include "display/sprite_load_passes_testing.h"
 #include "game/game_step.h"
 #include "support/temp_dir.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -229,20 +231,20 @@ TEST_F(GameStep, TheTableShakesOnlyWithTheNudgeOption) {
   GameShell shell = ShellSetHooks(GameShell{});
   shell.optionDisplayNudge = [] { return int32_t(0); };
   ShellSetHooks(shell);
-  RendererStateGet().shakeY = 0;
+  RendererStateForTest().shakeY = 0;
   Frame();
   EXPECT_EQ(g.shakeAmplitude, 10.0f);
-  EXPECT_EQ(RendererStateGet().shakeY, 0);
+  EXPECT_EQ(RendererView().shakeY, 0);
 
   ShellReset();
   g.NudgePhaseAdd = 1.5707964f;  // sin(0.2 + pi/2) = cos(0.2)
   Frame();
   EXPECT_FLOAT_EQ(g.shakeAmplitude, 8.0f);
   EXPECT_NEAR(g.shakePhase, 0.2f, 1e-6f);
-  EXPECT_EQ(RendererStateGet().shakeY, int32_t(std::cos(0.2) * 8.0 + 0.5));
+  EXPECT_EQ(RendererView().shakeY, int32_t(std::cos(0.2) * 8.0 + 0.5));
   for (int i = 0; i < 6; ++i) Frame();
   EXPECT_LE(g.shakeAmplitude, 1e-6f);
-  EXPECT_EQ(RendererStateGet().shakeY, 0);
+  EXPECT_EQ(RendererView().shakeY, 0);
 }
 
 TEST_F(GameStep, OnlyActiveBallsSweepTheEnemyShots) {
@@ -332,7 +334,7 @@ TEST_F(GameStep, SpinningBallsRollTheirTextureOnScreen) {
   ASSERT_EQ(SpriteSetAllocFrames(set, 28), 1);
   set->frameCount = 28;
   SpriteObjectSetSprite(set, SpriteObjectAt(0));
-  for (int32_t& r : SpritePassStateGet().ballFrameRadii) r = 20;
+  for (int32_t& r : SpritePassStateForTest().ballFrameRadii) r = 20;
   GameState().BallRotSpeedDecay = 0.0f;
 
   std::vector<float> seen[2];

@@ -7,6 +7,8 @@
 #include "flow_table.h"
 #include "game/frame_driver_testing.h"
 #include "platform/messages.h"
+#include "display/image_slots_testing.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ class InputHandlers : public FlowTable {
   void SetUp() override {
     FlowTable::SetUp();
     NineWaves();
-    Screen().artScale = 1.0;
+    ScreenStateForTest().artScale = 1.0;
   }
 
   // Puts the flow on a screen the way the player reaches it.
@@ -107,11 +109,11 @@ TEST_F(InputHandlers, TheWaveSelectButtons) {
   // y 520; the ninth thumbnail is missing.
   ImageSlotsReset();
   for (int32_t slot = 210; slot <= 217; ++slot) {
-    ImageSlots().slots[slot].width = 150;
-    ImageSlots().slots[slot].height = 100;
+    ImageSlotsStateForTest().slots[slot].width = 150;
+    ImageSlotsStateForTest().slots[slot].height = 100;
   }
   for (int32_t k = 0; k < 5; ++k) {
-    ImageSlot& s = ImageSlots().slots[230 + k];
+    ImageSlot& s = ImageSlotsStateForTest().slots[230 + k];
     s.width = 150;
     s.height = 100;
     s.x = k * 160;

@@ -2,6 +2,7 @@
 
 #include "core/colour_space.h"
 #include "units_world.h"
+#include "display/screen_testing.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(UnitHue, SixteenAndFifteenBitPacking) {
   EXPECT_EQ(lut[2], 0x07E0);
   EXPECT_EQ(lut[3], (0x08 >> 3) << 11 | (0x10 >> 2) << 5 | (0x84 >> 3));
 
-  ScreenDescriptor& s = Screen();
+  ScreenDescriptor& s = ScreenStateForTest();
   s.pixelFormat = Rgb555;
   ScreenDescriptorInit(&s);
   ASSERT_EQ(UnitTypeBuildHueLuts16(lut, palette, 0), 1);

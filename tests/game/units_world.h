@@ -30,6 +30,8 @@
 #include "game/units/unit_table.h"
 #include "game/units/unit_update.h"
 #include "support/sound_recorder.h"
+#include "display/screen_testing.h"
+#include "display/sprite_set_testing.h"
 
 // A camera that maps a table point (world z 20) to the screen at its world x
 // and y: zc = 20 - 1000 = -980 = the focal lengths.
@@ -63,7 +65,7 @@ class UnitWorld : public ::testing::Test {
     RandomReset();
     RandomSetState(12345);
     ScreenStateReset();
-    ScreenDescriptor& s = Screen();
+    ScreenDescriptor& s = ScreenStateForTest();
     s.width = 800;
     s.height = 600;
     s.pixelFormat = bytesPerPixel == 1 ? Indexed8 : bytesPerPixel == 2 ? Rgb565 : Rgb32;
@@ -76,8 +78,8 @@ class UnitWorld : public ::testing::Test {
       AddSet(row->spriteSet, row->framesPerRow * row->rows + 8);
     }
     for (int k = 1; k <= 6; ++k) AddSet(240 + k, 16);
-    SpriteSetModuleGet().listRows = rows_.data();
-    SpriteSetModuleGet().listCount = int32_t(rows_.size());
+    SpriteSetsStateForTest().listRows = rows_.data();
+    SpriteSetsStateForTest().listCount = int32_t(rows_.size());
     SpriteObjectsInit();
     UnitTypesResetTable();
     UnitsInit();

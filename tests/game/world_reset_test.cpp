@@ -16,6 +16,8 @@
 #include "game/game_flow_testing.h"
 #include "game/state.h"
 #include "game/tunables_list.h"
+#include "display/screen_testing.h"
+#include "display/renderer_testing.h"
 
 namespace {
 
@@ -41,8 +43,8 @@ TEST(WorldReset, OneCallPerLayerGivesTheProgramStartState) {
   GameState().BallTable[3].active = 1;
   GameFlowStateForTest().briefingUp = 1;
   EffectPool()[5].active = 1;
-  Screen().width = 800;
-  Renderer().fullRedrawCount = 3;
+  ScreenStateForTest().width = 800;
+  RendererStateForTest().fullRedrawCount = 3;
   (void)RandomInt(1000);
 
   CoreReset();
@@ -51,7 +53,7 @@ TEST(WorldReset, OneCallPerLayerGivesTheProgramStartState) {
   EXPECT_EQ(StateBytes(), fresh);
   EXPECT_EQ(GameFlowView().briefingUp, 0u);
   EXPECT_EQ(EffectPool()[5].active, 0);
-  EXPECT_EQ(Screen().width, 0);
+  EXPECT_EQ(ScreenView().width, 0);
   EXPECT_EQ(uint32_t(RandomInt(1000)), firstDraw);
 }
 
