@@ -207,7 +207,7 @@ TEST(Compose, RepairsPastTheBatchCapacity) {
   for (auto& b : bg) b = uint8_t(r.Next());
   w.SetBackground(bg);
   g_menuRects = 300;
-  Composer().menuDrawAll = MenuAddsRects;
+  const ComposerHooks hooks = ComposerSetHooks({MenuAddsRects, nullptr});
   SpriteSet* set = w.MakeSet(1, 3, r);
   for (int i = 0; i < 20; ++i) {
     SpriteObject* o = SpriteObjectAt(40 + i);
@@ -220,8 +220,8 @@ TEST(Compose, RepairsPastTheBatchCapacity) {
     FramePresent();
     ASSERT_EQ(w.Visible(), w.Reference(bg)) << "frame " << frame;
   }
-  EXPECT_GT(DirtyRects().counts[0] + DirtyRects().counts[1], RectBatchCapacity);
-  Composer().menuDrawAll = nullptr;
+  EXPECT_GT(DirtyRectsView().counts[0] + DirtyRectsView().counts[1], RectBatchCapacity);
+  ComposerSetHooks(hooks);
   g_menuRects = 0;
 }
 
