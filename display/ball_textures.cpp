@@ -218,7 +218,12 @@ int BallTextureCycle(int32_t slot, float seconds) {
     t.direction = 1;
   }
   const uint8_t* table = t.remap + size_t(t.step) * 256;
-  for (int32_t i = 0; i < t.image.byteSize; ++i) t.image.pixels[i] = table[t.base.pixels[i]];
+  // Locals: stores through a byte pointer could alias the record's fields,
+  // which would be read again for every texel.
+  uint8_t* out = t.image.pixels;
+  const uint8_t* base = t.base.pixels;
+  const int32_t n = t.image.byteSize;
+  for (int32_t i = 0; i < n; ++i) out[i] = table[base[i]];
   return 1;
 }
 

@@ -438,14 +438,20 @@ void BlitSpriteCached(int32_t x, int32_t y, int32_t width, int32_t height, const
     return;
   }
   const int32_t col0 = c.x - x, col1 = col0 + c.run, row0 = c.y - y;
-  uint8_t* d = frame + size_t(c.y) * size_t(sc.pitch) + size_t(c.x) * size_t(b);  // at column col0 of the frame
+  // Locals: the row copies store bytes, which the compiler must otherwise
+  // take as changing the copy's record and the screen's pitch.
+  const size_t pitch = size_t(sc.pitch);
+  const uint8_t* const pixelsCv = cv->pixels;
+  const uint32_t* const rowRuns = cv->rowRuns;
+  const uint16_t* const runs = cv->runs;
+  uint8_t* d = frame + size_t(c.y) * pitch + size_t(c.x) * size_t(b);  // at column col0 of the frame
   const int32_t span = c.run * b;
-  for (int32_t r = row0; r < row0 + c.rows; ++r, d += sc.pitch) {
+  for (int32_t r = row0; r < row0 + c.rows; ++r, d += pitch) {
     if (r + 4 < row0 + c.rows)
-      for (int32_t at = 0; at < span; at += 64) __builtin_prefetch(d + 4 * sc.pitch + at, 1);
-    const uint8_t* s = cv->pixels + size_t(r) * size_t(width) * size_t(b);
-    for (uint32_t k = cv->rowRuns[r]; k < cv->rowRuns[r + 1]; ++k) {
-      int32_t start = cv->runs[2 * k], end = start + cv->runs[2 * k + 1];
+      for (int32_t at = 0; at < span; at += 64) __builtin_prefetch(d + 4 * pitch + size_t(at), 1);
+    const uint8_t* s = pixelsCv + size_t(r) * size_t(width) * size_t(b);
+    for (uint32_t k = rowRuns[r], kEnd = rowRuns[r + 1]; k < kEnd; ++k) {
+      int32_t start = runs[2 * k], end = start + runs[2 * k + 1];
       if (start < col0) start = col0;
       if (end > col1) end = col1;
       if (start < end)

@@ -197,6 +197,34 @@ TEST(Compose, BigOpaqueFramesStillShowWhatLiesAround) {
   }
 }
 
+// More rectangles than one batch holds (two pages of 300 menu areas): the
+// repair copies them one by one and the pages stay right.
+TEST(Compose, RepairsPastTheBatchCapacity) {
+  World w(160, 96, Rgb32, 8);
+  ASSERT_TRUE(w.ok);
+  Rng r{5};
+  std::vector<uint8_t> bg(w.row * 96);
+  for (auto& b : bg) b = uint8_t(r.Next());
+  w.SetBackground(bg);
+  g_menuRects = 300;
+  const ComposerHooks hooks = ComposerSetHooks({MenuAddsRects, nullptr});
+  SpriteSet* set = w.MakeSet(1, 3, r);
+  for (int i = 0; i < 20; ++i) {
+    SpriteObject* o = SpriteObjectAt(40 + i);
+    SpriteObjectSetSprite(set, o);
+    SpriteObjectSetFrame(o, i % 3);
+    o->layer = 1 + i % 4;
+  }
+  for (int frame = 0; frame < 12; ++frame) {
+    for (int i = 0; i < 20; ++i) SpriteObjectAt(40 + i)->x = r.In(-20, 170), SpriteObjectAt(40 + i)->y = r.In(-20, 100);
+    FramePresent();
+    ASSERT_EQ(w.Visible(), w.Reference(bg)) << "frame " << frame;
+  }
+  EXPECT_GT(DirtyRectsView().counts[0] + DirtyRectsView().counts[1], RectBatchCapacity);
+  ComposerSetHooks(hooks);
+  g_menuRects = 0;
+}
+
 TEST(Compose, LayersThenLowerIndexOnTop) {
   World w(64, 32, Indexed8, 0);
   ASSERT_TRUE(w.ok);
