@@ -127,14 +127,14 @@ void ShellLoad() { ScoreFileLoad(); }
 int32_t ShellHighestWave() { return Options().highestWave; }
 void ShellSetHighestWave(int32_t wave) { Options().highestWave = wave; }
 int32_t ShellDisplayNudge() { return Options().displayNudge; }
-int32_t ShellModalDialog() { return App().modalDialog; }
+int32_t ShellModalDialog() { return AppView().modalDialog; }
 SoundOptions SoundOptionsFromScoreFile() {
   const OptionsBlock& o = Options();
   return SoundOptions{o.musicOn, o.effectsOn, o.effectsLevel, o.musicLevel};
 }
 
 void ConnectShell() {
-  GameShell& g = Shell();
+  GameShell g = ShellSetHooks(GameShell{});
   g.pauseMenuOpen = PauseMenuOpen;
   g.pauseMenuClose = PauseMenuClose;
   g.scoreTableRank = ShellRank;
@@ -151,6 +151,7 @@ void ConnectShell() {
   g.optionSetHighestWave = ShellSetHighestWave;
   g.optionDisplayNudge = ShellDisplayNudge;
   g.modalDialogOpen = ShellModalDialog;
+  ShellSetHooks(g);
   SoundSetOptionsReader(SoundOptionsFromScoreFile);
   DialogsConnect();
 }
@@ -189,7 +190,7 @@ int RunMessageLoop() {
     PlatformMessage msg;
     if (PeekMessage(&msg, PM_REMOVE)) {
       if (msg.message == WM_QUIT) return int(msg.wParam);
-      if (WindowExists(kMainWindow) && App().accelerators && AcceleratorTranslate(App().accelerators, msg)) continue;
+      if (WindowExists(kMainWindow) && AppView().accelerators && AcceleratorTranslate(AppView().accelerators, msg)) continue;
       DispatchMessage(msg);
       continue;
     }
@@ -202,7 +203,7 @@ int RunMessageLoop() {
 
 int Run(int argc, const char* const* argv) {
   AppServices& c = m.calls;
-  AppState& app = App();
+  const AppState& app = AppView();
   // 1.
   RendererSetComposition(0);
   CommandLineSet(argc, argv);
@@ -218,7 +219,9 @@ int Run(int argc, const char* const* argv) {
     }
   }
   // 3.
-  AppParseCommandLine(CommandLineText(), &app.safeMode, &app.restarted);
+  int32_t safeMode = app.safeMode, restarted = app.restarted;
+  AppParseCommandLine(CommandLineText(), &safeMode, &restarted);
+  AppSetCommandLine(safeMode, restarted);
   // 4.
   ScreenSetMode(1024, 768, PixelFormat(2));
   // 5.
@@ -236,11 +239,14 @@ int Run(int argc, const char* const* argv) {
   }
   if (!c.mutexCreate()) return Fail("another copy of the game is running", nullptr);
   // 10.
-  AppLoadString(StringGameTitle, app.windowTitle, sizeof(app.windowTitle));
+  char title[sizeof app.windowTitle];
+  std::memcpy(title, app.windowTitle, sizeof title);
+  AppLoadString(StringGameTitle, title, sizeof title);
+  AppSetWindowTitle(title);
   RandomSeedCrt();
   RandomSeed();
   GdiLogPaletteInitHeader();
-  app.accelerators = AppLoadAccelerators(AppAcceleratorName);
+  AppSetAccelerators(AppLoadAccelerators(AppAcceleratorName));
   // 11.
   if (!c.registerWindowClass()) return Fail("the window class could not be registered", nullptr);
   // 12.
@@ -252,7 +258,7 @@ int Run(int argc, const char* const* argv) {
     c.displayShutdown();
     return Fail("the screen could not be set up", failure);
   }
-  app.window = kMainWindow;
+  AppSetWindow(kMainWindow);
   // 14.
   c.paletteLoad(AppPaletteFile);
   SpriteLoadSetCommonPalette(PaletteView().gamePalette);
@@ -308,7 +314,11 @@ int Run(int argc, const char* const* argv) {
 
 }  // namespace
 
-AppServices& AppCalls() { return m.calls; }
+AppServices AppSetHooks(const AppServices& hooks) {
+  const AppServices previous = m.calls;
+  m.calls = hooks;
+  return previous;
+}
 
 void AppReset() {
   m.calls = Defaults();

@@ -74,7 +74,8 @@ struct AppServices {
   void (*sleep)(uint32_t milliseconds);
   int (*restartSelf)();
 };
-AppServices& AppCalls();
+// Installs the services; returns the ones they replace.
+AppServices AppSetHooks(const AppServices& hooks);
 // Every module of the shell back to program start, the calls to the real
 // modules.
 void AppReset();

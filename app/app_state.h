@@ -25,7 +25,22 @@ struct AppState {
   int32_t imeDetached;       // text entry was switched off at WM_CREATE
   char windowTitle[120];
 };
-AppState& App();
+const AppState& AppView();
+// The shell's changes, each by the module that owns the moment.
+void AppSetWindow(WindowId window);
+void AppSetAccelerators(const AcceleratorTable* accelerators);
+void AppSetCommandLine(int32_t safeMode, int32_t restarted);
+void AppSetWindowTitle(const char (&title)[sizeof(AppState::windowTitle)]);
+void AppSetDismissAllowed(int32_t allowed);
+void AppSetDismissRequested(int32_t requested);
+void AppSetModalDialog(int32_t open);
+void AppSetSavedCursor(int32_t x, int32_t y);
+void AppSetRestartRequested(int32_t requested);
+void AppSetFirstActivation(int32_t first);
+void AppSetImeDetached(int32_t detached);
+// One timer tick of the cursor keep-alive; returns the ticks counted so far.
+int32_t AppCursorKeepAliveTick();
+void AppCursorKeepAliveRestart();
 
 // Every flag back to its initial value (active, no game running, start-up
 // picture up, menus not live and first idle pass set; the rest cleared).

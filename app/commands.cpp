@@ -27,7 +27,7 @@ void NewScore(WindowId window, int32_t score) {
 
 void OptionsCommand(WindowId window) {
   OptionsDialogShow(window, ShellFlagsView().noGameRunning);
-  if (App().restartRequested) {
+  if (AppView().restartRequested) {
     ShellFlagsSetNoGameRunning(1);
     PauseMenuClose();
     AppSaveAndClose();

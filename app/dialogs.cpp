@@ -77,10 +77,10 @@ void HelpPage() { UrlOpenMinimised(WebPage::Help, nullptr); }
 // screen handed to GDI.
 template <typename Run>
 intptr_t AroundModal(Run run) {
-  App().modalDialog = 1;
+  AppSetModalDialog(1);
   DisplayGdiHandover(1);
   const intptr_t result = run();
-  App().modalDialog = 0;
+  AppSetModalDialog(0);
   DisplayGdiHandover(0);
   return result;
 }
@@ -157,7 +157,7 @@ void OptionsOk(WindowId dialog) {
     if (NewVideoModeDialogShow(dialog) == int32_t(IDOK)) {
       o.resolution = resolution;
       o.colourDepth = depth;
-      App().restartRequested = 1;
+      AppSetRestartRequested(1);
     }
   }
   ScoreFileSave();
@@ -472,7 +472,7 @@ WindowId DialogWindow(DialogTemplate dialog) {
 
 int32_t OptionsDialogShow(WindowId owner, int32_t graphics) {
   return int32_t(AroundModal([&] {
-    App().restartRequested = 0;
+    AppSetRestartRequested(0);
     d.graphicsAllowed = graphics;
     return intptr_t(Ended(DialogOptions, DialogRun(OptionsTemplate(), owner, OptionsProc, 0)));
   }));

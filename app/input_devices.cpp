@@ -34,7 +34,7 @@ void Mark(uint8_t state[JoystickStateSize], int32_t code) { state[code] = 0x80; 
 
 }  // namespace
 
-InputDevicesState& InputDevices() { return s; }
+const InputDevicesState& InputDevicesView() { return s; }
 
 void InputDevicesReset() {
   s = InputDevicesState{};

@@ -26,7 +26,7 @@ struct InputDevicesState {
   int32_t stickyKeysHaveSaved;
   uint32_t systemStickyKeys[2];  // what the system holds (no such setting here)
 };
-InputDevicesState& InputDevices();
+const InputDevicesState& InputDevicesView();
 void InputDevicesReset();
 
 int KeyboardInputInit(WindowId window);

@@ -98,8 +98,8 @@ void ContinueRule() {
 
 }  // namespace
 
-MenuScreen& MainMenu() { return m.main; }
-MenuScreen& PauseMenu() { return m.pause; }
+const MenuScreen& MainMenuView() { return m.main; }
+const MenuScreen& PauseMenuView() { return m.pause; }
 
 void MenusReset() {
   m = {};
@@ -177,7 +177,7 @@ int MenuOnInput(MenuScreen& menu, WindowId window, uint32_t message, WParam wPar
         Play(SoundMenuMove);
       }
       menu.keyItem = menu.key = -1;
-      MainMenuIdleTime() = 0;
+      MainMenuIdleClear();
       return 1;
     }
     case WM_LBUTTONUP: {
@@ -197,7 +197,7 @@ int MenuOnInput(MenuScreen& menu, WindowId window, uint32_t message, WParam wPar
         Play(SoundMenuMove);
       }
       if (i < menu.firstSelectable) menu.hoverItem = -1;
-      MainMenuIdleTime() = 0;
+      MainMenuIdleClear();
       return 1;
     }
     case WM_KEYUP: {
@@ -228,7 +228,7 @@ int MenuOnInput(MenuScreen& menu, WindowId window, uint32_t message, WParam wPar
     }
     case WM_KEYDOWN: {
       menu.pressedItem = menu.keyItem = menu.key = -1;
-      MainMenuIdleTime() = 0;
+      MainMenuIdleClear();
       uint32_t key = uint32_t(wParam);
       if (key == VK_TAB) key = KeyIsDown(VK_SHIFT) ? VK_UP : VK_DOWN;
       if (key == VK_RETURN || key == VK_SPACE) {
@@ -282,11 +282,9 @@ void MenuDrawAll() {
 }
 
 void PauseMenuOpen(int32_t) {
-  AppState& app = App();
   int x = 0, y = 0;
   CursorGetPos(&x, &y);
-  app.savedCursorX = x;
-  app.savedCursorY = y;
+  AppSetSavedCursor(x, y);
   RendererRequestFullRedraw();
   GameState().shakeAmplitude = 0.0f;
   GameState().shakePhase = 0.0f;
@@ -302,7 +300,7 @@ void PauseMenuClose() {
   int x = 0, y = 0;
   CursorGetPos(&x, &y);
   CursorSetPos(x, y);
-  CursorSetPos(App().savedCursorX, App().savedCursorY);
+  CursorSetPos(AppView().savedCursorX, AppView().savedCursorY);
   ShellFlagsSetResumeCountdown(10);
 }
 

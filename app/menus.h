@@ -26,8 +26,8 @@ struct MenuScreen {
   int32_t key;
 };
 
-MenuScreen& MainMenu();
-MenuScreen& PauseMenu();
+const MenuScreen& MainMenuView();
+const MenuScreen& PauseMenuView();
 
 // Item picture frames.
 inline constexpr int32_t MenuFrameNormal = 0, MenuFrameHover = 1, MenuFramePressed = 2, MenuFrameFocused = 3;

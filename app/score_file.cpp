@@ -103,7 +103,6 @@ OptionsBlock& Options() { return m.options; }
 KeyBindingTable& KeyBindings() { return m.bindings; }
 PlayerNames& Names() { return m.names; }
 ScoreTable& Scores() { return m.table; }
-ScoreFileImage& ScoreImage() { return m.image; }
 
 void ScoreFilePathSet(const char* path) { m.path = path ? path : ScoreFileName; }
 const char* ScoreFilePath() { return m.path.c_str(); }

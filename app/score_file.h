@@ -91,7 +91,6 @@ OptionsBlock& Options();
 KeyBindingTable& KeyBindings();
 PlayerNames& Names();
 ScoreTable& Scores();
-ScoreFileImage& ScoreImage();
 
 void ScoreFileDefaults();
 // 1 when loaded (also when the file ends inside the ContinueRecord), 0 when

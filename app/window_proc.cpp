@@ -44,27 +44,25 @@ LResult PaintCapture() {
 }
 
 void Dismissal() {
-  AppState& app = App();
-  if (app.dismissAllowed) {
+  if (AppView().dismissAllowed) {
     ScreenGoMainMenu();
     ShellFlagsSetStartupPicture(0);
   } else {
-    app.dismissRequested = 1;
+    AppSetDismissRequested(1);
   }
 }
 
 void TimerTick() {
-  AppState& app = App();
   GameOnTimer();
-  if (++app.cursorKeepAliveTicks > CursorKeepAliveTicks) {
+  if (AppCursorKeepAliveTick() > CursorKeepAliveTicks) {
     int x = 0, y = 0;
     CursorGetPos(&x, &y);
     CursorSetPos(x, y);
-    app.cursorKeepAliveTicks = 0;
+    AppCursorKeepAliveRestart();
   }
   if (ShellFlagsView().startupPicture && ShellFlagsView().active) {
-    app.dismissAllowed = 1;
-    if (app.dismissRequested) {
+    AppSetDismissAllowed(1);
+    if (AppView().dismissRequested) {
       ScreenGoMainMenu();
       ShellFlagsSetStartupPicture(0);
     }
@@ -148,7 +146,7 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
       AppOnActivate(window, message, wParam, lParam);
       return 0;
     case WM_SETCURSOR:
-      if (!App().modalDialog && !flags.noGameRunning && !flags.pauseMenu && GameState().screen != GameScreenWaveMenu &&
+      if (!AppView().modalDialog && !flags.noGameRunning && !flags.pauseMenu && GameState().screen != GameScreenWaveMenu &&
           flags.active && !flags.systemMenuLoop) {
         CursorSet(CursorShape::None);
         return 1;
@@ -223,7 +221,7 @@ LResult AppOnClose(WindowId, uint32_t, WParam, LParam) {
 }
 
 void AppOnActivate(WindowId, uint32_t, WParam wParam, LParam) {
-  AppState& app = App();
+  const AppState& app = AppView();
   if (WindowId keys = DialogWindow(DialogKeys)) PostMessage(keys, WM_COMMAND, IDCANCEL, 0);
   RendererRequestFullRedraw();
   GameState().shakeAmplitude = 0.0f;
@@ -236,7 +234,7 @@ void AppOnActivate(WindowId, uint32_t, WParam wParam, LParam) {
     // window only has to stay disabled under it.
     if (AnyDialogOpen()) WindowEnable(kMainWindow, 0);
     ShellFlagsSetActive(1);
-    app.firstActivation = 0;
+    AppSetFirstActivation(0);
   } else {
     ShellFlagsSetActive(0);
     if (AnyDialogOpen()) WindowEnable(kMainWindow, 1);
@@ -255,12 +253,12 @@ int UrlOpenMinimised(WebPage page, const char* report) {
 
 void AppImeDisable(WindowId) {
   InputTextEntry(0);
-  App().imeDetached = 1;
+  AppSetImeDetached(1);
 }
 
 void AppImeRestore(WindowId) {
   // Text entry stays off: no text field of the game window wants it.
-  App().imeDetached = 0;
+  AppSetImeDetached(0);
 }
 
 int32_t WindowPaletteRealize() {

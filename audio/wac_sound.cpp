@@ -150,7 +150,7 @@ int WacLoad(const char* name, PcmSound* out, int halfRate) {
       }
     }
   }
-  uint32_t frames = MpegDecoderInstance().FramesDecoded();
+  uint32_t frames = MpegDecoderView().FramesDecoded();
   MpegDecoderClose();
   if (frames == 0) {
     // Frames were found but none could be decoded: nothing to play.

@@ -46,12 +46,11 @@ std::vector<Stream> LoadStreams() {
 
 size_t DecodeOurs(const std::vector<uint8_t>& s) {
   static float frame[MpegMaxFrameFloats];
-  MpegDecoder& dec = MpegDecoderInstance();
   size_t total = 0;
-  if (!dec.OpenMemory(s.data(), s.size())) return 0;
+  if (!MpegDecoderOpenMemory(s.data(), s.size())) return 0;
   int n;
-  while ((n = dec.DecodeFrame(frame)) > 0) total += size_t(n) / 4;
-  dec.Close();
+  while ((n = MpegDecoderDecodeFrame(frame)) > 0) total += size_t(n) / 4;
+  MpegDecoderClose();
   return total;
 }
 

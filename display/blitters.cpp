@@ -171,11 +171,25 @@ void NativeRows(const T* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows,
   }
 }
 
-// Keyed copies written as selects so the compiler can widen them.
+// Keyed copies 16 bytes at a time (the menus' buttons are drawn this way
+// every frame): the key's lanes keep the destination, the others take the
+// source; the tail pixel by pixel.
 template <class T>
 void KeyedRun(const T* s, uint8_t* d, int32_t run, T key) {
-  T* dp = reinterpret_cast<T*>(d);
-  for (int32_t i = 0; i < run; ++i) dp[i] = s[i] == key ? dp[i] : s[i];
+  typedef T Lanes __attribute__((vector_size(16)));
+  constexpr int32_t n = int32_t(16 / sizeof(T));
+  const Lanes keys = Lanes{} + key;
+  int32_t i = 0;
+  for (; i + n <= run; i += n) {
+    Lanes a, b;
+    std::memcpy(&a, s + i, 16);
+    std::memcpy(&b, d + size_t(i) * sizeof(T), 16);
+    const Lanes keep = reinterpret_cast<Lanes>(a == keys);
+    const Lanes out = (a & ~keep) | (b & keep);
+    std::memcpy(d + size_t(i) * sizeof(T), &out, 16);
+  }
+  for (; i < run; ++i)
+    if (s[i] != key) std::memcpy(d + size_t(i) * sizeof(T), s + i, sizeof(T));
 }
 
 void KeyedRun24(const uint32_t* s, uint8_t* d, int32_t run, uint32_t key) {
@@ -358,14 +372,16 @@ uint64_t PixelHash(const uint8_t* px, int32_t width, int32_t height, const void*
 }
 
 // The copy for these pixels and this lookup, or null when none is ready.
+// A peek only finds a copy already made: it notes and converts nothing.
 const Converted* CacheFind(int32_t width, int32_t height, const uint8_t* px, const void* lut, int32_t bytes,
-                           const void* owner, int32_t frame) {
+                           const void* owner, int32_t frame, bool peek = false) {
   if (!CacheReady()) return nullptr;
   uint64_t key = Mix(LutHash(lut, bytes, owner != nullptr), PixelHash(px, width, height, owner, frame));
   if (!key) key = 1;  // 0 marks a free slot
   for (uint32_t probe = 0, i = uint32_t(key) & (kCacheSlots - 1); probe < 16; ++probe, i = (i + 1) & (kCacheSlots - 1)) {
     Converted& c = g_cache->slots[i];
     if (c.key == key && c.width == width && c.height == height && c.bytes == bytes) {
+      if (peek) return c.pixels ? &c : nullptr;
       if (!c.pixels && !Convert(&c, px, lut)) return nullptr;
       if (g_cache->bytes > kCacheBound) {
         CacheClear();
@@ -374,6 +390,7 @@ const Converted* CacheFind(int32_t width, int32_t height, const uint8_t* px, con
       return &c;
     }
     if (!c.key) {
+      if (peek) return nullptr;
       if (g_cache->used >= kCacheSlots / 2) {  // keep probes short
         CacheClear();
         return nullptr;
@@ -435,6 +452,16 @@ void BlitSpriteCached(int32_t x, int32_t y, int32_t width, int32_t height, const
         CopyRun(d + size_t(start - col0) * size_t(b), s + size_t(start) * size_t(b), size_t(end - start) * size_t(b));
     }
   }
+}
+
+int BlitSpriteOpaqueRuns(int32_t width, int32_t height, const uint8_t* pixels, const void* owner, int32_t frameIndex,
+                         BlitOpaqueRuns* out) {
+  const int32_t b = ScreenView().bytesPerPixel;
+  if (b < 2 || b > 4 || !g_blit.currentLut || width > 65535 || !pixels || !owner) return 0;
+  const Converted* cv = CacheFind(width, height, pixels, g_blit.currentLut, b, owner, frameIndex, true);
+  if (!cv) return 0;
+  *out = {cv->rowRuns, cv->runs};
+  return 1;
 }
 
 int BlitClipRect(int32_t x, int32_t y, int32_t width, int32_t height, BlitClip* out) {

@@ -53,6 +53,17 @@ void BlitSprite(int32_t x, int32_t y, int32_t width, int32_t height, const uint8
 // for its hash once.
 void BlitSpriteCached(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels, uint8_t* frame,
                       uint8_t keyIndex, const void* owner = nullptr, int32_t frameIndex = 0);
+// The opaque pixels BlitSpriteCached would draw for a frame, when a copy in
+// the screen's format is already made for these pixels and the current
+// lookup (nothing is noted or converted): row r holds the runs (start,
+// length) runs[2k], runs[2k + 1] for k from rowRuns[r] to rowRuns[r + 1].
+// Valid until the next BlitSpriteCached. 0 without such a copy.
+struct BlitOpaqueRuns {
+  const uint32_t* rowRuns;
+  const uint16_t* runs;
+};
+int BlitSpriteOpaqueRuns(int32_t width, int32_t height, const uint8_t* pixels, const void* owner, int32_t frameIndex,
+                         BlitOpaqueRuns* out);
 // Forgets the remembered hashes; the composer calls it at every frame.
 void BlitCacheNewFrame();
 // Bytes the converted copies hold; they are dropped together when a bound is passed.

@@ -93,8 +93,64 @@ void RefreshImageSlots() { ImageSlotsRefresh(); }
 // the next repairs of every page put the background back there.
 void NoteCompositionDrawn() { g_c.compositionDrawn = DirtyPageMax + 1; }
 
-// Scratch of the repair, the page's and the composition buffer's.
+// Scratch of the repair, the page's and the composition buffer's, and what
+// this frame's opaque sprites will paint over on the page.
 RectBatch g_pageRepair, g_compositionRepair;
+RectCover g_cover;
+
+void RestoreDirty(const RectCover* cover);
+
+// Frames smaller than this are not worth the look for opaque pixels.
+constexpr int64_t kCoverMinArea = 20000;
+
+// The page pixels that this frame's big sprites will draw opaque, so the
+// repair need not copy the background there first: whatever the repair
+// writes under them is painted over. Only frames drawn through a ready copy
+// in the screen's format tell their opaque runs; a packed frame counts only
+// when its set holds it decoded already (nothing is decoded twice). A draw
+// callback could change anything in the frame, so none is looked at then.
+bool BuildCover() {
+  const ScreenDescriptor& s = ScreenView();
+  if (s.bytesPerPixel < 2 || s.height > RectCoverRows) return false;
+  for (int32_t i = 0; i < g_c.orderCount; ++i)
+    if (SpriteObjectAt(g_c.order[i].index)->drawCallback) return false;
+  const RendererRect clip = RendererView().drawClip;
+  const void* lut = BlittersView().currentLut;
+  bool any = false;
+  for (int32_t i = 0; i < g_c.orderCount; ++i) {
+    SpriteObject* o = SpriteObjectAt(g_c.order[i].index);
+    if (o->effect || o->rotation || o->zTest || !SpriteObjectFrameValid(o)) continue;
+    const SpriteSet* set = o->sprite;
+    const SpriteFrame& f = set->frames[o->frame];
+    if (int64_t(f.width) * f.height < kCoverMinArea) continue;
+    if (set->packing != FramePackingNone && !f.storedPlain && (set->decodedFrame != o->frame || !set->decodeBuffer))
+      continue;
+    const uint8_t* pixels = FramePixels(o);
+    if (!pixels) continue;
+    SetLut(o);
+    SetClip(o);
+    const DirtyRect r = ObjectRect(o);
+    BlitClip c;
+    BlitOpaqueRuns runs;
+    if (!BlitClipRect(r.left, r.top, f.width, f.height, &c) ||
+        !BlitSpriteOpaqueRuns(f.width, f.height, pixels, set, o->frame, &runs))
+      continue;
+    if (!any) RectCoverClear(&g_cover);
+    any = true;
+    const int32_t col0 = c.x - r.left, col1 = col0 + c.run, row0 = c.y - r.top;
+    const uint32_t b = uint32_t(s.bytesPerPixel);
+    for (int32_t row = row0; row < row0 + c.rows; ++row)
+      for (uint32_t k = runs.rowRuns[row]; k < runs.rowRuns[row + 1]; ++k) {
+        const int32_t start = std::max<int32_t>(runs.runs[2 * k], col0);
+        const int32_t end = std::min<int32_t>(runs.runs[2 * k] + runs.runs[2 * k + 1], col1);
+        if (start < end)
+          RectCoverAdd(&g_cover, c.y + row - row0, uint32_t(c.x + start - col0) * b, uint32_t(c.x + end - col0) * b);
+      }
+  }
+  RendererSetDrawClip(clip);
+  BlittersSetLut(lut);
+  return any;
+}
 
 // Mended: a shaken frame leaves sprites in the composition buffer, and an
 // overflow forgets rectangles that were still to be repaired there; the
@@ -276,7 +332,11 @@ void SpriteObjectRestoreComposition(SpriteObject* o) {
   RectCopyBuffer(ScreenView().background, ScreenView().composition, r);
 }
 
-void FrameRestoreDirty() {
+void FrameRestoreDirty() { RestoreDirty(nullptr); }
+
+namespace {
+
+void RestoreDirty(const RectCover* cover) {
   const ScreenDescriptor& s = ScreenView();
   SpriteObject* t = SpriteObjectTable();
   const DirtyRectState& d = DirtyRectsView();
@@ -315,11 +375,13 @@ void FrameRestoreDirty() {
     }
   }
   if (batched) {
-    RectBatchCopy(&g_pageRepair, s.background, s.frameBuffer, s.pitch);
+    RectBatchCopy(&g_pageRepair, s.background, s.frameBuffer, s.pitch, cover);
     if (comp) RectBatchCopy(&g_compositionRepair, s.background, s.composition, s.width * s.bytesPerPixel);
   }
   DirtyListClear(d.currentPage);
 }
+
+}  // namespace
 
 void FrameCopyBackground(uint8_t* frame, const uint8_t* background, int32_t width, int32_t height, int32_t pitch) {
   if (!frame || !background || width <= 0 || height <= 0) return;
@@ -418,11 +480,13 @@ int FrameRenderFullScreen() {
       FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);
       RendererFullRedrawDone();
       DirtyListClear(d.currentPage);
+      DrawOrderBuild();
     } else {
-      FrameRestoreDirty();
+      // The order first: the repair leaves out what its opaque sprites cover.
+      DrawOrderBuild();
+      RestoreDirty(BuildCover() ? &g_cover : nullptr);
       RefreshImageSlots();
     }
-    DrawOrderBuild();
     if (comp) RestoreCompositionUnderEffects();
     Passes();
     Menus();

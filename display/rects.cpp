@@ -242,7 +242,36 @@ int RectBatchAdd(RectBatch* b, const DirtyRect& r) {
 
 // Row bands in which the same spans are present: within a band each row
 // copies the merged byte runs of those spans.
-void RectBatchCopy(const RectBatch* b, const uint8_t* source, uint8_t* destination, int32_t destinationPitch) {
+void RectCoverClear(RectCover* c) { std::memset(c->counts, 0, sizeof c->counts); }
+
+void RectCoverAdd(RectCover* c, int32_t row, uint32_t begin, uint32_t end) {
+  if (row < 0 || row >= RectCoverRows || begin >= end) return;
+  uint8_t& n = c->counts[row];
+  if (n >= RectCoverPerRow) return;
+  uint32_t(*r)[2] = c->ranges[row];
+  int32_t i = n++;
+  for (; i > 0 && r[i - 1][0] > begin; --i) r[i][0] = r[i - 1][0], r[i][1] = r[i - 1][1];
+  r[i][0] = begin, r[i][1] = end;
+}
+
+namespace {
+
+// One row's run, less the covered ranges.
+void CopyUncovered(uint8_t* dst, const uint8_t* src, uint32_t begin, uint32_t end, const uint32_t (*covered)[2],
+                   int32_t n) {
+  for (int32_t i = 0; i < n && begin < end; ++i) {
+    if (covered[i][1] <= begin) continue;
+    if (covered[i][0] >= end) break;
+    if (covered[i][0] > begin) std::memcpy(dst + begin, src + begin, covered[i][0] - begin);
+    begin = covered[i][1];
+  }
+  if (begin < end) std::memcpy(dst + begin, src + begin, end - begin);
+}
+
+}  // namespace
+
+void RectBatchCopy(const RectBatch* b, const uint8_t* source, uint8_t* destination, int32_t destinationPitch,
+                   const RectCover* cover) {
   if (!source || !destination || b->count <= 0) return;
   const size_t sourcePitch = size_t(ScreenView().width) * size_t(ScreenView().bytesPerPixel);
   int32_t edges[2 * RectBatchCapacity];
@@ -276,11 +305,19 @@ void RectBatchCopy(const RectBatch* b, const uint8_t* source, uint8_t* destinati
     ++merged;
     const uint8_t* src = source + size_t(top) * sourcePitch;
     uint8_t* dst = destination + size_t(top) * size_t(destinationPitch);
-    if (merged == 1 && runs[0].begin == 0 && runs[0].end == sourcePitch && size_t(destinationPitch) == sourcePitch) {
+    if (!cover && merged == 1 && runs[0].begin == 0 && runs[0].end == sourcePitch &&
+        size_t(destinationPitch) == sourcePitch) {
       std::memcpy(dst, src, sourcePitch * size_t(bottom - top + 1));
       continue;
     }
-    for (int32_t y = top; y <= bottom; ++y, src += sourcePitch, dst += destinationPitch)
-      for (int32_t i = 0; i < merged; ++i) std::memcpy(dst + runs[i].begin, src + runs[i].begin, runs[i].end - runs[i].begin);
+    for (int32_t y = top; y <= bottom; ++y, src += sourcePitch, dst += destinationPitch) {
+      const int32_t covered = cover && y < RectCoverRows ? cover->counts[y] : 0;
+      for (int32_t i = 0; i < merged; ++i) {
+        if (covered)
+          CopyUncovered(dst, src, runs[i].begin, runs[i].end, cover->ranges[y], covered);
+        else
+          std::memcpy(dst + runs[i].begin, src + runs[i].begin, runs[i].end - runs[i].begin);
+      }
+    }
   }
 }

@@ -92,7 +92,18 @@ struct RectBatch {
 void RectBatchClear(RectBatch* b);
 // 0 when the batch is full (the rectangle is not taken).
 int RectBatchAdd(RectBatch* b, const DirtyRect& r);
-void RectBatchCopy(const RectBatch* b, const uint8_t* source, uint8_t* destination, int32_t destinationPitch);
+// Areas of a destination that will be painted over whatever they hold, per
+// row (byte ranges): a batch copy leaves them out.
+inline constexpr int32_t RectCoverRows = 2048, RectCoverPerRow = 4;
+struct RectCover {
+  uint8_t counts[RectCoverRows];
+  uint32_t ranges[RectCoverRows][RectCoverPerRow][2];  // [begin, end), sorted by begin
+};
+void RectCoverClear(RectCover* c);
+// Drops the range when the row already holds RectCoverPerRow of them.
+void RectCoverAdd(RectCover* c, int32_t row, uint32_t begin, uint32_t end);
+void RectBatchCopy(const RectBatch* b, const uint8_t* source, uint8_t* destination, int32_t destinationPitch,
+                   const RectCover* cover = nullptr);
 
 // With the destination displaced by (dx, dy), exactly the pixels asked for.
 void RectCopyBufferOffset(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,

@@ -49,9 +49,42 @@ int WithPlainFrames(SpriteSet* s, F perFrame) {
   return ok;
 }
 
+// The key keeps its index; every other pixel goes through the map. Without
+// a branch per pixel (keys and colours alternate unpredictably in a frame).
 void ReplaceThroughMap(SpriteFrame& f, const uint8_t* map) {
-  for (int32_t i = 0; i < f.plainSize; ++i)
-    if (f.pixels[i] != f.keyIndex) f.pixels[i] = map[f.pixels[i]];
+  uint8_t m[256];
+  std::memcpy(m, map, sizeof m);
+  m[f.keyIndex] = f.keyIndex;
+  uint8_t* p = f.pixels;
+  // Most maps keep a long middle range (the system colours sit at both
+  // ends), and most frames use nothing else: a scan that runs on vectors
+  // finds whether any pixel changes at all.
+  int32_t lo, hi, best = -1, bestLo = 0;
+  for (int32_t i = 0, start = 0; i <= 256; ++i) {
+    if (i < 256 && m[i] == i) continue;
+    if (i - start > best) best = i - start, bestLo = start;
+    start = i + 1;
+  }
+  if (best >= 256) return;
+  if (best > 0) {
+    lo = bestLo, hi = bestLo + best - 1;
+    const uint8_t key = f.keyIndex, span = uint8_t(hi - lo);
+    typedef uint8_t Lanes __attribute__((vector_size(16)));
+    const Lanes low = Lanes{} + uint8_t(lo), spans = Lanes{} + span, keys = Lanes{} + key;
+    Lanes any = Lanes{};
+    int32_t i = 0;
+    for (; i + 16 <= f.plainSize; i += 16) {
+      Lanes v;
+      std::memcpy(&v, p + i, 16);
+      any |= reinterpret_cast<Lanes>(v - low > spans) & reinterpret_cast<Lanes>(v != keys);
+    }
+    uint64_t words[2];
+    std::memcpy(words, &any, 16);
+    uint8_t outside = (words[0] | words[1]) != 0;
+    for (; i < f.plainSize; ++i) outside |= uint8_t(uint8_t(p[i] - lo) > span) & uint8_t(p[i] != key);
+    if (!outside) return;
+  }
+  for (int32_t i = 0; i < f.plainSize; ++i) p[i] = m[p[i]];
 }
 
 uint8_t NearestCommon(const uint8_t* common, int32_t r, int32_t g, int32_t b) {

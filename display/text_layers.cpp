@@ -1,5 +1,6 @@
 #include "display/text_layers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -157,16 +158,25 @@ void TextLayerPrint(TextLayer* t, int32_t x0, int32_t y, const char* text, int32
     if (g.width == FontNoGlyph) continue;
     const int32_t w = g.width;
     if (g.stripX < 0 || int64_t(g.stripX) + w > font->stripWidth) break;
-    for (int32_t row = 0; row < rows; ++row) {
+    // The glyph's columns inside the image, found once per glyph.
+    const int64_t first = x < 0 ? -x : 0, last = std::min<int64_t>(w, int64_t(t->width) - x);
+    for (int32_t row = 0; row < rows && first < last; ++row) {
       const int64_t dy = int64_t(y) + row;
       if (dy < 0 || dy >= t->height) continue;
       const uint8_t* src = font->stripPixels + size_t(row) * size_t(font->stripWidth) + size_t(g.stripX);
-      uint8_t* dst = t->pixels + size_t(dy) * size_t(t->width);
-      for (int32_t col = 0; col < w; ++col) {
-        const int64_t dx = x + col;
-        if (dx < 0 || dx >= t->width || src[col] == 0) continue;
-        dst[dx] = src[col];
+      uint8_t* dst = t->pixels + size_t(dy) * size_t(t->width) + size_t(x + first);
+      int64_t col = first;
+      // 16 pixels at a time: the strip's 0 keeps what the layer holds.
+      typedef uint8_t Lanes __attribute__((vector_size(16)));
+      for (; col + 16 <= last; col += 16, dst += 16) {
+        Lanes a, b;
+        std::memcpy(&a, src + col, 16);
+        std::memcpy(&b, dst, 16);
+        const Lanes keep = reinterpret_cast<Lanes>(a == Lanes{});
+        const Lanes out = (a & ~keep) | (b & keep);
+        std::memcpy(dst, &out, 16);
       }
+      for (; col < last; ++col, ++dst) *dst = src[col] ? src[col] : *dst;
     }
     x += w + gap;
   }

@@ -7,12 +7,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static float frame[MpegMaxFrameFloats];
-  MpegDecoder& dec = MpegDecoderInstance();
-  if (!dec.OpenMemory(data, size)) return 0;
+  if (!MpegDecoderOpenMemory(data, size)) return 0;
   MpegStreamInfo info;
-  dec.GetInfo(&info);
-  while (dec.DecodeFrame(frame) > 0) {
+  MpegDecoderGetInfo(&info);
+  while (MpegDecoderDecodeFrame(frame) > 0) {
   }
-  dec.Close();
+  MpegDecoderClose();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "core/float_math.h"
 #include "core/geometry.h"
 #include "core/random.h"
+#include "game/autopilot_testing.h"
 #include "game/balls.h"
 #include "game/projectiles.h"
 #include "game/state.h"
@@ -104,7 +105,16 @@ void LaunchAndFire(GameStateBlock& g) {
 
 }  // namespace
 
-AutopilotState& Autopilot() { return gPilot; }
+const AutopilotState& AutopilotView() { return gPilot; }
+AutopilotState& AutopilotStateForTest() { return gPilot; }
+void AutopilotAimAt(float x) { gPilot.aim = x; }
+
+void AutopilotTick(uint32_t ms) {
+  if (gPilot.period > ms)
+    gPilot.period -= ms;
+  else
+    AutopilotMove();
+}
 void AutopilotReset() { gPilot = AutopilotState{}; }
 
 void BallRayEnd(float x, float y, float vx, float vy, float* endX, float* endY) {

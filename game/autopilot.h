@@ -21,14 +21,16 @@ struct AutopilotState {
   float jitter;      // design pixels added to the aim, renewed every fourth move
   uint32_t jitterCounter;
 };
-AutopilotState& Autopilot();
+const AutopilotState& AutopilotView();
 // Program start: everything 0.
 void AutopilotReset();
+// The demo paddle's aim set from outside (centred at a new game or mission).
+void AutopilotAimAt(float x);
+// Counts the move period down by a frame of ms; when it has run out, the
+// next move is made.
+void AutopilotTick(uint32_t ms);
 
 void DefenderPredictBall();
 // Outside the demo this returns at once without arming its period.
 void AutopilotMove();
 
-// The ray's far end from (x, y) along (vx, vy): long enough to leave the
-// plane whatever the vertical speed.
-void BallRayEnd(float x, float y, float vx, float vy, float* endX, float* endY);

@@ -5,6 +5,7 @@
 #include "core/numeric.h"
 #include "core/random.h"
 #include "game/effects.h"
+#include "game/units/unit_table.h"
 
 namespace {
 
@@ -342,4 +343,24 @@ int32_t BallStep(BallRecord* b, float dt) {
   b->previousX = oldX;
   b->previousY = oldY;
   return result;
+}
+
+void BallCarryByUnits() {
+  GameStateBlock& g = GameState();
+  for (BallRecord& b : g.BallTable) {
+    if (b.active == 0 || b.lockTime != 0) continue;
+    const float px = b.previousX, py = b.previousY;
+    for (const UnitRecord& u : UnitTableGet().units) {
+      if (u.active == 0 || u.state == UnitRemoved) continue;
+      float w = u.typeData.boxHalfWidth, h = w * u.typeData.aspect;
+      float ux = u.x + u.flyInX, uy = u.y + u.flyInY;
+      if (ux - w <= px && px <= ux + w && uy - h <= py && py <= uy + h) {
+        float dx = ux - u.previousX, dy = uy - u.previousY;
+        b.previousX += dx;
+        b.previousY += dy;
+        b.x += dx;
+        b.y += dy;
+      }
+    }
+  }
 }

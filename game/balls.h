@@ -1,10 +1,14 @@
-// Ball physics on the play plane: a new ball on the paddle, the launch,
+// The balls: physics on the play plane (a new ball on the paddle, the launch,
 // splitting one ball into several, the minimum-speed nudge, and the step of
 // one free ball with its walls, safety bumper, loss at the bottom, paddle
-// reflection, side push, magnet catch, spin and texture roll.
+// reflection, side push, magnet catch, spin and texture roll), the balls
+// against the units (collision in unit_hits.cpp, carrying by moving units),
+// the straight ray the predictors cast (autopilot.cpp), and the per-frame
+// placement of the ball sprites (ball_sprites.cpp).
 //
 // The 16 balls themselves live in the BallTable of the GameStateBlock; this
-// module owns only the texel sizes of the ball textures the roll needs.
+// module owns only the texel sizes of the ball textures (for the roll) and
+// the time of each slot's last trail.
 // Positions are play-plane units, velocities units per second of game time.
 #pragma once
 #include <cstdint>
@@ -49,3 +53,18 @@ void BallTextureTurn(BallMapBlock* block, float amount);
 void BallTextureSetExtent(uint32_t slot, int32_t width, int32_t height);
 // Forgets the texture sizes.
 void BallsReset();
+
+// Tests every ball against the units and bounces it off the one it hits.
+void BallCollideUnits();
+// Moving units push the balls that rest against them.
+void BallCarryByUnits();
+
+// The ray's far end from (x, y) along (vx, vy): long enough to leave the
+// plane whatever the vertical speed.
+void BallRayEnd(float x, float y, float vx, float vy, float* endX, float* endY);
+
+// Places the 16 ball sprites with their perspective frames, trails and ball
+// maps (end of the game step).
+void BallUpdateSprites();
+// Per-slot times of the last trail back to 0.
+void BallViewsReset();

@@ -3,6 +3,7 @@
 #include "display/frame_present.h"
 #include "game/clock.h"
 #include "game/game_flow.h"
+#include "game/frame_driver_testing.h"
 #include "game/game_step.h"
 #include "game/paddle.h"
 #include "game/state.h"
@@ -12,11 +13,6 @@ namespace {
 
 void SleepMs(uint32_t ms) { PlatformSleep(ms); }
 
-struct FrameModule {
-  ShellFlags shell;
-  FrameCalls calls;
-  uint32_t mainMenuIdle;
-};
 
 FrameModule MakeInitial() {
   FrameModule m{};
@@ -50,7 +46,9 @@ FrameCalls FrameDriverSetHooks(const FrameCalls& hooks) {
 void FrameDriverPresent() { gFrame.calls.present(); }
 void FrameDriverSleep(uint32_t milliseconds) { gFrame.calls.sleep(milliseconds); }
 
-uint32_t& MainMenuIdleTime() { return gFrame.mainMenuIdle; }
+uint32_t MainMenuIdleTime() { return gFrame.mainMenuIdle; }
+void MainMenuIdleClear() { gFrame.mainMenuIdle = 0; }
+FrameModule& FrameDriverStateForTest() { return gFrame; }
 
 void FrameDriverReset() { gFrame = MakeInitial(); }
 

@@ -46,7 +46,8 @@ void FrameDriverSleep(uint32_t milliseconds);
 
 // Milliseconds of game time spent in the main menu without mouse or menu
 // input; cleared by mouse movement, menu input and the end of the demo.
-uint32_t& MainMenuIdleTime();
+uint32_t MainMenuIdleTime();
+void MainMenuIdleClear();
 inline constexpr uint32_t DemoIdleStartMs = 15000;
 
 // Shell flags and idle time cleared (first idle pass pending), calls back to

@@ -100,7 +100,7 @@ void ResetPaddleAndShield(GameStateBlock& g) {
   double lock = double(g.StartLockTime) * 1000.0;
   g.startLockTime = lock > 0.0 ? (lock < 4294967295.0 ? uint32_t(lock) : UINT32_MAX) : 0;
   g.paddleAppearTime = PaddleAppearMs;
-  Autopilot().aim = DesignWidth * 0.5f;
+  AutopilotAimAt(DesignWidth * 0.5f);
 
   g.fireballTime = 0;
   g.reservedTimer = 0;
@@ -146,8 +146,7 @@ void SkillSpeedAndReflection(GameStateBlock& g) {
 }
 
 void RaiseHighestWave(int32_t wave) {
-  GameShell& s = Shell();
-  if (s.optionHighestWave() < wave) s.optionSetHighestWave(wave);
+  if (GameShellOptionHighestWave() < wave) GameShellOptionSetHighestWave(wave);
 }
 
 void LiveRecordFromGame(const GameStateBlock& g, ContinueRecord& c) {
@@ -177,8 +176,8 @@ void DemoFinish() {
   g.screen = GameScreenMainMenu;
   ShowMenuAndPresent();
   ShellFlagsSetNoGameRunning(1);
-  MainMenuIdleTime() = 0;
-  Shell().scoreFileLoad();
+  MainMenuIdleClear();
+  GameShellScoreFileLoad();
   gFlow.live = gFlow.loaded;
 }
 
@@ -480,19 +479,18 @@ void GameEnterHighScore() {
     DemoFinish();
     return;
   }
-  GameShell& s = Shell();
   const int32_t score = GameState().score;
-  const int32_t row = s.scoreTableRank(score);
+  const int32_t row = GameShellScoreTableRank(score);
   if (row < 0 || row >= ShellScoreRows) return;
-  s.playerNameRecall();
-  s.topDialogShow(row, score);
-  s.playerNameRemember();
-  s.scoreTableInsert(score, "");
+  GameShellPlayerNameRecall();
+  GameShellTopDialogShow(row, score);
+  GameShellPlayerNameRemember();
+  GameShellScoreTableInsert(score, "");
   gFlow.live.valid = 0;
   gFlow.loaded.valid = 0;
-  s.scoreFileSave();
-  if (row == 0 && score >= 1 && s.sendScoreDialogShow() == ShellDialogYes)
-    s.scoreReportSend(score, s.playerNameCurrent());
+  GameShellScoreFileSave();
+  if (row == 0 && score >= 1 && GameShellSendScoreDialogShow() == ShellDialogYes)
+    GameShellScoreReportSend(score, GameShellPlayerNameCurrent());
 }
 
 void GameAdvanceMission(uint32_t silent) { AdvanceMission(silent); }
@@ -565,7 +563,7 @@ void GameContinue() {
 
 int WaveIsUnlocked(int32_t wave) {
   if (wave == 0) return 1;
-  return wave < Shell().optionHighestWave() ? 1 : 0;
+  return wave < GameShellOptionHighestWave() ? 1 : 0;
 }
 
 void MissionBriefingDismiss() {
@@ -611,7 +609,7 @@ int GameOnCommand(uint16_t command, uint32_t) {
       ShellFlagsSetNoGameRunning(0);
       return 1;
     case GameCommandAbandonGame:
-      Shell().pauseMenuClose();
+      GameShellPauseMenuClose();
       GameClearField();
       if (g.screen != GameScreenWaveMenu) {
         g.screen = GameScreenGameOver;
@@ -626,8 +624,8 @@ int GameOnCommand(uint16_t command, uint32_t) {
       ScreenShowPicture(GamePictureMenu);
       ShellFlagsSetNoGameRunning(1);
       if (gFlow.live.lives > g.lives) gFlow.live.lives = g.lives;
-      Shell().scoreFileSave();
-      Shell().scoreFileLoad();
+      GameShellScoreFileSave();
+      GameShellScoreFileLoad();
       return 1;
     case GameCommandCycleSkill: {
       int32_t s = CurrentSkill() + 1;
@@ -644,7 +642,7 @@ void GameOnTimer() {
   const ShellFlags& shell = ShellFlagsView();
   if (shell.startupPicture != 0) return;
   const GameScreen screen = GameState().screen;
-  const bool dialog = Shell().modalDialogOpen() != 0;
+  const bool dialog = GameShellModalDialogOpen() != 0;
   if (shell.noGameRunning != 0 || screen == GameScreenMainMenu || screen == GameScreenWaveMenu ||
       screen == GameScreenGameOver) {
     if (!dialog) {
@@ -660,7 +658,7 @@ void GameOnTimer() {
 }
 
 void DemoStart() {
-  Shell().scoreFileSave();
+  GameShellScoreFileSave();
   gFlow.demoTime = 0;
   int32_t w = 7, m = 100;
   switch (RandomInt(18)) {
@@ -681,8 +679,8 @@ void DemoStart() {
   }
   if (!GameStartAtWave(0, w, m)) {
     // Nothing to show: undo what the start touched.
-    MainMenuIdleTime() = 0;
-    Shell().scoreFileLoad();
+    MainMenuIdleClear();
+    GameShellScoreFileLoad();
     gFlow.live = gFlow.loaded;
     return;
   }
@@ -701,4 +699,4 @@ int GameHighScoresAllowed() { return 1; }
 void GameNop() {}
 void GameOverlayStub() {}
 
-int32_t OptionsDisplayNudge() { return Shell().optionDisplayNudge(); }
+int32_t OptionsDisplayNudge() { return GameShellOptionDisplayNudge(); }

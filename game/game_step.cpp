@@ -125,7 +125,7 @@ void LoseLife(GameStateBlock& g) {
   ClearBonusTimers(g);
   g.startLockTime = SaturateToUint32(double(g.StartLockTime) * 1000.0);
   g.paddleAppearTime = PaddleAppearMs;
-  Autopilot().aim = DesignWidth * 0.5f;
+  AutopilotAimAt(DesignWidth * 0.5f);
 }
 
 // Returns true when the game ended in this frame (the step ends).
@@ -164,26 +164,6 @@ bool GameOverFrame(GameStateBlock& g) {
 }
 
 }  // namespace
-
-void BallCarryByUnits() {
-  GameStateBlock& g = GameState();
-  for (BallRecord& b : g.BallTable) {
-    if (b.active == 0 || b.lockTime != 0) continue;
-    const float px = b.previousX, py = b.previousY;
-    for (const UnitRecord& u : UnitTableGet().units) {
-      if (u.active == 0 || u.state == UnitRemoved) continue;
-      float w = u.typeData.boxHalfWidth, h = w * u.typeData.aspect;
-      float ux = u.x + u.flyInX, uy = u.y + u.flyInY;
-      if (ux - w <= px && px <= ux + w && uy - h <= py && py <= uy + h) {
-        float dx = ux - u.previousX, dy = uy - u.previousY;
-        b.previousX += dx;
-        b.previousY += dy;
-        b.x += dx;
-        b.y += dy;
-      }
-    }
-  }
-}
 
 void GameUpdate() {
   GameStateBlock& g = GameState();
@@ -251,11 +231,7 @@ void GameUpdate() {
     g.defenderPeriod -= ms;
   else
     DefenderPredictBall();
-  AutopilotState& pilot = Autopilot();
-  if (pilot.period > ms)
-    pilot.period -= ms;
-  else
-    AutopilotMove();
+  AutopilotTick(ms);
 
   if (g.magnetTime > 0) {
     if (g.magnetTime > ms) {

@@ -16,5 +16,3 @@ inline constexpr int32_t PaddleAppearMs = 300;
 
 // Runs one frame of play; returns at once outside play.
 void GameUpdate();
-// Moving units push the balls that rest against them.
-void BallCarryByUnits();

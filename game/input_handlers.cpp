@@ -115,7 +115,7 @@ bool PauseAllowed() {
 
 void OpenPause() {
   SoundStop(SoundInGameMusic);
-  Shell().pauseMenuOpen(1);
+  GameShellPauseMenuOpen(1);
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ int InputRightUp(int32_t, int32_t) { return 0; }
 int InputMouseMove(int32_t x, int32_t y) {
   GameState().mouseX = x;
   GameState().mouseY = y;
-  MainMenuIdleTime() = 0;
+  MainMenuIdleClear();
   return 0;
 }
 

@@ -242,7 +242,7 @@ void PaddleMoveStep() {
   const double inverse = ScreenView().artScaleInverse;
   g.mouseX = TruncToInt(double(cx) * inverse + 0.5);
   g.mouseY = TruncToInt(double(cy) * inverse + 0.5);
-  if (demo) g.mouseX = TruncToInt(double(Autopilot().aim) + double(Autopilot().jitter) + 0.5);
+  if (demo) g.mouseX = TruncToInt(double(AutopilotView().aim) + double(AutopilotView().jitter) + 0.5);
 
   g.previousPaddleX = g.paddleX;
   const PlayPlaneRect& p = PlayPlane();

@@ -37,7 +37,28 @@ GameShell gShell = MakeDefaults();
 
 }  // namespace
 
-GameShell& Shell() { return gShell; }
+GameShell ShellSetHooks(const GameShell& hooks) {
+  const GameShell previous = gShell;
+  gShell = hooks;
+  return previous;
+}
+
+void GameShellPauseMenuOpen(int32_t withSound) { gShell.pauseMenuOpen(withSound); }
+void GameShellPauseMenuClose() { gShell.pauseMenuClose(); }
+int32_t GameShellScoreTableRank(int32_t score) { return gShell.scoreTableRank(score); }
+void GameShellScoreTableInsert(int32_t score, const char* tag) { gShell.scoreTableInsert(score, tag); }
+void GameShellPlayerNameRecall() { gShell.playerNameRecall(); }
+void GameShellPlayerNameRemember() { gShell.playerNameRemember(); }
+const char* GameShellPlayerNameCurrent() { return gShell.playerNameCurrent(); }
+int32_t GameShellTopDialogShow(int32_t row, int32_t score) { return gShell.topDialogShow(row, score); }
+int32_t GameShellSendScoreDialogShow() { return gShell.sendScoreDialogShow(); }
+void GameShellScoreReportSend(int32_t score, const char* name) { gShell.scoreReportSend(score, name); }
+void GameShellScoreFileSave() { gShell.scoreFileSave(); }
+void GameShellScoreFileLoad() { gShell.scoreFileLoad(); }
+int32_t GameShellOptionHighestWave() { return gShell.optionHighestWave(); }
+void GameShellOptionSetHighestWave(int32_t wave) { gShell.optionSetHighestWave(wave); }
+int32_t GameShellOptionDisplayNudge() { return gShell.optionDisplayNudge(); }
+int32_t GameShellModalDialogOpen() { return gShell.modalDialogOpen(); }
 
 void ShellReset() {
   gDefaults = ShellDefaults{};

@@ -62,7 +62,26 @@ struct GameShell {
   int32_t (*modalDialogOpen)();
 };
 
-// The one table. The shell assigns the entries it serves.
-GameShell& Shell();
+// The one table. The shell installs the entries it serves; returns the
+// table they replace.
+GameShell ShellSetHooks(const GameShell& hooks);
+
+// The calls, through whichever table is installed.
+void GameShellPauseMenuOpen(int32_t withSound);
+void GameShellPauseMenuClose();
+int32_t GameShellScoreTableRank(int32_t score);
+void GameShellScoreTableInsert(int32_t score, const char* tag);
+void GameShellPlayerNameRecall();
+void GameShellPlayerNameRemember();
+const char* GameShellPlayerNameCurrent();
+int32_t GameShellTopDialogShow(int32_t row, int32_t score);
+int32_t GameShellSendScoreDialogShow();
+void GameShellScoreReportSend(int32_t score, const char* name);
+void GameShellScoreFileSave();
+void GameShellScoreFileLoad();
+int32_t GameShellOptionHighestWave();
+void GameShellOptionSetHighestWave(int32_t wave);
+int32_t GameShellOptionDisplayNudge();
+int32_t GameShellModalDialogOpen();
 // Every entry back to its safe default (tests, and before the shell fills it).
 void ShellReset();

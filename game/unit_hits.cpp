@@ -15,6 +15,7 @@
 #include "game/script/level_compiler.h"
 #include "game/state.h"
 #include "game/tunables_list.h"
+#include "game/unit_hits_testing.h"
 #include "game/units/unit_motion.h"
 #include "game/units/unit_table.h"
 
@@ -38,9 +39,6 @@ constexpr float PointBoxGrow = 1.5f;
 constexpr float BlastProofEnergy = 1e11f;
 constexpr float HitEffectDy = 5.0f;
 
-struct UnitHitsModule {
-  int32_t switchHit;
-};
 UnitHitsModule gHits{};
 
 bool UnitLiveTarget(const UnitRecord& u) { return UnitIsLive(u) && UnitIsTargetable(u); }
@@ -354,7 +352,9 @@ int32_t CountDestructibleBelowGroup(int32_t group) {
 
 }  // namespace
 
-int32_t& SwitchHitFlag() { return gHits.switchHit; }
+int32_t SwitchHitFlag() { return gHits.switchHit; }
+void SwitchHitFlagClear() { gHits.switchHit = 0; }
+UnitHitsModule& UnitHitsStateForTest() { return gHits; }
 
 void BallCollideUnits() {
   if (GameState().ReflectionRect != 0)

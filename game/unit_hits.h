@@ -17,11 +17,11 @@ inline constexpr uint32_t BallHitIntervalMs = 50;
 // ball accepts, so that an early return changes no speed.
 inline constexpr float HitSpeedFactorNone = 4.0f;
 
-// 1 when the last UnitHit concerned a switch unit (types 71 to 74).
-int32_t& SwitchHitFlag();
+// 1 when the last UnitHit concerned a switch unit (types 71 to 74), until
+// the transform that uses it clears it.
+int32_t SwitchHitFlag();
+void SwitchHitFlagClear();
 
-// Tests every ball against the units and bounces it off the one it hits.
-void BallCollideUnits();
 // The unit whose box the path from (px, py) to (bx, by) enters first; 1 when
 // one is hit. The sweep results stay in the units.
 int UnitFindBallHit(float bx, float by, float px, float py, int32_t* unit);

@@ -35,13 +35,12 @@ uint32_t ProbeFrames(const uint8_t* head, size_t n, bool scrambled) {
   static float frame[MpegMaxFrameFloats];
   static uint8_t bytes[kProbeBytes];
   for (size_t i = 0; i < n; ++i) bytes[i] = scrambled ? uint8_t(head[i] ^ keys::SoundXorKey) : head[i];
-  MpegDecoder& dec = MpegDecoderInstance();
   tool::QuietLibrary quiet(true);  // reading the wrong way is meant to find junk
-  if (!dec.OpenMemory(bytes, n)) return 0;
-  while (dec.FramesDecoded() < kProbe && dec.DecodeFrame(frame) > 0) {
+  if (!MpegDecoderOpenMemory(bytes, n)) return 0;
+  while (MpegDecoderView().FramesDecoded() < kProbe && MpegDecoderDecodeFrame(frame) > 0) {
   }
-  const uint32_t frames = dec.FramesDecoded();
-  dec.Close();
+  const uint32_t frames = MpegDecoderView().FramesDecoded();
+  MpegDecoderClose();
   return frames;
 }
 
@@ -132,28 +131,31 @@ int main(int argc, char** argv) {
                               : "a scrambled game sound, not a plain MPEG audio stream (add --wac)");
   }
 
-  MpegDecoder& dec = MpegDecoderInstance();
   int opened;
   {
     tool::QuietLibrary quiet;
-    opened = wac ? dec.Open(inPath.c_str()) : dec.OpenPlain(inPath.c_str());
+    opened = wac ? MpegDecoderOpen(inPath.c_str()) : MpegDecoderOpenPlain(inPath.c_str());
   }
   if (!opened) return tool::Fail(in, "no MPEG audio frame found");
   MpegStreamInfo info{};
-  dec.GetInfo(&info);
+  MpegDecoderGetInfo(&info);
   tool::OutputFile file(outPath);
   FILE* fo = file.Open();
   if (!fo) {
-    dec.Close();
+    MpegDecoderClose();
     return tool::Fail(out, "%s", file.why().c_str());
   }
+  // Written in large blocks: a write call per frame costs more time in the
+  // system than the decoding of the frame.
+  static char outBuffer[1 << 18];
+  std::setvbuf(fo, outBuffer, _IOFBF, sizeof outBuffer);
   static float frame[MpegMaxFrameFloats];
   static uint8_t buf[4 * MpegMaxFrameFloats];
   bool writeOk = true;
   {
     tool::QuietLibrary quiet;
     for (;;) {
-      const int bytes = dec.DecodeFrame(frame);
+      const int bytes = MpegDecoderDecodeFrame(frame);
       if (bytes <= 0) break;
       const size_t n = size_t(bytes) / 4;
       if (f32) {
@@ -165,8 +167,8 @@ int main(int argc, char** argv) {
       }
     }
   }
-  const uint32_t frames = dec.FramesDecoded();
-  dec.Close();
+  const uint32_t frames = MpegDecoderView().FramesDecoded();
+  MpegDecoderClose();
   tool::Info("rate %d channels %d layer %d version %s frames %u", info.rate, info.channels, info.layer,
              info.version ? "MPEG-1" : "MPEG-2", frames);
   if (frames == 0) return tool::Fail(in, "no frame could be decoded");

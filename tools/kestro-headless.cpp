@@ -17,6 +17,8 @@
 //   --wave N             with --play: the game starts at wave 1..9 as a click
 //                        on its (unlocked) thumbnail starts it, and the run
 //                        goes on until that wave's missions are done
+//   --missions K         with --wave: the run ends once K missions of the
+//                        wave are done (all of them when not given)
 //   --keep-lives         with --play: a lost life is given back at once, so
 //                        the run is never ended by the lives running out
 //   --start MS           the virtual clock's start (the random seed)
@@ -119,7 +121,7 @@ struct Run {
   uint32_t nextClickMs = 0, newGameClicked = 0;
   int maxWave = 0, maxMission = 0;
   // The wave run (--wave, --keep-lives).
-  int playWave = 0, keepLives = 0, livesGiven = 0, waveDone = 0;
+  int playWave = 0, playMissions = 0, keepLives = 0, livesGiven = 0, waveDone = 0;
   int scripted = 0, quitAsked = 0, overLimit = 0;
   uint64_t frames = 0;
   std::FILE* frameHashes = nullptr;
@@ -250,6 +252,10 @@ void WaveRunWatch() {
     r.waveDone = 1;
     std::printf("wave done t=%" PRIu64 " wave=%d score=%d lives-given=%d\n", GameMs(), r.playWave, g.score,
                 r.livesGiven);
+  } else if (r.playMissions && g.wave == r.playWave && g.missionInWave > r.playMissions) {
+    r.waveDone = 1;
+    std::printf("missions done t=%" PRIu64 " wave=%d/%d score=%d lives-given=%d\n", GameMs(), g.wave,
+                r.playMissions, g.score, r.livesGiven);
   }
 }
 
@@ -451,8 +457,8 @@ void ScriptEvents(const std::vector<ScriptEvent>& events, uint32_t baseMs) {
 int Usage() {
   std::fprintf(stderr,
                "usage: kestro-headless [--shot MS:FILE.png]... [--script FILE] [--play SKILL] [--start MS]\n"
-               "                       [--wave N] [--keep-lives] [--limit SECONDS] [--keep] [--frame-hashes FILE]\n"
-               "                       DATA_DIR\n");
+               "                       [--wave N [--missions K]] [--keep-lives] [--limit SECONDS] [--keep]\n"
+               "                       [--frame-hashes FILE] DATA_DIR\n");
   return 2;
 }
 
@@ -494,6 +500,9 @@ int main(int argc, char** argv) {
     } else if (a == "--wave" && hasValue && ReadWhole(argv[i + 1], 9, &v) && v >= 1) {
       r.playWave = int(v);
       ++i;
+    } else if (a == "--missions" && hasValue && ReadWhole(argv[i + 1], 255, &v) && v >= 1) {
+      r.playMissions = int(v);
+      ++i;
     } else if (a == "--keep-lives") {
       r.keepLives = 1;
     } else if (a == "--keep") {
@@ -504,7 +513,8 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (dataDir.empty() || ((r.playWave || r.keepLives) && !r.play)) return Usage();
+  if (dataDir.empty() || ((r.playWave || r.keepLives) && !r.play) || (r.playMissions && !r.playWave))
+    return Usage();
   std::vector<ScriptEvent> events;
   if (!scriptFile.empty()) {
     std::ifstream in(scriptFile, std::ios::binary);
@@ -561,15 +571,17 @@ int main(int argc, char** argv) {
   PlatformBackendInstall(&headless);
 
   AppReset();
-  r.real = AppCalls();
-  AppCalls().frameOnIdle = OnIdle;
-  AppCalls().displayModeValidate = ModeValidate;
+  r.real = AppSetHooks(AppServices{});
+  AppServices calls = r.real;
+  calls.frameOnIdle = OnIdle;
+  calls.displayModeValidate = ModeValidate;
   // One run at a time is not this tool's concern: parallel test runs must
   // not find each other.
-  AppCalls().findRunningInstance = [] { return 0; };
-  AppCalls().mutexCreate = [] { return 1; };
-  AppCalls().mutexRelease = [] {};
-  AppCalls().restartSelf = [] { return 0; };
+  calls.findRunningInstance = [] { return 0; };
+  calls.mutexCreate = [] { return 1; };
+  calls.mutexRelease = [] {};
+  calls.restartSelf = [] { return 0; };
+  AppSetHooks(calls);
 
   DialogDriver dialogs;
   if (r.play) AnswerPlayDialogs(&dialogs);

@@ -194,6 +194,14 @@ int MpegDecoder::DecodeLayer12() {
 }
 
 int MpegDecoder::DecodeFrame(float* dest) {
+  if (atEnd_ || !output_) return 0;
+  // The filters write straight into dest: a frame that is dropped writes
+  // nothing, so only a frame that yields samples leaves any there.
+  struct Direct {
+    PcmFrameBuffer* out;
+    ~Direct() { out->WriteInto(nullptr); }
+  } direct{output_};
+  output_->WriteInto(dest);
   while (!atEnd_) {
     int result;
     if (int32_t(header_->Layer()) != layer_) {
@@ -252,8 +260,10 @@ void MpegDecoder::Close() {
   atEnd_ = 0;
 }
 
-MpegDecoder& MpegDecoderInstance() { return g_decoder; }
+const MpegDecoder& MpegDecoderView() { return g_decoder; }
 int MpegDecoderOpen(const char* name) { return g_decoder.Open(name); }
+int MpegDecoderOpenPlain(const char* name) { return g_decoder.OpenPlain(name); }
+int MpegDecoderOpenMemory(const uint8_t* data, size_t size) { return g_decoder.OpenMemory(data, size); }
 int MpegDecoderGetInfo(MpegStreamInfo* info) { return g_decoder.GetInfo(info); }
 int MpegDecoderDecodeFrame(float* dest) { return g_decoder.DecodeFrame(dest); }
 void MpegDecoderClose() { g_decoder.Close(); }

@@ -73,10 +73,13 @@ class MpegDecoder {
   uint32_t framesDropped_ = 0;
 };
 
-// The one decoder of the program and its operations.
-MpegDecoder& MpegDecoderInstance();
+// The one decoder of the program: its operations, and a read-only view of
+// it (frames decoded and dropped, whether a stream is open).
 int MpegDecoderOpen(const char* name);
+int MpegDecoderOpenPlain(const char* name);
+int MpegDecoderOpenMemory(const uint8_t* data, size_t size);
 int MpegDecoderGetInfo(MpegStreamInfo* info);
 int MpegDecoderDecodeFrame(float* dest);
 void MpegDecoderClose();
 void MpegDecoderReleaseParts();
+const MpegDecoder& MpegDecoderView();

@@ -44,20 +44,39 @@ const uint8_t kPartitions[6][3][4] = {
 
 // Huffman lookup: a root table of rootBits, leaves carry the code length
 // used at their level, nodes the offset and width of their subtable.
+// A leaf also carries the bits its symbol takes at its level with the sign
+// bits that follow (one per non-zero value), so that the fast loops move on
+// without working them out first, and whether a value is 15 (which a table
+// with linbits extends).
 constexpr uint32_t kLeaf = 0x80000000u;
+constexpr uint32_t kHas15 = 1u << 13;
+constexpr uint32_t kUnused = kLeaf | 1u << 8 | 1u << 16;  // a code no table holds: one bit
+// Root width of the bigger tables: wide enough that most code words end in
+// the root, narrow enough that the tables stay in the first-level cache.
+constexpr uint32_t kRootBits = 8;
+inline uint32_t LeafOf(uint32_t len, uint32_t sym, bool quad) {
+  uint32_t signs, has15 = 0;
+  if (quad) {
+    signs = uint32_t(__builtin_popcount(sym & 15u));
+  } else {
+    signs = uint32_t((sym >> 4) != 0) + uint32_t((sym & 15u) != 0);
+    has15 = ((sym >> 4) == 15 || (sym & 15u) == 15) ? kHas15 : 0;
+  }
+  return kLeaf | (len + signs) << 16 | has15 | len << 8 | sym;
+}
 struct HuffLookup {
   std::vector<uint32_t> t;
   uint32_t rootBits = 0;
 };
 
 void BuildLevel(HuffLookup& h, uint32_t base, uint32_t bits, const std::vector<uint32_t>& codes,
-                const std::vector<uint32_t>& lens, const std::vector<uint32_t>& syms) {
+                const std::vector<uint32_t>& lens, const std::vector<uint32_t>& syms, bool quad) {
   std::vector<std::vector<uint32_t>> gc(1u << bits), gl(1u << bits), gs(1u << bits);
   for (size_t i = 0; i < codes.size(); ++i) {
     uint32_t len = lens[i], code = codes[i];
     if (len <= bits) {
       uint32_t first = code << (bits - len), count = 1u << (bits - len);
-      for (uint32_t j = 0; j < count; ++j) h.t[base + first + j] = kLeaf | len << 8 | syms[i];
+      for (uint32_t j = 0; j < count; ++j) h.t[base + first + j] = LeafOf(len, syms[i], quad);
     } else {
       uint32_t rest = len - bits, prefix = code >> rest;
       gc[prefix].push_back(code & ((1u << rest) - 1));
@@ -70,14 +89,15 @@ void BuildLevel(HuffLookup& h, uint32_t base, uint32_t bits, const std::vector<u
     uint32_t sub = 0;
     for (uint32_t l : gl[p]) sub = l > sub ? l : sub;
     uint32_t off = uint32_t(h.t.size());
-    h.t.resize(off + (1u << sub), kLeaf | 1u << 8);
+    h.t.resize(off + (1u << sub), kUnused);
     h.t[base + p] = off << 5 | sub;
-    BuildLevel(h, off, sub, gc[p], gl[p], gs[p]);
+    BuildLevel(h, off, sub, gc[p], gl[p], gs[p], quad);
   }
 }
 
 struct Layer3Tables {
   HuffLookup huff[34];
+  uint8_t huffOf[34];  // the lookup of each table: tables with one code set share one
   float pow43[8207];
   float gain[256];
   float pow2[64];
@@ -94,7 +114,14 @@ struct Layer3Tables {
   Layer3Tables() {
     for (int n = 0; n < 34; ++n) {
       const HuffmanCodeTable& c = Layer3CodeTables[n];
+      huffOf[n] = uint8_t(n);
       if (!c.codes) continue;
+      int same = 0;
+      while (same < n && Layer3CodeTables[same].codes != c.codes) ++same;
+      if (same < n) {
+        huffOf[n] = uint8_t(same);
+        continue;
+      }
       uint32_t count = c.size ? c.size * c.size : 16;
       std::vector<uint32_t> codes, lens, syms;
       uint32_t maxLen = 0;
@@ -106,9 +133,9 @@ struct Layer3Tables {
         maxLen = c.lengths[i] > maxLen ? c.lengths[i] : maxLen;
       }
       HuffLookup& h = huff[n];
-      h.rootBits = maxLen < 8 ? maxLen : 8;
-      h.t.assign(1u << h.rootBits, kLeaf | 1u << 8);
-      BuildLevel(h, 0, h.rootBits, codes, lens, syms);
+      h.rootBits = maxLen < kRootBits ? maxLen : kRootBits;
+      h.t.assign(1u << h.rootBits, kUnused);
+      BuildLevel(h, 0, h.rootBits, codes, lens, syms, c.size == 0);
     }
     for (int i = 0; i < 8207; ++i) pow43[i] = float(std::pow(double(i), 4.0 / 3.0));
     for (int i = 0; i < 256; ++i) gain[i] = float(std::pow(2.0, (double(i) - 210.0) / 4.0));
@@ -191,11 +218,65 @@ class BitCursor {
     int64_t rel = absolute - base_;
     pos_ = rel < 0 ? 0 : uint32_t(rel);
   }
+  const uint8_t* Bytes() const { return buf_; }
+  int64_t Base() const { return base_; }
+  uint32_t Position() const { return pos_; }
 
  private:
   const uint8_t* buf_;
   int64_t base_;
   uint32_t pos_;
+};
+
+// The Huffman loops' fast reader: the next bits kept in a register, topped
+// up from memory before every code word, so that a symbol's look-up waits
+// only on the shift of the last one and not on a load at the new position.
+// acc holds the next `valid` bits from its top (the bits below them are
+// either the stream's own next bits or zero, so the top-up may OR over
+// them); the byte at `next` is the first not yet counted in. It reads only
+// the bits the cursor would read, from the same bytes, while it stays
+// FarEnough bytes short of the buffer's end (the caller checks).
+class FastBits {
+ public:
+  static constexpr uint32_t FarEnough = BitReservoir::Capacity - 8;
+  FastBits(const uint8_t* buf, uint32_t pos) : buf_(buf), next_(buf + (pos >> 3)) {
+    Refill();
+    Skip(pos & 7u);
+  }
+  // Afterwards at least 56 bits are valid: a pair's code word, both
+  // extensions and both signs (at most 47 bits) need no second top-up.
+  void Refill() {
+    uint64_t w;
+    std::memcpy(&w, next_, sizeof w);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
+    acc_ |= w >> valid_;
+    next_ += (63u - valid_) >> 3;
+    valid_ |= 56u;
+  }
+  uint64_t Acc() const { return acc_; }
+  // n below 64.
+  void Skip(uint32_t n) {
+    acc_ <<= n;
+    valid_ -= n;
+  }
+  // n from 1 to 32.
+  uint32_t Take(uint32_t n) {
+    uint32_t v = uint32_t(acc_ >> (64u - n));
+    Skip(n);
+    return v;
+  }
+  // The read position in bits from the buffer's start.
+  uint32_t Position() const { return uint32_t(next_ - buf_) * 8u - valid_; }
+  // Whether the next top-up stays inside the bytes the cursor reads as they are.
+  bool Near() const { return uint32_t(next_ - buf_) <= FarEnough; }
+
+ private:
+  const uint8_t* buf_;
+  const uint8_t* next_;
+  uint64_t acc_ = 0;
+  uint32_t valid_ = 0;
 };
 
 // The symbol the 32 bits at the read position begin with, and its code's
@@ -526,7 +607,7 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
     if (limit > big) limit = big;
     uint32_t tn = g.tableSelect[i < region1 ? 0 : i < region2 ? 1 : 2];
     const HuffmanCodeTable& ct = Layer3CodeTables[tn];
-    const HuffLookup& h = kT.huff[tn];
+    const HuffLookup& h = kT.huff[kT.huffOf[tn]];
     if (!ct.codes || !ct.size) {
       for (; i < limit; ++i) out[i] = 0;
       continue;
@@ -534,6 +615,47 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
     uint32_t linbits = ct.linbits;
     const uint32_t* table = h.t.data();
     const uint32_t root = h.rootBits;
+    if (r->Position() <= 8u * FastBits::FarEnough) {
+      // The same pairs as the loop below, while the fast reader may run.
+      FastBits f(r->Bytes(), r->Position());
+      const int64_t endAt = end - r->Base();
+      for (; i < limit && f.Near(); i += 2) {
+        f.Refill();
+        if (int64_t(f.Position()) > endAt) {
+          out[i] = out[i + 1] = 0;
+          continue;
+        }
+        uint64_t a = f.Acc();
+        uint32_t e = table[a >> (64u - root)];
+        uint32_t n = 0;
+        if (!(e & kLeaf)) {
+          n = root;
+          uint32_t sub = e & 31u, off = (e >> 5) & 0x3FFFFFFu;
+          e = table[off + uint32_t((a << root) >> (64u - sub))];
+        }
+        uint32_t len = n + ((e >> 8) & 31u);
+        uint32_t sym = e & 255u;
+        int32_t x = int32_t(sym >> 4), y = int32_t(sym & 15u);
+        if (linbits && (e & kHas15)) {
+          f.Skip(len);
+          if (x == 15) x += int32_t(f.Take(linbits));
+          if (x && f.Take(1)) x = -x;
+          if (y == 15) y += int32_t(f.Take(linbits));
+          if (y && f.Take(1)) y = -y;
+        } else {
+          uint32_t nx = x != 0, ny = y != 0;
+          uint64_t ws = a << len;
+          uint32_t sx = uint32_t(ws >> 63) & nx;
+          uint32_t sy = uint32_t((ws << nx) >> 63) & ny;
+          f.Skip(n + ((e >> 16) & 31u));
+          x = (x ^ -int32_t(sx)) + int32_t(sx);
+          y = (y ^ -int32_t(sy)) + int32_t(sy);
+        }
+        out[i] = x;
+        out[i + 1] = y;
+      }
+      r->SeekBit(r->Base() + f.Position());
+    }
     for (; i < limit; i += 2) {
       if (r->BitCount() > end) {
         // Past the granule's bits: what follows is not this granule's.
@@ -564,10 +686,40 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
       out[i + 1] = y;
     }
   }
-  const HuffLookup& q = kT.huff[32 + g.count1Table];
+  const HuffLookup& q = kT.huff[kT.huffOf[32 + g.count1Table]];
   const uint32_t* quadTable = q.t.data();
   const uint32_t quadRoot = q.rootBits;
   bool quads = false;
+  if (i + 4 <= 576 && r->Position() <= 8u * FastBits::FarEnough) {
+    // The same quadruples as the loop below, while the fast reader may run.
+    FastBits f(r->Bytes(), r->Position());
+    const int64_t endAt = end - r->Base();
+    while (i + 4 <= 576 && f.Near()) {
+      f.Refill();
+      if (int64_t(f.Position()) >= endAt) break;
+      uint64_t a = f.Acc();
+      uint32_t e = quadTable[a >> (64u - quadRoot)];
+      uint32_t used = 0;
+      if (!(e & kLeaf)) {
+        used = quadRoot;
+        uint32_t sub = e & 31u, off = (e >> 5) & 0x3FFFFFFu;
+        e = quadTable[off + uint32_t((a << quadRoot) >> (64u - sub))];
+      }
+      const uint32_t total = used + ((e >> 16) & 31u);
+      used += (e >> 8) & 31u;
+      uint32_t sym = e & 255u;
+      for (int k = 0; k < 4; ++k) {
+        uint32_t nz = (sym >> (3 - k)) & 1u;
+        uint32_t sign = uint32_t((a << used) >> 63) & nz;
+        used += nz;
+        out[i + k] = int32_t(nz) - 2 * int32_t(sign);
+      }
+      f.Skip(total);
+      i += 4;
+      quads = true;
+    }
+    r->SeekBit(r->Base() + f.Position());
+  }
   while (i + 4 <= 576 && r->BitCount() < end) {
     // One sign bit per non-zero value, in order, after the code (at most
     // six bits), all from one peek.
@@ -591,8 +743,9 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
     r->SeekBit(end);
   }
   reservoir_->SeekBit(r->BitCount());
+  // Values past the count are never read: the requantisation stops there
+  // and zeroes its lines itself.
   nonzeroCount_[ch] = int32_t(i);
-  for (uint32_t k = i; k < 576; ++k) out[k] = 0;
 }
 
 namespace {
@@ -636,8 +789,13 @@ void DequantizeLines(const int32_t* v, const float* fac, float* xr, uint32_t n) 
 #endif
   DequantizeLinesPlain(v, fac, xr, 0, n);
 }
+// Four lines a store, up to three past `to`: the bands are filled in line
+// order, so the next band writes over them, and lines from the count on are
+// never read (the buffer has room for them).
 void FillFactor(float* fac, uint32_t from, uint32_t to, float f) {
-  for (uint32_t i = from; i < to; ++i) fac[i] = f;
+  typedef float V4 __attribute__((vector_size(16)));
+  const V4 v = {f, f, f, f};
+  for (uint32_t i = from; i < to; i += 4) std::memcpy(fac + i, &v, sizeof v);
 }
 inline float Pow2(uint32_t k) { return kT.pow2[k > 63 ? 63 : k]; }
 }  // namespace
@@ -655,10 +813,10 @@ void Layer3Decoder::Dequantize(uint32_t ch, uint32_t gr) {
   const uint16_t* sbnd = kShortBands[rateTable_];
   bool shortBlock = g.windowSwitching && g.blockType == 2;
   uint32_t longEnd = shortBlock ? (g.mixedBlock ? 36u : 0u) : 576u;
-  // Each line's factor first (a line no band covers stays zero), then
-  // all the lines in one pass.
-  alignas(32) float fac[576];
-  std::memset(fac, 0, nz * sizeof(float));
+  // Each line's factor first, then all the lines in one pass. The bands
+  // cover every line at every rate (the long ones up to line 36 of a mixed
+  // block, where the short band 3 begins).
+  alignas(32) float fac[576 + 4];
   if (longEnd > nz) longEnd = nz;
   for (uint32_t b = 0; b < 22; ++b) {
     uint32_t from = lb[b], to = lb[b + 1];
@@ -819,8 +977,16 @@ void Layer3Decoder::Reorder(uint32_t ch, uint32_t gr) {
 void Layer3Decoder::Antialias(uint32_t gr, uint32_t ch) {
   const Layer3GranuleInfo& g = sideInfo_->gr[gr][ch];
   // Subbands above the last non-zero line stay zero except for the first
-  // boundary past it.
-  uint32_t last = 576;
+  // boundary past it. Nothing at or above the bound the granule's counts
+  // give is non-zero; reordering moves lines only within their short band.
+  uint32_t last = lineBound_;
+  if (g.windowSwitching && g.blockType == 2 && (!g.mixedBlock || last > 36)) {
+    const uint16_t* sbnd = kShortBands[rateTable_];
+    uint32_t b = 0;
+    while (b < 13 && 3u * sbnd[b] < last) ++b;
+    last = 3u * sbnd[b];
+  }
+  if (last > 576) last = 576;
   // Most of a quiet granule is zero: skip it sixteen lines at a time by
   // the bits (either zero has no bits but the sign).
   while (last >= 16) {
@@ -917,6 +1083,7 @@ void Layer3Decoder::Hybrid(uint32_t ch, uint32_t gr) {
   uint32_t active = active_;
   for (uint32_t sb = 0; sb < 32; sb += 4) {
     if (sb >= active) {
+#pragma GCC unroll 18
       for (int i = 0; i < 18; ++i) {
         V4 o;
         std::memcpy(&o, &ov[i][sb], sizeof o);
@@ -999,6 +1166,10 @@ bool Layer3Decoder::DecodeFrame() {
       Dequantize(ch, gr);
     }
     Stereo(gr);
+    // Lines at and above both channels' counts are zero after the stereo
+    // step too (it combines lines of one index only).
+    lineBound_ = uint32_t(nonzeroCount_[0]);
+    if (channelCount_ == 2 && uint32_t(nonzeroCount_[1]) > lineBound_) lineBound_ = uint32_t(nonzeroCount_[1]);
     if (channelSelect_ == 3 && channelCount_ == 2)
       for (int i = 0; i < 576; ++i) xr_[0][i] = (xr_[0][i] + xr_[1][i]) * 0.5f;
     for (uint32_t ch = firstChannel_; ch <= lastChannel_; ++ch) {

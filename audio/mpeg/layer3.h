@@ -128,6 +128,7 @@ class Layer3Decoder {
   uint32_t firstChannel_, lastChannel_;
   uint32_t rateTable_;
   uint32_t active_ = 32;  // subbands holding non-zero lines after alias reduction
+  uint32_t lineBound_ = 576;  // the granule's lines from here on are zero
 };
 
 // The 18-point inverse MDCT with the block window of a long block type

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -321,6 +322,47 @@ __attribute__((target("avx2,fma"))) void WindowFma(const float* columns, unsigne
   _mm256_storeu_ps(pcm + 16, a2);
   _mm256_storeu_ps(pcm + 24, a3);
 }
+// The windows of two filters at the same place: the same coefficients for
+// both, each loaded once (the loads, not the arithmetic, bound the window).
+// Each output is summed exactly as WindowFma sums it; the two channels'
+// outputs are stored interleaved, a's first.
+__attribute__((target("avx2,fma"))) void WindowFmaPair(const float* columnsA, const float* columnsB, unsigned position,
+                                                       const float* d, float* lr) {
+  __m256 d0 = _mm256_loadu_ps(d), d1 = _mm256_loadu_ps(d + 8);
+  __m256 d2 = _mm256_loadu_ps(d + 16), d3 = _mm256_loadu_ps(d + 24);
+  const float* ca = columnsA + 32 * position;
+  const float* cb = columnsB + 32 * position;
+  __m256 a0 = _mm256_mul_ps(_mm256_loadu_ps(ca), d0), a1 = _mm256_mul_ps(_mm256_loadu_ps(ca + 8), d1);
+  __m256 a2 = _mm256_mul_ps(_mm256_loadu_ps(ca + 16), d2), a3 = _mm256_mul_ps(_mm256_loadu_ps(ca + 24), d3);
+  __m256 b0 = _mm256_mul_ps(_mm256_loadu_ps(cb), d0), b1 = _mm256_mul_ps(_mm256_loadu_ps(cb + 8), d1);
+  __m256 b2 = _mm256_mul_ps(_mm256_loadu_ps(cb + 16), d2), b3 = _mm256_mul_ps(_mm256_loadu_ps(cb + 24), d3);
+  KESTRO_UNROLL for (unsigned k = 1; k < 16; ++k) {
+    const unsigned c = 32 * ((position - k) & 15u);
+    ca = columnsA + c;
+    cb = columnsB + c;
+    const float* dk = d + 32 * k;
+    d0 = _mm256_loadu_ps(dk);
+    d1 = _mm256_loadu_ps(dk + 8);
+    d2 = _mm256_loadu_ps(dk + 16);
+    d3 = _mm256_loadu_ps(dk + 24);
+    a0 = _mm256_fmadd_ps(_mm256_loadu_ps(ca), d0, a0);
+    a1 = _mm256_fmadd_ps(_mm256_loadu_ps(ca + 8), d1, a1);
+    a2 = _mm256_fmadd_ps(_mm256_loadu_ps(ca + 16), d2, a2);
+    a3 = _mm256_fmadd_ps(_mm256_loadu_ps(ca + 24), d3, a3);
+    b0 = _mm256_fmadd_ps(_mm256_loadu_ps(cb), d0, b0);
+    b1 = _mm256_fmadd_ps(_mm256_loadu_ps(cb + 8), d1, b1);
+    b2 = _mm256_fmadd_ps(_mm256_loadu_ps(cb + 16), d2, b2);
+    b3 = _mm256_fmadd_ps(_mm256_loadu_ps(cb + 24), d3, b3);
+  }
+  // Within each 128-bit half the unpacks pair a's and b's outputs; the
+  // permutes put the halves back in order.
+  const __m256 a[4] = {a0, a1, a2, a3}, b[4] = {b0, b1, b2, b3};
+  KESTRO_UNROLL for (int j = 0; j < 4; ++j) {
+    const __m256 lo = _mm256_unpacklo_ps(a[j], b[j]), hi = _mm256_unpackhi_ps(a[j], b[j]);
+    _mm256_storeu_ps(lr + 16 * j, _mm256_permute2f128_ps(lo, hi, 0x20));
+    _mm256_storeu_ps(lr + 16 * j + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
+  }
+}
 const bool kHaveFma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 __attribute__((target_clones("avx2", "default")))
 #endif
@@ -337,12 +379,13 @@ void SynthStep(float (*v)[16][32], unsigned current, unsigned position, const fl
 }
 
 // The steps of two filters at the same place, the two transforms side by
-// side in the halves of eight-lane vectors (one shuffle sequence for both).
+// side in the halves of eight-lane vectors (one shuffle sequence for both);
+// the outputs interleaved into lr, a's first.
 #ifdef KESTRO_WINDOW_FMA
 __attribute__((target_clones("avx2", "default")))
 #endif
 void SynthStepPair(float (*va)[16][32], float (*vb)[16][32], unsigned current, unsigned position, const float* sa,
-                   const float* sb, float* pa, float* pb) {
+                   const float* sb, float* lr) {
   V8 x[8], X[8];
   KESTRO_UNROLL for (int j = 0; j < 8; ++j) {
     x[j] = Both(*reinterpret_cast<const V4u*>(sa + 4 * j), *reinterpret_cast<const V4u*>(sb + 4 * j));
@@ -357,13 +400,12 @@ void SynthStepPair(float (*va)[16][32], float (*vb)[16][32], unsigned current, u
   ToColumns(XB, vb[current][position], vb[current ^ 1u][position]);
 #ifdef KESTRO_WINDOW_FMA
   if (kHaveFma) {
-    WindowFma(va[current][0], position, kWindow.d, pa);
-    WindowFma(vb[current][0], position, kWindow.d, pb);
+    WindowFmaPair(va[current][0], vb[current][0], position, kWindow.d, lr);
     return;
   }
 #endif
-  Window(va[current][0], position, kWindow.d, pa, 1);
-  Window(vb[current][0], position, kWindow.d, pb, 1);
+  Window(va[current][0], position, kWindow.d, lr, 2);
+  Window(vb[current][0], position, kWindow.d, lr + 1, 2);
 }
 
 // Two successive steps of one filter: their transforms depend only on their
@@ -401,7 +443,7 @@ void SynthStepTwo(float (*v)[16][32], unsigned current, unsigned position, const
 }  // namespace
 
 void PolyphaseSynthesis::StepTwoInto(const float* s0, const float* s1, PcmFrameBuffer* out) {
-  float* dest = out->Reserve(channel_, 64);
+  float* dest = out->Stride() == 1 ? out->Reserve(channel_, 64) : nullptr;
   if (!dest) {
     StepInto(s0, out);
     StepInto(s1, out);
@@ -431,9 +473,14 @@ void PolyphaseSynthesis::Step(const float* s, float* pcm) {
 
 void PolyphaseSynthesis::StepInto(const float* s, PcmFrameBuffer* out) {
   float* dest = out->Reserve(channel_, 32);
-  if (!dest) {
+  const uint32_t stride = out->Stride();
+  if (!dest || stride != 1) {
+    // A full frame's further steps go nowhere; one channel of two goes to
+    // every other place.
     alignas(16) float pcm[32];
     Step(s, pcm);
+    if (dest)
+      for (int i = 0; i < 32; ++i) dest[i * stride] = pcm[i];
     return;
   }
   SynthStep(v_, current_, position_, s, dest);
@@ -448,10 +495,23 @@ void PolyphaseSynthesis::StepPairInto(PolyphaseSynthesis* a, const float* sa, Po
     b->StepInto(sb, out);
     return;
   }
-  float* da = out->Reserve(a->channel_, 32);
-  float* db = out->Reserve(b->channel_, 32);
-  alignas(16) float spare[2][32];  // a full frame's further steps go nowhere, as StepInto's do
-  SynthStepPair(a->v_, b->v_, a->current_, a->position_, sa, sb, da ? da : spare[0], db ? db : spare[1]);
+  if (a->channel_ != 0) {
+    std::swap(a, b);
+    std::swap(sa, sb);
+  }
+  float* lr = out->ReservePair(32);
+  alignas(16) float spare[64];  // a full frame's further steps go nowhere, as StepInto's do
+  SynthStepPair(a->v_, b->v_, a->current_, a->position_, sa, sb, lr ? lr : spare);
+  if (!lr) {
+    // The channels' outputs apart (not at one place in the frame).
+    float* da = out->Reserve(a->channel_, 32);
+    float* db = out->Reserve(b->channel_, 32);
+    const uint32_t stride = out->Stride();
+    for (int i = 0; i < 32; ++i) {
+      if (da) da[i * stride] = spare[2 * i];
+      if (db) db[i * stride] = spare[2 * i + 1];
+    }
+  }
   a->position_ = b->position_ = (a->position_ + 1) & 15u;
   a->current_ = b->current_ = a->current_ ^ 1u;
 }

@@ -567,19 +567,18 @@ void ActionTransformToRingsCommand(const ActionRecord& r) {
 }
 
 void ActionTransformToTypeCommand(const ActionRecord& r) {
-  int32_t& switchHit = SwitchHitFlag();
   for (UnitRecord& u : UnitTableGet().units) {
     if (!UnitIsLive(u) || u.group != r.a) continue;
     SpriteObjectHide(SpriteObjectAt(u.spriteObject));
     int32_t t = r.e;
     if (!TypeUsable(t)) continue;
-    if (u.type >= UnitTypeSwitchHead && u.type <= UnitTypeShield && t >= UnitTypeSwitchFirst && t <= UnitTypeShield && switchHit) {
+    if (u.type >= UnitTypeSwitchHead && u.type <= UnitTypeShield && t >= UnitTypeSwitchFirst && t <= UnitTypeShield && SwitchHitFlag()) {
       if (t == UnitTypeShield) {
         UnitMotionSetPathTime(3.0f);
         u.duration = 3.0f;
         u.pathTime = 0;
       }
-      switchHit = 0;
+      SwitchHitFlagClear();
       t = 70;
     }
     u.type = t;

@@ -256,7 +256,18 @@ void UnitTypesComplete() {
     if (!r.loaded) continue;
     const SpriteSet& set = SpriteSetTable()[r.spriteSet];
     if (set.paletteCopy) std::memcpy(r.palette, set.paletteCopy, sizeof r.palette);
-    if (s.bytesPerPixel == 2) {
+    // Types drawn from one set share its palette, and the lookups depend on
+    // nothing else: an earlier type's are copied.
+    const UnitTypeRecord* same = nullptr;
+    for (const UnitTypeRecord* e = g_types; e != &r && !same; ++e)
+      if ((e->hueLuts16 || e->hueLuts32) && std::memcmp(e->palette, r.palette, sizeof r.palette) == 0) same = e;
+    if (s.bytesPerPixel == 2 && same && same->hueLuts16) {
+      r.hueLuts16 = static_cast<uint16_t*>(MemAlloc(sizeof(uint16_t) * 256 * UnitHueLutCount));
+      if (r.hueLuts16) std::memcpy(r.hueLuts16, same->hueLuts16, sizeof(uint16_t) * 256 * UnitHueLutCount);
+    } else if ((s.bytesPerPixel == 3 || s.bytesPerPixel == 4) && same && same->hueLuts32) {
+      r.hueLuts32 = static_cast<uint32_t*>(MemAlloc(sizeof(uint32_t) * 256 * UnitHueLutCount));
+      if (r.hueLuts32) std::memcpy(r.hueLuts32, same->hueLuts32, sizeof(uint32_t) * 256 * UnitHueLutCount);
+    } else if (s.bytesPerPixel == 2) {
       r.hueLuts16 = static_cast<uint16_t*>(MemAlloc(sizeof(uint16_t) * 256 * UnitHueLutCount));
       if (r.hueLuts16)
         for (int h = 0; h < UnitHueLutCount; ++h) UnitTypeBuildHueLuts16(r.hueLuts16 + 256 * h, r.palette, 4.0f * h);

@@ -94,7 +94,7 @@ TEST_F(DialogTest, OptionsOpensFromTheOptionsAndCancelKeepsThem) {
             DialogIsChecked(d, IdcQualityHigh),
             DialogItemIsEnabled(d, IdcQualityLow),
             WindowIsEnabled(kMainWindow),
-            App().modalDialog,
+            AppView().modalDialog,
             DisplayView().gdiHandoverDepth};
     DialogDriver::Click(d, IdcMusicOn);     // unticked, but Cancel follows
     DialogDriver::Click(d, IdcDisplayNudge);
@@ -116,7 +116,7 @@ TEST_F(DialogTest, OptionsOpensFromTheOptionsAndCancelKeepsThem) {
   EXPECT_EQ(Options().musicOn, 1);
   EXPECT_EQ(Options().displayNudge, 1);
   EXPECT_EQ(WindowIsEnabled(kMainWindow), 1);
-  EXPECT_EQ(App().modalDialog, 0);
+  EXPECT_EQ(AppView().modalDialog, 0);
   EXPECT_EQ(DisplayView().gdiHandoverDepth, 0);
   EXPECT_EQ(DialogWindow(DialogOptions), kNoWindow);
   EXPECT_FALSE(ScoreFileWritten());
@@ -177,7 +177,7 @@ TEST_F(DialogTest, OptionsRadiosFollowTheModeTable) {
   EXPECT_EQ(driver->Count("NEWVIDEOMODE"), 1);
   EXPECT_EQ(Options().resolution, 1);
   EXPECT_EQ(Options().colourDepth, 3);
-  EXPECT_EQ(App().restartRequested, 1);
+  EXPECT_EQ(AppView().restartRequested, 1);
   EXPECT_TRUE(ScoreFileWritten());
 }
 
@@ -206,7 +206,7 @@ TEST_F(DialogTest, OptionsLowResolutionRepairsTheDepthAndTheRadios) {
   // Cancel in NEWVIDEOMODE keeps the old mode and asks for no restart.
   EXPECT_EQ(Options().resolution, 1);
   EXPECT_EQ(Options().colourDepth, 3);
-  EXPECT_EQ(App().restartRequested, 0);
+  EXPECT_EQ(AppView().restartRequested, 0);
   EXPECT_TRUE(ScoreFileWritten());
 }
 
@@ -241,7 +241,7 @@ TEST_F(DialogTest, OptionsOkWithTheModeUnchangedSavesAndAsksNothing) {
   EXPECT_EQ(OptionsDialogShow(kMainWindow, 1), int32_t(IDOK));
   EXPECT_EQ(Options().effectsOn, 1);
   EXPECT_EQ(driver->Count("NEWVIDEOMODE"), 0);
-  EXPECT_EQ(App().restartRequested, 0);
+  EXPECT_EQ(AppView().restartRequested, 0);
   EXPECT_TRUE(ScoreFileWritten());
 }
 
@@ -253,7 +253,7 @@ TEST_F(DialogTest, OptionsCommandWithANewModeSavesAndQuits) {
   });
   driver->On("NEWVIDEOMODE", [&](WindowId) { DialogDriver::Key(VK_RETURN); });
   Send(WM_COMMAND, AppCommandOptions);
-  EXPECT_EQ(App().restartRequested, 1);
+  EXPECT_EQ(AppView().restartRequested, 1);
   EXPECT_EQ(Options().resolution, 0);
   EXPECT_TRUE(Has(Drain(), WM_DESTROY));
 }
@@ -444,7 +444,7 @@ TEST_F(DialogTest, HelpFromF1AndTheButton) {
 TEST_F(DialogTest, ADialogThatCannotBeShownAnswersMinusOne) {
   DialogFailNextCreates(1);
   EXPECT_EQ(AboutDialogShow(kMainWindow), -1);
-  EXPECT_EQ(App().modalDialog, 0);
+  EXPECT_EQ(AppView().modalDialog, 0);
   EXPECT_EQ(DisplayView().gdiHandoverDepth, 0);
   EXPECT_EQ(WindowIsEnabled(kMainWindow), 1);
 }

@@ -72,14 +72,14 @@ class InputDevicesTest : public ::testing::Test {
 TEST_F(InputDevicesTest, PollFillsTheStateAndMarksFailingJoysticksAbsent) {
   joystick.readings[0] = {0, 32768, 0x4, 9000};
   EXPECT_EQ(JoystickPoll(0), 1);
-  EXPECT_EQ(Marked(InputDevices().joystick[0]), (std::vector<int>{2, JoypadLeft, JoypadHatRight}));
+  EXPECT_EQ(Marked(InputDevicesView().joystick[0]), (std::vector<int>{2, JoypadLeft, JoypadHatRight}));
   EXPECT_EQ(JoystickPoll(2), 0);
   joystick.fail[1] = 1;
   EXPECT_EQ(JoystickPoll(1), 0);
-  EXPECT_EQ(InputDevices().joystickPresent[1], 0);
+  EXPECT_EQ(InputDevicesView().joystickPresent[1], 0);
   joystick.readings[1] = {0, 0, 1, 0};
   EXPECT_EQ(JoystickPoll(1), 0);  // absent stays absent until detected again
-  EXPECT_TRUE(Marked(InputDevices().joystick[1]).empty());
+  EXPECT_TRUE(Marked(InputDevicesView().joystick[1]).empty());
 }
 
 TEST_F(InputDevicesTest, ASlowReadIsTakenAgain) {
@@ -96,26 +96,26 @@ TEST_F(InputDevicesTest, DetectWarmsUpAndReportsTheFirstJoystick) {
   const uint64_t before = clock.NowMicroseconds();
   joystick.fail[1] = -1;
   EXPECT_EQ(JoystickDetect(), 1);
-  EXPECT_EQ(InputDevices().joystickPresent[1], 0);
+  EXPECT_EQ(InputDevicesView().joystickPresent[1], 0);
   EXPECT_EQ(joystick.reads[0], 101);
   EXPECT_EQ(clock.NowMicroseconds() - before, 2u * 10 * 1000);  // 1 ms after every tenth call, both sticks
   joystick.devices = 0;
   EXPECT_EQ(JoystickDetect(), 0);
-  EXPECT_EQ(InputDevices().joystickPresent[0], 0);
+  EXPECT_EQ(InputDevicesView().joystickPresent[0], 0);
 }
 
 TEST_F(InputDevicesTest, KeyboardDeviceLivesFromStartUpToShutdown) {
   EXPECT_EQ(KeyboardInputRead(), 0);  // no device yet
   EXPECT_EQ(KeyboardInputInit(kMainWindow), 1);
-  EXPECT_EQ(InputDevices().keyboardAcquired, 0);
+  EXPECT_EQ(InputDevicesView().keyboardAcquired, 0);
   InputPostKey(VK_SPACE, 1, 0);
   InputPostKey('A', 1, 0);
   EXPECT_EQ(KeyboardInputRead(), 1);
-  EXPECT_EQ(InputDevices().keyboard[57], 0x80);
-  EXPECT_EQ(InputDevices().keyboard[30], 0x80);
-  EXPECT_EQ(InputDevices().keyboard[31], 0);
+  EXPECT_EQ(InputDevicesView().keyboard[57], 0x80);
+  EXPECT_EQ(InputDevicesView().keyboard[30], 0x80);
+  EXPECT_EQ(InputDevicesView().keyboard[31], 0);
   KeyboardInputShutdown();
-  EXPECT_EQ(InputDevices().keyboardDevice, 0);
+  EXPECT_EQ(InputDevicesView().keyboardDevice, 0);
   EXPECT_EQ(KeyboardInputRead(), 0);
   KeyboardInputShutdown();  // twice is harmless
 }

@@ -61,12 +61,12 @@ class MenuPictureTest : public ShellTest {
     ShellTest::SetUp();
     PathCreate("RES/UI");
     for (int i = 0; i < 8; ++i) {
-      std::string file = MainMenu().items[i].file;
+      std::string file = MainMenuView().items[i].file;
       for (char& c : file) c = c == '\\' ? '/' : c;
       WriteStrip(file, i, 300, 80 + 60 * i);
     }
     for (int i = 0; i < 5; ++i) {
-      std::string file = PauseMenu().items[i].file;
+      std::string file = PauseMenuView().items[i].file;
       for (char& c : file) c = c == '\\' ? '/' : c;
       WriteStrip(file, 10 + i, 300, 80 + 60 * i);
     }

@@ -1,6 +1,7 @@
 #include "app/menus.h"
 
 #include "app/commands.h"
+#include "game/frame_driver_testing.h"
 #include "game/startup_loader.h"
 #include "shell_fixture.h"
 #include "support/temp_dir.h"
@@ -13,8 +14,8 @@ class MenuTest : public ShellTest {
     ShellTest::SetUp();
     InMainMenu();
     // The items stacked 40 pixels apart, 30 high.
-    for (int i = 0; i < 8; ++i) PlaceSlot(MainMenu().items[i].imageSlot, 300, 100 + 40 * i, 200, 30);
-    for (int i = 0; i < 5; ++i) PlaceSlot(PauseMenu().items[i].imageSlot, 300, 100 + 40 * i, 200, 30);
+    for (int i = 0; i < 8; ++i) PlaceSlot(MainMenuView().items[i].imageSlot, 300, 100 + 40 * i, 200, 30);
+    for (int i = 0; i < 5; ++i) PlaceSlot(PauseMenuView().items[i].imageSlot, 300, 100 + 40 * i, 200, 30);
   }
   static LParam At(int item) { return MakeLParam(350, uint32_t(110 + 40 * item)); }
   void Key(uint32_t vk) {
@@ -30,30 +31,30 @@ class MenuTest : public ShellTest {
 TEST_F(MenuTest, KeysWrapOverTheItemsOffered) {
   // Without a stored game Continue is not offered: seven items.
   Send(WM_KEYDOWN, VK_DOWN);
-  EXPECT_EQ(MainMenu().focus, 2);  // focus came to item 1, then moved
+  EXPECT_EQ(MainMenuView().focus, 2);  // focus came to item 1, then moved
   Send(WM_KEYDOWN, VK_UP);
   Send(WM_KEYDOWN, VK_UP);
-  EXPECT_EQ(MainMenu().focus, 7);  // from the first offered item to Quit
+  EXPECT_EQ(MainMenuView().focus, 7);  // from the first offered item to Quit
   Send(WM_KEYDOWN, VK_DOWN);
-  EXPECT_EQ(MainMenu().focus, 1);
+  EXPECT_EQ(MainMenuView().focus, 1);
   Send(WM_KEYDOWN, VK_TAB);
-  EXPECT_EQ(MainMenu().focus, 2);
+  EXPECT_EQ(MainMenuView().focus, 2);
 
   // With one of the current skill Continue takes part.
   ValidContinue();
   Send(WM_KEYDOWN, VK_UP);
   Send(WM_KEYDOWN, VK_UP);
-  EXPECT_EQ(MainMenu().focus, 0);
+  EXPECT_EQ(MainMenuView().focus, 0);
   Send(WM_KEYDOWN, VK_UP);
-  EXPECT_EQ(MainMenu().focus, 7);
+  EXPECT_EQ(MainMenuView().focus, 7);
   Send(WM_KEYDOWN, VK_DOWN);
-  EXPECT_EQ(MainMenu().focus, 0);
+  EXPECT_EQ(MainMenuView().focus, 0);
 
   // A stored game of another skill is not offered.
   GameFlow().loaded.skill = Options().skill + 1;
   Send(WM_KEYDOWN, VK_DOWN);
-  EXPECT_EQ(MainMenu().focus, 2);  // off Continue to item 1, then down
-  EXPECT_EQ(MainMenu().skipFlag, 1);
+  EXPECT_EQ(MainMenuView().focus, 2);  // off Continue to item 1, then down
+  EXPECT_EQ(MainMenuView().skipFlag, 1);
 }
 
 TEST_F(MenuTest, EnterChoosesTheFocusedItem) {
@@ -79,17 +80,17 @@ TEST_F(MenuTest, MouseChoosesOnlyWhereItWasPressed) {
   // Pressed on item 2, moved off, released elsewhere: nothing chosen; the
   // item shows "pressed" over it and "focused" while held outside.
   Send(WM_LBUTTONDOWN, 0, At(2));
-  EXPECT_EQ(MenuItemFrame(MainMenu(), 2), MenuFramePressed);
+  EXPECT_EQ(MenuItemFrame(MainMenuView(), 2), MenuFramePressed);
   Send(WM_MOUSEMOVE, 0, At(5));
-  EXPECT_EQ(MainMenu().hoverItem, 5);
-  EXPECT_EQ(MenuItemFrame(MainMenu(), 2), MenuFrameFocused);
+  EXPECT_EQ(MainMenuView().hoverItem, 5);
+  EXPECT_EQ(MenuItemFrame(MainMenuView(), 2), MenuFrameFocused);
   Send(WM_MOUSEMOVE, 0, At(2));
-  EXPECT_EQ(MenuItemFrame(MainMenu(), 2), MenuFramePressed);
+  EXPECT_EQ(MenuItemFrame(MainMenuView(), 2), MenuFramePressed);
   Send(WM_MOUSEMOVE, 0, At(5));
   Send(WM_LBUTTONUP, 0, At(5));
   EXPECT_TRUE(Drain().empty());
   EXPECT_EQ(Commands().size(), 0u);
-  EXPECT_EQ(MenuItemFrame(MainMenu(), 5), MenuFrameNormal);  // hover cleared with the release
+  EXPECT_EQ(MenuItemFrame(MainMenuView(), 5), MenuFrameNormal);  // hover cleared with the release
 
   // A click: the posted Enter chooses the focused item.
   Send(WM_LBUTTONDOWN, 0, At(3));
@@ -101,34 +102,34 @@ TEST_F(MenuTest, MouseChoosesOnlyWhereItWasPressed) {
 
   // The hidden Continue item is neither hit nor chosen.
   Send(WM_LBUTTONDOWN, 0, At(0));
-  EXPECT_EQ(MainMenu().pressedItem, -1);
+  EXPECT_EQ(MainMenuView().pressedItem, -1);
   // Mouse input restarts the main menu's idle time.
-  MainMenuIdleTime() = 9000;
+  FrameDriverStateForTest().mainMenuIdle = 9000;
   Send(WM_MOUSEMOVE, 0, At(6));
   EXPECT_EQ(MainMenuIdleTime(), 0u);
 }
 
 TEST_F(MenuTest, TouchingItemsShareTheirBorder) {
-  PlaceSlot(MainMenu().items[2].imageSlot, 300, 500, 200, 30);
-  PlaceSlot(MainMenu().items[3].imageSlot, 300, 530, 200, 30);
-  EXPECT_EQ(MenuHitTest(MainMenu(), 300, 530), 2);
-  EXPECT_EQ(MenuHitTest(MainMenu(), 500, 531), 3);
-  EXPECT_EQ(MenuHitTest(MainMenu(), 500, 560), 3);
-  EXPECT_EQ(MenuHitTest(MainMenu(), 501, 531), -1);
-  EXPECT_EQ(MenuHitTest(MainMenu(), 299, 520), -1);
+  PlaceSlot(MainMenuView().items[2].imageSlot, 300, 500, 200, 30);
+  PlaceSlot(MainMenuView().items[3].imageSlot, 300, 530, 200, 30);
+  EXPECT_EQ(MenuHitTest(MainMenuView(), 300, 530), 2);
+  EXPECT_EQ(MenuHitTest(MainMenuView(), 500, 531), 3);
+  EXPECT_EQ(MenuHitTest(MainMenuView(), 500, 560), 3);
+  EXPECT_EQ(MenuHitTest(MainMenuView(), 501, 531), -1);
+  EXPECT_EQ(MenuHitTest(MainMenuView(), 299, 520), -1);
 }
 
 TEST_F(MenuTest, PauseMenu) {
   InPlay();
   PauseMenuOpen(1);
-  EXPECT_EQ(PauseMenu().focus, 1);
+  EXPECT_EQ(PauseMenuView().focus, 1);
   // The title never takes focus.
   Send(WM_KEYDOWN, VK_UP);
-  EXPECT_EQ(PauseMenu().focus, 4);
+  EXPECT_EQ(PauseMenuView().focus, 4);
   Send(WM_KEYDOWN, VK_DOWN);
-  EXPECT_EQ(PauseMenu().focus, 1);
+  EXPECT_EQ(PauseMenuView().focus, 1);
   Send(WM_LBUTTONDOWN, 0, At(0));
-  EXPECT_EQ(PauseMenu().focus, 1);
+  EXPECT_EQ(PauseMenuView().focus, 1);
 
   // Esc released without its press on the menu: the window's Esc rule,
   // which does nothing while the pause menu is open.
@@ -150,14 +151,14 @@ TEST_F(MenuTest, PauseMenu) {
 }
 
 TEST_F(MenuTest, MenusSeeNothingBeforeTheyAreLiveOrOnGameOver) {
-  const int32_t focus = MainMenu().focus;
+  const int32_t focus = MainMenuView().focus;
   ShellFlagsSetMenusNotLive(1);
   Send(WM_KEYDOWN, VK_DOWN);
-  EXPECT_EQ(MainMenu().focus, focus);
+  EXPECT_EQ(MainMenuView().focus, focus);
   ShellFlagsSetMenusNotLive(0);
   GameState().screen = GameScreenGameOver;
   Send(WM_KEYDOWN, VK_DOWN);
-  EXPECT_EQ(MainMenu().focus, focus);
+  EXPECT_EQ(MainMenuView().focus, focus);
 }
 
 TEST_F(MenuTest, MissingItemPictureFailsTheInit) {

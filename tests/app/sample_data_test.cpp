@@ -111,13 +111,15 @@ TEST(ShellOnSampleData, StartsShowsTheMenuAndQuits) {
   l.textLayersInit = Fonts;
   l.levelScriptLoad = Levels;
   StartupLoaderSetHooks(l);
-  gApp = AppCalls();
-  AppCalls().timerStart = TimerStarted;
-  AppCalls().frameOnIdle = OnIdle;
-  AppCalls().sleep = [](uint32_t) {};
-  AppCalls().mutexCreate = [] { return 1; };
-  AppCalls().mutexRelease = [] {};
-  AppCalls().findRunningInstance = [] { return 0; };
+  gApp = AppSetHooks(AppServices{});
+  AppServices calls = gApp;
+  calls.timerStart = TimerStarted;
+  calls.frameOnIdle = OnIdle;
+  calls.sleep = [](uint32_t) {};
+  calls.mutexCreate = [] { return 1; };
+  calls.mutexRelease = [] {};
+  calls.findRunningInstance = [] { return 0; };
+  AppSetHooks(calls);
 
   headless.ScriptKeyPress(300, VK_SPACE);
   headless.ScriptClose(1000);

@@ -161,8 +161,8 @@ class StartupTest : public ::testing::Test {
     GameStateInit();
     GameFlowReset();
     AppReset();
-    gReal = AppCalls();
-    AppServices& c = AppCalls();
+    gReal = AppSetHooks(AppServices{});
+    AppServices c = gReal;
     c.archiveOpen = ArchiveOpenFake;
     c.installPathRead = InstallPathFake;
     c.workingFolderSet = WorkingFolderFake;
@@ -197,6 +197,7 @@ class StartupTest : public ::testing::Test {
     c.displayShutdown = displayShutdownLogged;
     c.sleep = SleepFake;
     c.restartSelf = RestartFake;
+    AppSetHooks(c);
 
     StartupLoaderCalls l = StartupLoaderSetHooks(StartupLoaderCalls{});
     l.pictureLoad = PictureFake;
@@ -287,7 +288,7 @@ TEST_F(StartupTest, SwitchesAndRestart) {
   // restart request starts the program again after 500 + 100 ms.
   SetUp();
   std::remove("Kestro.SCO");
-  gOnIdle = [] { App().restartRequested = 1; };
+  gOnIdle = [] { AppSetRestartRequested(1); };
   ASSERT_EQ(Run({"/R0"}), 0);
   EXPECT_EQ(Count("findRunningInstance"), 0u);
   EXPECT_EQ(Count("mutexCreate"), 1u);
@@ -382,7 +383,9 @@ TEST(ScreenMode, OptionRepairAndRequest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.design << " " << c.resolution << " " << c.safe);
     AppReset();
-    AppCalls().displayModeValidate = NoValidation;
+    AppServices calls = AppSetHooks(AppServices{});
+    calls.displayModeValidate = NoValidation;
+    AppSetHooks(calls);
     Options().resolution = c.resolution;
     Options().colourDepth = c.depth;
     int32_t w = 0, h = 0, f = -1;

@@ -123,7 +123,7 @@ TEST_F(ShellTest, StartupPictureDismissal) {
   // Once allowed, a button dismisses at once.
   AppStateReset();
   GameState().screen = GameScreenGameOver;
-  App().dismissAllowed = 1;
+  AppSetDismissAllowed(1);
   Send(WM_RBUTTONDOWN, 0, MakeLParam(5, 5));
   EXPECT_EQ(ShellFlagsView().startupPicture, 0);
   EXPECT_EQ(GameState().screen, GameScreenMainMenu);
@@ -222,25 +222,24 @@ TEST_F(ShellTest, NewScoreEntersTheTable) {
 namespace {
 
 TEST_F(ShellTest, GameReachesTheShellThroughItsTable) {
-  GameShell& g = Shell();
   std::strcpy(Names().remembered[0], "Kim");
-  g.playerNameRecall();
-  EXPECT_STREQ(g.playerNameCurrent(), "Kim");
-  EXPECT_EQ(g.scoreTableRank(10), 0);
-  g.scoreTableInsert(10, "");
-  EXPECT_EQ(g.scoreTableRank(10), 1);
-  EXPECT_EQ(g.scoreTableRank(0), ShellScoreRows);
-  g.optionSetHighestWave(4);
-  g.scoreFileSave();
+  GameShellPlayerNameRecall();
+  EXPECT_STREQ(GameShellPlayerNameCurrent(), "Kim");
+  EXPECT_EQ(GameShellScoreTableRank(10), 0);
+  GameShellScoreTableInsert(10, "");
+  EXPECT_EQ(GameShellScoreTableRank(10), 1);
+  EXPECT_EQ(GameShellScoreTableRank(0), ShellScoreRows);
+  GameShellOptionSetHighestWave(4);
+  GameShellScoreFileSave();
   Options().highestWave = 0;
-  g.scoreFileLoad();
-  EXPECT_EQ(g.optionHighestWave(), 4);
+  GameShellScoreFileLoad();
+  EXPECT_EQ(GameShellOptionHighestWave(), 4);
   EXPECT_EQ(Scores().rows[0].score, 10);
   EXPECT_STREQ(Scores().rows[0].name, "Kim");
-  EXPECT_EQ(g.topDialogShow(0, 10), -1);  // nothing answers the dialog: its loop runs dry, -1 (Cancel)
-  g.pauseMenuOpen(1);
+  EXPECT_EQ(GameShellTopDialogShow(0, 10), -1);  // nothing answers the dialog: its loop runs dry, -1 (Cancel)
+  GameShellPauseMenuOpen(1);
   EXPECT_EQ(ShellFlagsView().pauseMenu, 1);
-  g.pauseMenuClose();
+  GameShellPauseMenuClose();
   EXPECT_EQ(ShellFlagsView().pauseMenu, 0);
 }
 

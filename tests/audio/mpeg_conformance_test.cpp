@@ -43,20 +43,19 @@ TEST(MpegConformance, EveryStreamWithinOneOfTheReference) {
     if (!std::filesystem::exists(pcm)) continue;
     SCOPED_TRACE(bit);
     // Through the resource layer, as plain bytes.
-    MpegDecoder& dec = MpegDecoderInstance();
-    ASSERT_EQ(dec.OpenPlain(bit.c_str()), 1);
+    ASSERT_EQ(MpegDecoderOpenPlain(bit.c_str()), 1);
     MpegStreamInfo info{};
-    ASSERT_EQ(dec.GetInfo(&info), 1);
+    ASSERT_EQ(MpegDecoderGetInfo(&info), 1);
     std::vector<int16_t> ours;
     static float frame[MpegMaxFrameFloats];
     uint32_t maxFrame = 0;
     for (;;) {
-      int bytes = dec.DecodeFrame(frame);
+      int bytes = MpegDecoderDecodeFrame(frame);
       if (bytes <= 0) break;
       maxFrame = std::max(maxFrame, uint32_t(bytes / 4));
       for (int i = 0; i < bytes / 4; ++i) ours.push_back(ToPcm16(frame[i]));
     }
-    dec.Close();
+    MpegDecoderClose();
     std::vector<uint8_t> ref = ReadFile(pcm);
     Outcome o = Compare(ours, ref);
     EXPECT_GT(o.decoded, 0u);

@@ -143,7 +143,7 @@ TEST(MpegDecoder, RefusesStreamsWithoutAFrame) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(DecodeMemory({0xFF, 0xFD, 0x9C, 0x00, 0, 0, 0, 0}).opened);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unknown sample frequency!\n");
-  EXPECT_EQ(MpegDecoderInstance().IsOpen(), 0);
+  EXPECT_EQ(MpegDecoderView().IsOpen(), 0);
 }
 
 TEST(MpegDecoder, SamplesPerFrameAndChannels) {
@@ -168,27 +168,27 @@ TEST(MpegDecoder, SamplesPerFrameAndChannels) {
 }
 
 TEST(MpegDecoder, InfoAndEndOfStream) {
-  MpegDecoder& dec = MpegDecoderInstance();
   MpegStreamInfo info{};
   info.rate = -5;
-  EXPECT_EQ(dec.GetInfo(&info), 0);
+  EXPECT_EQ(MpegDecoderGetInfo(&info), 0);
   EXPECT_EQ(info.rate, -5);
   std::vector<uint8_t> s;
   for (int i = 0; i < 4; ++i) Append(s, Frame(Header(0, 2, 8, 1, 0)));  // low-rate Layer II, 24 kHz
-  ASSERT_EQ(dec.OpenMemory(s.data(), s.size()), 1);
-  ASSERT_EQ(dec.GetInfo(&info), 1);
+  ASSERT_EQ(MpegDecoderOpenMemory(s.data(), s.size()), 1);
+  ASSERT_EQ(MpegDecoderGetInfo(&info), 1);
   EXPECT_EQ(info.rate, 24000);
   EXPECT_EQ(info.version, 0);
   EXPECT_EQ(info.layer, 2);
   // 4 frames of 1152 samples at 24 kHz: 48 ms each.
   EXPECT_NEAR(info.durationMs, 4 * 48.0, 1e-6);
   static float frame[MpegMaxFrameFloats];
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(dec.DecodeFrame(frame), 1152 * 2 * 4);
-  EXPECT_EQ(dec.DecodeFrame(frame), 0);
-  EXPECT_EQ(dec.DecodeFrame(frame), 0);
-  dec.Close();
-  EXPECT_EQ(dec.GetInfo(&info), 0);
-  dec.Close();  // closing twice is harmless
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(MpegDecoderDecodeFrame(frame), 1152 * 2 * 4);
+  EXPECT_EQ(MpegDecoderDecodeFrame(frame), 0);
+  EXPECT_EQ(MpegDecoderDecodeFrame(frame), 0);
+  MpegDecoderClose();
+  EXPECT_EQ(MpegDecoderGetInfo(&info), 0);
+  EXPECT_EQ(MpegDecoderDecodeFrame(frame), 0);  // nothing open: nothing decoded
+  MpegDecoderClose();  // closing twice is harmless
 }
 
 TEST(MpegDecoder, LayerSwitchDecodesOn) {

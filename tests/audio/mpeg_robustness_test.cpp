@@ -12,17 +12,16 @@ using namespace mpegtest;
 namespace {
 
 void DecodeAll(const std::vector<uint8_t>& s) {
-  MpegDecoder& dec = MpegDecoderInstance();
-  if (!dec.OpenMemory(s.data(), s.size())) return;
+  if (!MpegDecoderOpenMemory(s.data(), s.size())) return;
   static float frame[MpegMaxFrameFloats];
   uint32_t calls = 0;
   for (;;) {
-    int bytes = dec.DecodeFrame(frame);
+    int bytes = MpegDecoderDecodeFrame(frame);
     ASSERT_LE(bytes, int(MpegMaxFrameFloats * 4));
     if (bytes <= 0) break;
     ASSERT_LT(++calls, s.size() + 1) << "more frames than bytes";
   }
-  dec.Close();
+  MpegDecoderClose();
 }
 
 }  // namespace

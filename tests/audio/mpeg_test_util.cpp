@@ -58,22 +58,21 @@ std::vector<std::string> ConformanceStreams() {
 
 Decoded DecodeMemory(const std::vector<uint8_t>& stream) {
   Decoded d;
-  MpegDecoder& dec = MpegDecoderInstance();
-  if (!dec.OpenMemory(stream.data(), stream.size())) return d;
+  if (!MpegDecoderOpenMemory(stream.data(), stream.size())) return d;
   d.opened = true;
   MpegStreamInfo info{};
-  dec.GetInfo(&info);
+  MpegDecoderGetInfo(&info);
   d.channels = info.channels;
   d.rate = info.rate;
   static float frame[MpegMaxFrameFloats];
   for (;;) {
-    int bytes = dec.DecodeFrame(frame);
+    int bytes = MpegDecoderDecodeFrame(frame);
     if (bytes <= 0) break;
     d.samples.insert(d.samples.end(), frame, frame + bytes / 4);
   }
-  d.frames = dec.FramesDecoded();
-  d.dropped = dec.FramesDropped();
-  dec.Close();
+  d.frames = MpegDecoderView().FramesDecoded();
+  d.dropped = MpegDecoderView().FramesDropped();
+  MpegDecoderClose();
   return d;
 }
 

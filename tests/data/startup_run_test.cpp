@@ -56,8 +56,10 @@ class StartupRun : public ::testing::Test {
     GameFlowReset();
     AppReset();
     // The single-instance lock is the machine's: tests run side by side.
-    AppCalls().mutexCreate = [] { return 1; };
-    AppCalls().mutexRelease = [] {};
+    AppServices calls = AppSetHooks(AppServices{});
+    calls.mutexCreate = [] { return 1; };
+    calls.mutexRelease = [] {};
+    AppSetHooks(calls);
     ArchiveTableReset();  // a failed start-up leaves its mount behind
   }
   void TearDown() override {

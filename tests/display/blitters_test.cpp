@@ -144,6 +144,37 @@ TEST(Blitters, NativePicturesKeyedOnTheirOwnScreenOnly) {
   }
 }
 
+// Rows long enough for the 16-byte lanes, keys anywhere in them (also in a
+// lane's first and last pixel), clipped on the left so the rows start
+// unaligned: every pixel is the source's unless the source holds the key.
+TEST(Blitters, LongNativeRowsKeepTheFrameUnderTheirKey) {
+  for (PixelFormat f : {Rgb555, Rgb565, Rgb32}) {
+    World w(64, 8, f, 0);
+    Frame fr(4);
+    const bool wide = f == Rgb32;
+    const uint32_t key = wide ? NativeKey32 : f == Rgb565 ? NativeKey565 : NativeKey555;
+    constexpr int W = 41, H = 3;
+    std::vector<uint32_t> src32(W * H);
+    std::vector<uint16_t> src16(W * H);
+    for (int i = 0; i < W * H; ++i) {
+      const uint32_t v = i % 3 == 0 || i % 8 == 7 ? key : uint32_t(i * 2654435761u) >> (wide ? 0 : 16);
+      src32[size_t(i)] = v;
+      src16[size_t(i)] = uint16_t(v);
+    }
+    RendererSetDrawClip({0, 0, 63, 7});
+    if (wide)
+      BlitNative32(-3, 1, W, H, src32.data(), fr.data());
+    else
+      BlitNative16(-3, 1, W, H, src16.data(), fr.data());
+    for (int y = 0; y < H; ++y)
+      for (int x = 3; x < W; ++x) {
+        const uint32_t v = wide ? src32[size_t(y * W + x)] : src16[size_t(y * W + x)];
+        const uint32_t want = v == key ? (wide ? 0xEEEEEEEEu : 0xEEEEu) : v;
+        ASSERT_EQ(fr.At(x - 3, y + 1), want) << f << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(Blitters, DepthTestedDrawNeedsItsDepthBuffer) {
   World w(8, 2, Rgb32, 0);
   std::vector<uint32_t> lut(256, 0xABCDEF);

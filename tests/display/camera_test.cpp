@@ -12,6 +12,7 @@
 #include "display/small_pictures.h"
 #include "display/sprite_objects.h"
 #include "display/sprite_set.h"
+#include "game/balls.h"
 #include "game/effects.h"
 #include "game/frame_driver.h"
 #include "game/projection.h"

@@ -141,6 +141,62 @@ SpriteObject* Square(World& w, int index, int slot, uint8_t colour, int x, int y
   return o;
 }
 
+// Big mostly opaque frames (packed and plain) moving over small ones: the
+// repair leaves out what they will paint over, and every page must still
+// equal a fresh render, also where they are clipped or leave the screen.
+TEST(Compose, BigOpaqueFramesStillShowWhatLiesAround) {
+  for (PixelFormat format : {Rgb565, Rgb24, Rgb32}) {
+    constexpr int W = 320, H = 200;
+    World w(W, H, format, 8);
+    ASSERT_TRUE(w.ok);
+    Rng r{uint32_t(99 + format)};
+    std::vector<uint8_t> bg(w.row * H);
+    for (auto& b : bg) b = uint8_t(r.Next());
+    w.SetBackground(bg);
+    SpriteSet* small = w.MakeSet(1, 4, r);
+    std::vector<SpriteObject*> objects;
+    for (int k = 0; k < 3; ++k) {
+      SpriteSet* big = w.MakeSet(2 + k, 1, r);
+      SpriteFrame& f = big->frames[0];
+      f.width = 170 + 10 * k, f.height = 125, f.hotspotX = f.hotspotY = 0;
+      f.plainSize = f.storedSize = f.width * f.height;
+      MemFree(f.pixels);
+      f.pixels = static_cast<uint8_t*>(MemAlloc(size_t(f.plainSize)));
+      // Opaque but for ragged edges, a hole and a transparent band.
+      for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+          const bool clear = x < (y * 7) % 23 || (y > 40 && y < 50) || (x > 60 && x < 70 && y > 80);
+          f.pixels[y * f.width + x] = clear ? 0 : uint8_t(r.In(1, 255));
+        }
+      if (k == 2) SpriteSetPack(big, FramePackingRdc);
+      SpriteObject* o = SpriteObjectAt(600 + k);
+      SpriteObjectSetSprite(big, o);
+      o->layer = 2 + k;
+      objects.push_back(o);
+    }
+    for (int i = 0; i < 12; ++i) {
+      SpriteObject* o = SpriteObjectAt(100 + i);
+      SpriteObjectSetSprite(small, o);
+      SpriteObjectSetFrame(o, i % 4);
+      o->layer = 1 + i % 6;
+      objects.push_back(o);
+    }
+    for (int frame = 0; frame < 60; ++frame) {
+      for (SpriteObject* o : objects) {
+        if (r.In(0, 2) == 0) o->x = r.In(-60, W), o->y = r.In(-50, H);
+        if (r.In(0, 9) == 0) o->layer = r.In(1, 6);
+        if (r.In(0, 14) == 0) {
+          o->clip[0] = r.In(0, W / 2), o->clip[1] = r.In(0, H / 2);
+          o->clip[2] = r.In(W / 2, W - 1), o->clip[3] = r.In(H / 2, H - 1);
+        }
+      }
+      FramePresent();
+      const std::vector<uint8_t> got = w.Visible(), want = w.Reference(bg);
+      ASSERT_EQ(got, want) << "format " << format << " frame " << frame << " at " << FirstDifference(got, want, w.row);
+    }
+  }
+}
+
 TEST(Compose, LayersThenLowerIndexOnTop) {
   World w(64, 32, Indexed8, 0);
   ASSERT_TRUE(w.ok);

@@ -151,6 +151,33 @@ TEST(LoadPasses, ForceKeyAndSystemColours) {
   testworld::ResetAll();
 }
 
+// Wide frames: one system colour anywhere (in the first, a middle or the
+// last pixel, or in the short tail) is found and remapped, keys of either
+// end are kept, and a frame without one is left as it is.
+TEST(LoadPasses, SystemColoursAnywhereInAWideFrame) {
+  auto pal = testworld::DistinctPalette();
+  testworld::SetUp(800, 600, Indexed8, pal);
+  SetLoadPalette(pal);
+  const uint8_t remapped = ColourCubeLookup(pal[3 * 5], pal[3 * 5 + 1], pal[3 * 5 + 2]);
+  struct Case {
+    int at;  // where index 5 sits, -1 nowhere
+    uint8_t key;
+  } cases[] = {{-1, 0}, {0, 0}, {37, 0}, {119, 0}, {114, 0}, {-1, 250}, {50, 250}};
+  for (const Case& c : cases) {
+    SpriteSet s;
+    OneFrameSet(&s, 40, 3, 100, c.key);
+    for (int i = 0; i < 120; i += 7) s.frames[0].pixels[i] = c.key;
+    if (c.at >= 0) s.frames[0].pixels[c.at] = 5;
+    ASSERT_EQ(SpriteSetRemapSystemColours(&s), 1);
+    for (int i = 0; i < 120; ++i) {
+      const uint8_t want = i == c.at ? remapped : i % 7 == 0 ? c.key : 100;
+      ASSERT_EQ(s.frames[0].pixels[i], want) << "at " << c.at << " pixel " << i;
+    }
+    SpriteSetDestroy(&s);
+  }
+  testworld::ResetAll();
+}
+
 TEST(LoadPasses, RemapCommonLowestIndexOnTies) {
   std::vector<uint8_t> common(768, 0);
   for (int i = 10; i <= 245; ++i) common[size_t(i * 3)] = 200;  // far away

@@ -163,6 +163,26 @@ TEST_F(TextTest, PrintingIsCutAtTheLayersEdges) {
   EXPECT_EQ(Inked(t), 20 * 8);
 }
 
+// A glyph wider than the 16-pixel lanes, whole and cut at either edge: its
+// inked pixels land, its holes keep what the layer held.
+TEST_F(TextTest, WideGlyphsKeepTheLayerUnderTheirHoles) {
+  TextLayer t = MakeLayer(FontDig800, 60, 12);
+  Font* f = FontAt(FontDig800);
+  f->chars['W'] = {uint8_t('W'), 53, 3};  // a slice of the strip, holes and ink mixed
+  ASSERT_LE(3 + 53, f->stripWidth);
+  for (int32_t x0 : {0, 4, -7, 20}) {
+    std::memset(t.pixels, 7, size_t(t.width) * size_t(t.height));
+    TextLayerPrint(&t, x0, 1, "W", TextAlignLeft, 0);
+    for (int32_t y = 0; y < t.height; ++y)
+      for (int32_t x = 0; x < t.width; ++x) {
+        const int32_t col = x - x0, row = y - 1;
+        const bool in = col >= 0 && col < 53 && row >= 0 && row < f->glyphHeight && row < f->stripHeight;
+        const uint8_t ink = in ? f->stripPixels[size_t(row) * size_t(f->stripWidth) + size_t(3 + col)] : 0;
+        ASSERT_EQ(At(t, x, y), ink ? ink : 7) << "start " << x0 << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(TextTest, AStripThatDoesNotHoldAGlyphWholeEndsTheLine) {
   // A strip narrower than the table (through '6') and lower than the glyphs.
   std::vector<uint8_t> pixels(70 * 4, 111);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/unit_hits_testing.h"
 #include "units_world.h"
 
 namespace {
@@ -304,7 +305,7 @@ TEST_F(Actions, TransformToTypeWithTheSwitchFlag) {
   UnitRecord& odd = Put(2, 1, 3, 100, 100);
   head.duration = 8;
   head.pathTime = 5;
-  SwitchHitFlag() = 1;
+  UnitHitsStateForTest().switchHit = 1;
   Frame(0);
   EXPECT_EQ(head.type, 70);
   EXPECT_EQ(head.typeData.spriteSet, 250);

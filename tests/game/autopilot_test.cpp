@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "effects_table.h"
+#include "game/autopilot_testing.h"
+#include "game/balls.h"
 
 namespace {
 
@@ -97,19 +99,19 @@ TEST_F(Predictors, TheAutopilotFollowsAFallingBallEvenANearlyLevelOne) {
       {500, 750, 100, -300, 1, 400.0f},  // rising: parks
   };
   for (const Case& c : cases) {
-    Autopilot().aim = -1;
+    AutopilotAimAt(-1);
     AddBall(0, c.x, c.y, c.x, c.y, c.vx, c.vy);
     AutopilotMove();
-    EXPECT_EQ(Autopilot().aiming, c.aiming) << c.vy;
-    EXPECT_NEAR(Autopilot().aim, c.aim, 1e-2f) << c.vy;
-    EXPECT_EQ(Autopilot().period, AutopilotPeriodMs);
+    EXPECT_EQ(AutopilotView().aiming, c.aiming) << c.vy;
+    EXPECT_NEAR(AutopilotView().aim, c.aim, 1e-2f) << c.vy;
+    EXPECT_EQ(AutopilotView().period, AutopilotPeriodMs);
   }
   // A falling ball that misses the paddle line's box keeps the aim.
-  Autopilot().aim = 123;
+  AutopilotAimAt(123);
   AddBall(0, 500, 750, 500, 750, 1e5f, 300);
   AutopilotMove();
-  EXPECT_EQ(Autopilot().aiming, 0);
-  EXPECT_FLOAT_EQ(Autopilot().aim, 123.0f);
+  EXPECT_EQ(AutopilotView().aiming, 0);
+  EXPECT_FLOAT_EQ(AutopilotView().aim, 123.0f);
 }
 
 TEST_F(Predictors, TheDemoParksWhereNoShotIsAimed) {
@@ -131,8 +133,8 @@ TEST_F(Predictors, TheDemoParksWhereNoShotIsAimed) {
     for (float t : c.targets) ShotAimedAt(t);
     ASSERT_EQ(ProjectileSpawn(15, 50, 900, 50, 0, 0, 0), 1);  // the player's own shots do not count
     AutopilotMove();
-    EXPECT_EQ(Autopilot().aiming, 1);
-    EXPECT_FLOAT_EQ(Autopilot().aim, c.aim) << c.targets.size();
+    EXPECT_EQ(AutopilotView().aiming, 1);
+    EXPECT_FLOAT_EQ(AutopilotView().aim, c.aim) << c.targets.size();
   }
 }
 
@@ -141,11 +143,11 @@ TEST_F(Predictors, APlaneWithoutWidthAimsAtTheMiddle) {
     PlayPlane() = plane;
     AddBall(0, 500, 750, 500, 750, 100, 300);  // falling towards the paddle line
     AutopilotMove();
-    EXPECT_FLOAT_EQ(Autopilot().aim, 400.0f);
+    EXPECT_FLOAT_EQ(AutopilotView().aim, 400.0f);
     AddBall(0, 500, 300, 500, 300, 0, -300);  // parking
     ShotAimedAt(500);
     AutopilotMove();
-    EXPECT_FLOAT_EQ(Autopilot().aim, 400.0f);
+    EXPECT_FLOAT_EQ(AutopilotView().aim, 400.0f);
     ProjectilesClear();
   }
 }
@@ -180,7 +182,7 @@ TEST_F(Predictors, TheDemoLaunchesARidingBallAndFiresOnce) {
     g.laserShotsLeft = c.lasers;
     g.rocketSalvoTimer = 0;
     g.laserSalvoTimer = c.laserTimer;
-    Autopilot().aim = 77;
+    AutopilotAimAt(77);
     AutopilotMove();
     EXPECT_EQ(b.lockTime == 0, c.launched) << c.appear;
     EXPECT_EQ(g.BallTable[4].lockTime == 0, c.launched);
@@ -192,8 +194,8 @@ TEST_F(Predictors, TheDemoLaunchesARidingBallAndFiresOnce) {
     EXPECT_EQ(g.laserSalvoTimer, c.laserTimerAfter);
     EXPECT_EQ(SoundCount(32), c.sound32);
     EXPECT_EQ(SoundCount(20), c.sound20);
-    EXPECT_FLOAT_EQ(Autopilot().aim, 77.0f);
-    EXPECT_EQ(Autopilot().aiming, 0);
+    EXPECT_FLOAT_EQ(AutopilotView().aim, 77.0f);
+    EXPECT_EQ(AutopilotView().aiming, 0);
   }
 }
 
@@ -201,22 +203,22 @@ TEST_F(Predictors, TheJitterIsRenewedEveryFourthMoveAndOnlyInTheDemo) {
   GameStateBlock& g = GameState();
   g.halfWidth = 60;
   AddBall(0, 500, 300, 500, 300, 0, -300);
-  Autopilot().jitter = -1.0f;
+  AutopilotStateForTest().jitter = -1.0f;
   for (int call = 1; call <= 12; ++call) {
-    const float before = Autopilot().jitter;
+    const float before = AutopilotView().jitter;
     AutopilotMove();
     if (call % 4 == 0) {
-      EXPECT_GE(Autopilot().jitter, 0.0f);
-      EXPECT_LE(Autopilot().jitter, 42.0f);
+      EXPECT_GE(AutopilotView().jitter, 0.0f);
+      EXPECT_LE(AutopilotView().jitter, 42.0f);
     } else {
-      EXPECT_EQ(Autopilot().jitter, before) << call;
+      EXPECT_EQ(AutopilotView().jitter, before) << call;
     }
   }
   g.screen = GameScreenPlaying;
-  Autopilot() = AutopilotState{};
+  AutopilotReset();
   AutopilotMove();
-  EXPECT_EQ(Autopilot().period, 0u);
-  EXPECT_EQ(Autopilot().jitterCounter, 0u);
+  EXPECT_EQ(AutopilotView().period, 0u);
+  EXPECT_EQ(AutopilotView().jitterCounter, 0u);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ class PlayTable : public ::testing::Test {
     }
     UnitTypesResetTable();
     UnitsInit();
-    SwitchHitFlag() = 0;
+    SwitchHitFlagClear();
 
     LevelRecordInit(&CurrentLevel());
     ActionsReset(0);

@@ -40,7 +40,7 @@ inline std::vector<uint8_t> FileImage() {
 inline void InstallFakeShell() {
   gShell = FakeShell{};
   gShell.file = FileImage();
-  GameShell& s = Shell();
+  GameShell s = ShellSetHooks(GameShell{});
   s.scoreTableRank = [](int32_t score) {
     for (int32_t r = 0; r < ShellScoreRows; ++r)
       if (score > gShell.scores[r]) return r;
@@ -81,6 +81,7 @@ inline void InstallFakeShell() {
   };
   s.pauseMenuClose = [] { ++gShell.pauseCloses; };
   s.modalDialogOpen = [] { return int32_t(gShell.modal); };
+  ShellSetHooks(s);
 }
 
 class FlowTable : public play_table::PlayTable {

@@ -12,6 +12,8 @@
 #include "display/renderer.h"
 #include "display/sprite_load_passes.h"
 #include "display/sprite_load_passes_testing.h"
+#include "game/autopilot_testing.h"
+#include "game/balls.h"
 #include "game/game_step.h"
 #include "support/temp_dir.h"
 #include "display/renderer_testing.h"
@@ -68,7 +70,7 @@ TEST_F(GameStep, ALifeIsLostWhenTheLastBallLeaves) {
   EXPECT_FLOAT_EQ(g.shield, 50.0f);
   EXPECT_EQ(g.paddleLevel, 4);  // 50 x 0.07 + 0.99
   EXPECT_EQ(g.paddleAppearTime, 300);
-  EXPECT_FLOAT_EQ(Autopilot().aim, 400.0f);
+  EXPECT_FLOAT_EQ(AutopilotView().aim, 400.0f);
   EXPECT_EQ(g.shakeAmplitude, 10.0f);
   EXPECT_EQ(falling.active, 0);    // the falling capsules go
   EXPECT_EQ(EffectLogCount(13), 1);  // with a pop
@@ -88,7 +90,9 @@ int32_t CountRank(int32_t) {
 TEST_F(GameStep, TheLastLifeEndsTheGameAfterTwoSecondsOfRealTime) {
   GameStateBlock& g = GameState();
   gRanks = 0;
-  Shell().scoreTableRank = CountRank;
+  GameShell shell = ShellSetHooks(GameShell{});
+  shell.scoreTableRank = CountRank;
+  ShellSetHooks(shell);
   g.lives = 0;
   g.shield = 80.0f;
   g.rocketsLeft = 5;
@@ -223,7 +227,9 @@ TEST_F(GameStep, TheTableShakesOnlyWithTheNudgeOption) {
   g.NudgeAmplK = 1.0f;
   g.shakeAmplitude = 10.0f;
   g.shakePhase = 0.0f;
-  Shell().optionDisplayNudge = [] { return int32_t(0); };
+  GameShell shell = ShellSetHooks(GameShell{});
+  shell.optionDisplayNudge = [] { return int32_t(0); };
+  ShellSetHooks(shell);
   RendererStateForTest().shakeY = 0;
   Frame();
   EXPECT_EQ(g.shakeAmplitude, 10.0f);
@@ -271,16 +277,16 @@ TEST_F(GameStep, OnlyBallZeroBouncingAsksThePredictors) {
   GameStateBlock& g = GameState();
   g.screen = GameScreenDemo;  // the autopilot plays only in the demo
   g.defenderPeriod = 100000;
-  Autopilot().period = 100000;
+  AutopilotStateForTest().period = 100000;
   AddBall(1, 105.0f, 300.0f, 105.0f, 300.0f, -300.0f, -100.0f);  // into the left wall
   AddBall(0, 400.0f, 300.0f, 400.0f, 300.0f, 0.0f, -100.0f);
   Frame();
   EXPECT_EQ(g.defenderPeriod, 100000u - 20u);
-  EXPECT_EQ(Autopilot().period, 100000u - 20u);
+  EXPECT_EQ(AutopilotView().period, 100000u - 20u);
   AddBall(0, 695.0f, 300.0f, 695.0f, 300.0f, 300.0f, -100.0f);  // into the right wall
   Frame();
   EXPECT_EQ(g.defenderPeriod, uint32_t(g.AITime0) - 20u);
-  EXPECT_EQ(Autopilot().period, AutopilotPeriodMs - 20u);
+  EXPECT_EQ(AutopilotView().period, AutopilotPeriodMs - 20u);
 }
 
 TEST_F(GameStep, FarOffBallsShowTheLastPerspectiveFrames) {

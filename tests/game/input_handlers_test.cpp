@@ -5,6 +5,7 @@
 #include "display/image_slots.h"
 #include "display/screen.h"
 #include "flow_table.h"
+#include "game/frame_driver_testing.h"
 #include "platform/messages.h"
 #include "display/image_slots_testing.h"
 #include "display/screen_testing.h"
@@ -96,7 +97,7 @@ TEST_F(InputHandlers, EachScreenAnswersEachEvent) {
   }
   InputLeftUp(0, 0);
   EXPECT_EQ(g.fireHeld, 0u);
-  MainMenuIdleTime() = 900;
+  FrameDriverStateForTest().mainMenuIdle = 900;
   InputMouseMove(12, 34);
   EXPECT_EQ(MainMenuIdleTime(), 0u);
   EXPECT_EQ(g.mouseX, 12);

@@ -7,6 +7,7 @@
 
 #include "balls_play_table.h"
 #include "core/geometry.h"
+#include "game/balls.h"
 #include "game/score.h"
 
 namespace {

@@ -89,7 +89,7 @@ class UnitWorld : public ::testing::Test {
     EffectLogReset();
     ProjectileLogReset();
     HudReset();
-    SwitchHitFlag() = 0;
+    SwitchHitFlagClear();
     PlayPlane() = PlayPlaneRect{0, 0, 1000, 1000};
     GameStateBlock& g = GameState();
     g.screen = GameScreenPlaying;

@@ -156,4 +156,48 @@ TEST_P(HeadlessPlay, ReachesTheSecondMissionOfWaveOneAndLosesALife) {
 
 INSTANTIATE_TEST_SUITE_P(EverySkill, HeadlessPlay, testing::Range(0, 5));
 
+// Each wave started as its thumbnail on the wave-select screen starts it,
+// played by the ball-following script with lost lives given back: no crash
+// and no hang, and its missions end. The last wave is played through to the
+// won game and its name entry.
+struct WaveCase {
+  int wave;
+  int missions;  // 0: the whole wave
+};
+
+void PrintTo(const WaveCase& c, std::ostream* os) { *os << "wave " << c.wave << " missions " << c.missions; }
+
+class HeadlessWave : public testing::TestWithParam<WaveCase> {};
+
+TEST_P(HeadlessWave, PlaysItsMissionsToTheirEnd) {
+  if (!HaveData()) GTEST_SKIP() << "no sample data in " << kData;
+  const WaveCase c = GetParam();
+  const std::string wave = std::to_string(c.wave);
+  std::vector<std::string> args = {"--play", "1", "--wave", wave, "--keep-lives", "--limit", "700"};
+  if (c.missions) args.insert(args.end(), {"--missions", std::to_string(c.missions)});
+  const Result r = RunTool(args);
+  EXPECT_EQ(r.status, 0) << r.err << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+  EXPECT_NE(r.out.find("new game t="), std::string::npos);
+  EXPECT_NE(r.out.find(" wave=" + wave + "/1 "), std::string::npos) << "the start is at the wave's first mission";
+  if (c.missions) {
+    EXPECT_NE(r.out.find("missions done"), std::string::npos);
+    EXPECT_NE(r.out.find(" wave=" + wave + "/" + std::to_string(c.missions + 1) + " "), std::string::npos);
+  } else {
+    EXPECT_NE(r.out.find(" wave=" + wave + "/4 "), std::string::npos) << "the boss mission";
+    EXPECT_NE(r.out.find("wave done"), std::string::npos);
+    EXPECT_NE(r.out.find("high score entry"), std::string::npos) << "the game is won";
+    const size_t last = r.out.find("\nfinal t=");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(Field(r.out.substr(last), " screen="), "1") << "back in the main menu";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWave, HeadlessWave,
+                         testing::Values(WaveCase{1, 1}, WaveCase{2, 1}, WaveCase{3, 1}, WaveCase{4, 1},
+                                         WaveCase{5, 1}, WaveCase{6, 1}, WaveCase{7, 1}, WaveCase{8, 1},
+                                         WaveCase{9, 0}),
+                         [](const testing::TestParamInfo<WaveCase>& info) {
+                           return "Wave" + std::to_string(info.param.wave);
+                         });
+
 }  // namespace

@@ -104,9 +104,16 @@ void PaintShip(Picture& p, const SetSpec& s, int col, int row) {
                 sh);
       break;
     }
-    case 8: {  // pusher: a block with a ram plate
-      FillShape(p, Box(cx, cy - k * 0.1f, k * 0.55f, k * 0.5f, k * 0.12f), c, sh);
-      FillShape(p, Box(cx, cy + k * (0.55f + 0.08f * wob), k * 0.8f, k * 0.12f, k * 0.05f), light, sh);
+    case 8: {  // pusher: a block with a ram plate; columns 1 and 2, shown
+      // while a hit has switched it on, light its lamp
+      FillShape(p, Box(cx, cy - k * 0.1f, k * 0.55f, k * 0.5f, k * 0.12f), col ? c : Scale(c, 0.55f), sh);
+      FillShape(p, Box(cx, cy + k * 0.55f, k * 0.8f, k * 0.12f, k * 0.05f), light, sh);
+      if (col) {
+        Glow(p, Circle(cx, cy - k * 0.1f, k * 0.3f), {255, 250, 170}, k * 0.5f, col == 1 ? 0.9f : 0.6f);
+        FillShape(p, Circle(cx, cy - k * 0.1f, k * 0.24f), {255, 250, 200}, {1, 0.9f, 0.3f, 1});
+      } else {
+        FillShape(p, Circle(cx, cy - k * 0.1f, k * 0.24f), Scale(dark, 0.6f), sh);
+      }
       break;
     }
     case 9: {  // armour: an octagon with as many plates as its energy
@@ -220,11 +227,33 @@ void PaintBoss(Picture& p, const SetSpec& s, int frame) {
       }
       break;
     }
-    case 8: {  // eye: a watching eyeball
-      FillShape(p, Circle(cx, cy, k * 0.85f), {235, 235, 225}, {k * 0.6f, 0.5f, 0.5f, 1.5f});
-      float lx = std::sin(ph * 2 * Pi) * k * 0.3f;
-      FillShape(p, Circle(cx + lx, cy, k * 0.4f), c, sh);
-      FillShape(p, Circle(cx + lx, cy, k * 0.18f), {10, 10, 10}, {0, 1, 0, 0});
+    case 8: {  // one of the watcher's six eyes, its frames as the boss steps them
+      // 0 closed, 1..3 opening, 4..12 looking from left to right (where
+      // the ball is), 13..15 glowing red as the eye fires.
+      FillShape(p, Circle(cx, cy, k * 0.95f), dark, sh);
+      if (frame == 0) {
+        FillShape(p, Box(cx, cy, k * 0.8f, k * 0.08f, k * 0.05f), light, {1, 0.6f, 0.3f, 1});
+        break;
+      }
+      const float open = frame < 3 ? float(frame) / 3.0f : 1.0f;
+      FillShape(p, Ellipse(cx, cy, k * 0.8f, k * 0.8f * open), {235, 235, 225}, {k * 0.4f, 0.5f, 0.5f, 1.5f});
+      const float look = frame >= 4 && frame <= 12 ? float(frame - 8) / 4.0f : 0.0f;
+      const Rgb iris = frame >= 13 ? Mix(c, {255, 40, 20}, float(frame - 12) / 3.0f) : c;
+      FillShape(p, Ellipse(cx + look * k * 0.35f, cy + k * 0.1f, k * 0.38f, k * 0.38f * open), iris, sh);
+      FillShape(p, Ellipse(cx + look * k * 0.4f, cy + k * 0.12f, k * 0.16f, k * 0.16f * open), {10, 10, 10}, {0, 1, 0, 0});
+      if (frame >= 13) Glow(p, Circle(cx, cy, k * 0.4f), {255, 80, 40}, k * 0.5f, float(frame - 12) / 3.0f);
+      break;
+    }
+    case 10: {  // the watcher's brow: a wide plate with its great eye above
+      // the row of six eyes that sits along its lower part
+      FillShape(p, Box(cx, p.h * 0.72f, p.w * 0.49f, p.h * 0.26f, p.h * 0.12f), dark, sh);
+      FillShape(p, Box(cx, p.h * 0.72f, p.w * 0.46f, p.h * 0.2f, p.h * 0.1f), Scale(dark, 0.6f), {2, 0.6f, 0.2f, 1});
+      const float ey = p.h * 0.27f, er = p.h * 0.26f;
+      FillShape(p, Ellipse(cx, ey, er * 1.9f, er * 1.05f), c, sh);
+      FillShape(p, Circle(cx, ey, er * 0.9f), {235, 235, 225}, {er * 0.6f, 0.5f, 0.5f, 1.5f});
+      const float lx = std::sin(ph * 2 * Pi) * er * 0.3f;
+      FillShape(p, Circle(cx + lx, ey, er * 0.45f), {200, 30, 30}, sh);
+      FillShape(p, Circle(cx + lx, ey, er * 0.2f), {10, 10, 10}, {0, 1, 0, 0});
       break;
     }
     default: {  // switch: an arrow plate pointing its way, lit as it runs
@@ -402,7 +431,13 @@ FrameArt PaintFrame(const SetSpec& s, int frame) {
   if (row >= s.rows) row = s.rows - 1;  // the spare bank frames repeat the nearest row
   const std::string& k = s.kind;
   if (k == "ship") PaintShip(art.pic, s, col, row);
-  else if (k == "boss") PaintBoss(art.pic, s, frame);
+  else if (k == "boss") {
+    PaintBoss(art.pic, s, frame);
+    // The watcher's brow and its eyes are placed by the corner of the eye
+    // row: the brow reaches above it, the eyes hang below their point.
+    if (s.shape == 10) art.hx = 0, art.hy = s.h - 80;
+    if (s.shape == 8) art.hx = art.hy = 0;
+  }
   else if (k == "bloom") PaintBloom(art.pic, s, col, row);
   else if (k == "shot" || k == "rocket" || k == "laser") PaintShot(art.pic, s, frame);
   else if (k == "capsule") PaintCapsule(art.pic, s, frame);
