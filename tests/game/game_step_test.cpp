@@ -16,7 +16,6 @@
 #include "game/balls.h"
 #include "game/game_step.h"
 #include "support/temp_dir.h"
-#include "display/renderer_testing.h"
 
 namespace {
 
@@ -230,7 +229,7 @@ TEST_F(GameStep, TheTableShakesOnlyWithTheNudgeOption) {
   GameShell shell = ShellSetHooks(GameShell{});
   shell.optionDisplayNudge = [] { return int32_t(0); };
   ShellSetHooks(shell);
-  RendererStateForTest().shakeY = 0;
+  RendererSetShakeY(0);
   Frame();
   EXPECT_EQ(g.shakeAmplitude, 10.0f);
   EXPECT_EQ(RendererView().shakeY, 0);

@@ -16,7 +16,6 @@
 #include "game/state.h"
 #include "game/tunables_list.h"
 #include "display/screen_testing.h"
-#include "display/renderer_testing.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ TEST(WorldReset, OneCallPerLayerGivesTheProgramStartState) {
   GameFlow().briefingUp = 1;
   EffectPool()[5].active = 1;
   ScreenStateForTest().width = 800;
-  RendererStateForTest().fullRedrawCount = 3;
+  RendererRequestFullRedraw();
   (void)RandomInt(1000);
 
   CoreReset();
