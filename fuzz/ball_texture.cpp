@@ -16,7 +16,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
     ScreenSetUp(320, 200, Indexed8);
-    const ScreenDescriptor& s = ScreenView();
     return RendererInit() == 1;
   }();
   if (!ready) return 0;
