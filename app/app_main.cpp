@@ -228,7 +228,7 @@ int Run(int argc, const char* const* argv) {
   c.displayModesEnumerate();
   c.gameConfigure();
   c.scoreFileLoad();
-  GameFlow().live = GameFlow().loaded;
+  LiveContinue() = LoadedContinue();
   // 6 and 7.
   int32_t width = 0, height = 0, format = 0;
   AppChooseScreenMode(ScreenView().designWidth, app.safeMode, &width, &height, &format);
@@ -299,7 +299,7 @@ int Run(int argc, const char* const* argv) {
 
   const int exitCode = RunMessageLoop();
 
-  ContinueRecord& live = GameFlow().live;
+  ContinueRecord& live = LiveContinue();
   if (live.lives > GameState().lives) live.lives = GameState().lives;
   c.scoreFileSave();
   c.displayShutdown();

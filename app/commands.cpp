@@ -43,7 +43,7 @@ void AppOnCommand(WindowId window, uint32_t, WParam wParam, LParam lParam) {
     case AppCommandNewGame: {
       GameNew();
       const GameStateBlock& g = GameState();
-      ContinueRecord& live = GameFlow().live;
+      ContinueRecord& live = LiveContinue();
       live.skill = Options().skill;
       live.lives = g.lives;
       live.score = g.score;
@@ -73,7 +73,7 @@ void AppOnCommand(WindowId window, uint32_t, WParam wParam, LParam lParam) {
       AboutDialogShow(window);
       break;
     case AppCommandContinue:
-      if (GameFlow().loaded.valid != 0) GameContinue();
+      if (LoadedContinue().valid != 0) GameContinue();
       break;
     case AppCommandReturnToGame:
       PauseMenuClose();

@@ -85,7 +85,7 @@ int32_t LastLive(const MenuScreen& menu) {
 
 void ContinueRule() {
   MenuScreen& main = m.main;
-  const ContinueRecord& loaded = GameFlow().loaded;
+  const ContinueRecord& loaded = LoadedContinue();
   if (loaded.valid != 0 && loaded.skill == Options().skill) {
     main.firstSelectable = 0;
     main.skipFlag = 0;

@@ -182,7 +182,7 @@ void ScoreTableClear() {
 
 int ScoreFileLoad() {
   ScoreFileDefaults();
-  GameFlow().loaded = {};
+  LoadedContinue() = {};
   FILE* f = std::fopen(m.path.c_str(), "rb");
   if (!f) {
     ScoreFileDefaults();
@@ -193,7 +193,7 @@ int ScoreFileLoad() {
 
 int ScoreFileRead(FILE* f) {
   ScoreFileDefaults();
-  ContinueRecord& loaded = GameFlow().loaded;
+  ContinueRecord& loaded = LoadedContinue();
   loaded = {};
   char tag[16];
   if (std::fread(&m.image, sizeof(m.image), 1, f) != 1) return Reject(f);
@@ -238,7 +238,7 @@ int ScoreFileSave() {
   m.image.bindings = m.bindings;
   for (int i = 0; i < 4; ++i) std::memcpy(m.image.names[i], m.names.remembered[i], PlayerNameSize);
 
-  ContinueRecord& live = GameFlow().live;
+  ContinueRecord& live = LiveContinue();
   live.version = ContinueRecordVersion;
   live.crc = Crc32(&live, 292, 0);
 

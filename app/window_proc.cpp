@@ -103,7 +103,7 @@ int32_t AppDesignCoordinate(uint32_t screenPixels) {
 }
 
 void AppSaveAndClose() {
-  ContinueRecord& live = GameFlow().live;
+  ContinueRecord& live = LiveContinue();
   if (live.lives > GameState().lives) live.lives = GameState().lives;
   ScoreFileSave();
   PostMessage(kMainWindow, WM_DESTROY, 0, 0);

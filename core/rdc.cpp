@@ -21,6 +21,12 @@ inline uint32_t Hash3(const uint8_t* p) {
   return ((((b0 & 15u) << 8) | b1) ^ ((b0 >> 4) | (b2 << 4))) & 0xFFFu;
 }
 
+inline uint64_t Load8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
 inline void Store16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
@@ -163,8 +169,13 @@ int32_t RdcCompress(const uint8_t* in, uint32_t len, uint8_t* out) {
     const uint8_t* a = p;
     const int64_t left = inEnd - a;
     // A run first.
+    // Eight bytes at a time while whole words match (frames are mostly long
+    // runs of their key), then byte by byte: the same length.
+    const int64_t runLimit = left < RdcMaxRun ? left : RdcMaxRun;
+    const uint64_t same = 0x0101010101010101ull * a[0];
     int64_t n = 1;
-    while (n < left && n < RdcMaxRun && a[n] == a[0]) ++n;
+    while (n + 8 <= runLimit && Load8(a + n) == same) n += 8;
+    while (n < runLimit && a[n] == a[0]) ++n;
     if (n >= 3) {
       if (n <= 18) {
         *o++ = uint8_t(n - 3);
@@ -187,7 +198,10 @@ int32_t RdcCompress(const uint8_t* in, uint32_t len, uint8_t* out) {
         int64_t d = a - c;
         if (d <= RdcMaxOffset) {
           int64_t m = 0;
-          while (m < left && c + m < a && a[m] == c[m] && m < RdcMaxCopy) ++m;
+          int64_t copyLimit = left < d ? left : d;
+          if (copyLimit > RdcMaxCopy) copyLimit = RdcMaxCopy;
+          while (m + 8 <= copyLimit && Load8(a + m) == Load8(c + m)) m += 8;
+          while (m < copyLimit && a[m] == c[m]) ++m;
           if (m >= 3) {
             uint32_t off = uint32_t(d - 3);
             if (m <= 15) {

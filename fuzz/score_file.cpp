@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const ScoreRecord& r : Scores().rows) {
     if (!ScoreRecordValidate(r)) __builtin_trap();
   }
-  const ContinueRecord& c = GameFlow().loaded;
+  const ContinueRecord& c = LoadedContinue();
   if (c.score != 0 && (c.version != ContinueRecordVersion || c.wave <= 0 || c.missionInWave <= 0)) __builtin_trap();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/script/level_compiler.h"
+#include "game/script/level_compiler_testing.h"
 #include "game/script/script_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ready || size > (1u << 20)) return 0;
   static ScriptReader reader;
   if (!ScriptReaderOpenMemory(&reader, data, uint32_t(size))) return 0;
-  LevelScriptTables& t = LevelScripts();
+  LevelScriptTables& t = LevelScriptsStateForTest();
   std::memset(&t.notes, 0, sizeof t.notes);
   LevelRecordInit(&t.scratch);
   t.scratch.actions[0].opcode = ActionWaitBallsLow;

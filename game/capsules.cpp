@@ -80,7 +80,7 @@ void Clear(bool freezeOnly, int32_t pop) {
 // The freeze needs a level inside its loop: before the first LOOP, and once
 // the loop or the list is done, there is nothing left to freeze.
 bool FreezeUseful() {
-  const LevelRecord& L = CurrentLevel();
+  const LevelRecord& L = CurrentLevelView();
   return L.loopSeen != 0 && L.loopDone == 0 && L.listEnded == 0;
 }
 

@@ -17,6 +17,7 @@
 #include "game/balls.h"
 #include "game/capsules.h"
 #include "game/frame_driver.h"
+#include "game/game_flow_testing.h"
 #include "game/game_state_file.h"
 #include "game/game_step.h"
 #include "game/hud.h"
@@ -244,7 +245,7 @@ int AdvanceMission(uint32_t silent) {
     return 0;
   }
   if (g.missionInWave < INT32_MAX) ++g.missionInWave;
-  const LevelRecord& level = CurrentLevel();
+  const LevelRecord& level = CurrentLevelView();
   const bool boss = level.bossLevel != 0;
   if (level.background >= 0 && level.background < BackgroundRows && level.background != g.background) {
     GameClearField();
@@ -341,7 +342,12 @@ void WaveButtonsScale(double artScale) {
 }
 const WaveButton* SkillButtonTable() { return SkillButtons; }
 
-GameFlowState& GameFlow() { return gFlow; }
+const GameFlowState& GameFlowView() { return gFlow; }
+GameFlowState& GameFlowStateForTest() { return gFlow; }
+ContinueRecord& LiveContinue() { return gFlow.live; }
+ContinueRecord& LoadedContinue() { return gFlow.loaded; }
+
+uint32_t DemoTimeAdvance(uint32_t ms) { return gFlow.demoTime += ms; }
 
 void GameFlowReset() { gFlow = GameFlowState{}; }
 
@@ -530,10 +536,10 @@ int GameStartAtWave(uint32_t firstMission, int32_t wave, int32_t mission) {
     }
     if (g.wave != wave + 1) continue;
     if (firstMission != 0) break;
-    if (g.missionInWave == 1) remembered = CurrentLevel().background;
-    if (g.missionInWave == mission || CurrentLevel().bossLevel != 0) break;
+    if (g.missionInWave == 1) remembered = CurrentLevelView().background;
+    if (g.missionInWave == mission || CurrentLevelView().bossLevel != 0) break;
   }
-  g.background = firstMission != 0 ? CurrentLevel().background : remembered;
+  g.background = firstMission != 0 ? CurrentLevelView().background : remembered;
   BackgroundLoad(g.background);
   ScreenShowPicture(GamePictureBackground);
   GameBeginMission();

@@ -75,7 +75,12 @@ struct GameFlowState {
   ContinueRecord loaded;  // as read from the score file
   ImageBuffer pictures[GamePictureCount];
 };
-GameFlowState& GameFlow();
+const GameFlowState& GameFlowView();
+// The two continue records are score-file blocks: the score file stores the
+// live one and loads into the other, the menus and commands read and clear
+// them.
+ContinueRecord& LiveContinue();
+ContinueRecord& LoadedContinue();
 // Back to program start: no briefing, no demo, both records empty. The
 // pictures are forgotten, not freed.
 void GameFlowReset();
@@ -125,6 +130,8 @@ enum GameCommand : uint16_t {
 int GameOnCommand(uint16_t command, uint32_t parameter);
 void GameOnTimer();
 void DemoStart();
+// Adds a frame of game time to the demo's time; the time it has run.
+uint32_t DemoTimeAdvance(uint32_t ms);
 // 1 when a demo was stopped.
 int DemoStop();
 int GameHighScoresAllowed();

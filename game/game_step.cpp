@@ -73,7 +73,7 @@ void MissionComplete(GameStateBlock& g) {
   ActionDeleteDefendersCommand(ActionRecord{});
   GameAdvanceMission(0);
   if (g.screen == GameScreenDemo || g.screen == GameScreenGameOver || g.screen == GameScreenMainMenu) return;
-  ContinueRecord& c = GameFlow().live;
+  ContinueRecord& c = LiveContinue();
   c.lives = g.lives;
   c.score = g.score;
   c.missionCounter = g.missionCounter;
@@ -150,8 +150,8 @@ bool GameOverFrame(GameStateBlock& g) {
   SoundPlayAt(SoundMenuMusic, UiSoundX, UiSoundY, 0.0f, 1, 1);
   UiSound(SoundGameOverSpeech);
   for (int i = 0; i < GameOverPresents; ++i) FrameDriverPresent();
-  GameFlow().live.valid = 0;
-  GameFlow().loaded.valid = 0;
+  LiveContinue().valid = 0;
+  LoadedContinue().valid = 0;
   FrameDriverSleep(GameOverSleepMs);
   GameEnterHighScore();
   g.screen = GameScreenMainMenu;
@@ -168,7 +168,7 @@ bool GameOverFrame(GameStateBlock& g) {
 void GameUpdate() {
   GameStateBlock& g = GameState();
   const ShellFlags& shell = ShellFlagsView();
-  GameFlowState& flow = GameFlow();
+  const GameFlowState& flow = GameFlowView();
   if (g.screen == GameScreenWaveMenu || g.screen == GameScreenGameOver || shell.noGameRunning != 0 ||
       flow.briefingUp != 0)
     return;
@@ -184,8 +184,7 @@ void GameUpdate() {
 
   PaddleSizeStep();
   if (g.screen == GameScreenDemo) {
-    flow.demoTime += ms;
-    if (flow.demoTime > DemoLengthMs) {
+    if (DemoTimeAdvance(ms) > DemoLengthMs) {
       DemoStop();
       return;
     }

@@ -115,14 +115,14 @@ void HudDrawMissionTitle() {
   TextLayer* t = HudTextLayer(HudLayerTopLine);
   TextLayerClear(t);
   char name[LevelTextSize + 1];
-  CopyText(name, CurrentLevel().name);
+  CopyText(name, CurrentLevelView().name);
   TextLayerPrint(t, ScreenView().width == 800 ? 250 : 200, 0, name, TextAlignCentre, 0);
 }
 
 void HudDrawBriefing() {
   TextLayer* t = HudTextLayer(HudLayerFullScreen);
   TextLayerClear(t);
-  for (const BriefingLine& line : CurrentLevel().briefing) {
+  for (const BriefingLine& line : CurrentLevelView().briefing) {
     char text[BriefingTextSize + 1];
     CopyText(text, line.text);
     if (!text[0]) continue;

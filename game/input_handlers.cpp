@@ -38,7 +38,7 @@ bool Inside(int32_t px, int32_t py, int32_t x, int32_t y, int32_t w, int32_t h) 
 // way the event has done its work.
 bool DemoOrBriefingTakes() {
   if (DemoStop()) return true;
-  if (GameFlow().briefingUp != 0) {
+  if (GameFlowView().briefingUp != 0) {
     MissionBriefingDismiss();
     return true;
   }

@@ -313,7 +313,7 @@ void PaddleHitsAndCatches() {
     if (g.shield <= 0.0f) g.shield = 0.0f;
   }
 
-  UnitRecord* units = UnitTable();
+  UnitRecord* units = UnitTable().units;
   const float r = g.BallRadius0;
   for (int32_t i = 0; i < UnitSlots; ++i) {
     const UnitRecord& u = units[i];
@@ -346,7 +346,7 @@ void PaddleHitsAndCatches() {
 void PaddleAbsentSelfExplode() {
   GameStateBlock& g = GameState();
   if (g.KamikazeSelfExplode == 0) return;
-  UnitRecord* units = UnitTable();
+  UnitRecord* units = UnitTable().units;
   for (int32_t i = 0; i < UnitSlots; ++i) {
     const UnitRecord& u = units[i];
     if (u.active == 0 || u.state == UnitRemoved) continue;
@@ -357,7 +357,7 @@ void PaddleAbsentSelfExplode() {
 void PaddleUpdate() {
   GameStateBlock& g = GameState();
   if (g.screen == GameScreenWaveMenu || g.screen == GameScreenGameOver || ShellFlagsView().noGameRunning != 0 ||
-      GameFlow().briefingUp != 0)
+      GameFlowView().briefingUp != 0)
     return;
   const uint32_t ms = g.gameFrameWholeMs;
 

@@ -75,7 +75,7 @@ int32_t PerspectiveFrame(const ProjectileRecord& p, float worldY) {
 int32_t FirstUnitHit(const ProjectileRecord& p, float* hx, float* hy) {
   const float sx = (p.x - p.previousX) * UnitSampleStep, sy = (p.y - p.previousY) * UnitSampleStep;
   for (int32_t u = 0; u < UnitCount; ++u) {
-    if (UnitTable()[u].active == 0) continue;
+    if (UnitTable().units[u].active == 0) continue;
     for (int k = 0; k < UnitSamples; ++k) {
       const float x = p.previousX + float(k) * sx, y = p.previousY + float(k) * sy;
       if (UnitHitTestPoint(x, y, nullptr, nullptr, u)) {
@@ -150,7 +150,7 @@ int ProjectileSpawn(int32_t type, float x, float y, float tx, float ty, int32_t 
   p->reverse = t.reverse;
   p->animationCount = t.animationCount;
   p->endEffect = t.endEffect;
-  p->energy = hostile != 0 ? t.energy * CurrentLevel().enemyAttack : t.energy;
+  p->energy = hostile != 0 ? t.energy * CurrentLevelView().enemyAttack : t.energy;
   p->x = p->previousX = x;
   p->y = p->previousY = y;
   p->z = 0.0f;

@@ -48,7 +48,7 @@ struct GameShell {
 
   // The score file: save everything (options, names, scores, the live
   // continue record), and load it again (which refills the loaded continue
-  // record of GameFlow()).
+  // record, LoadedContinue()).
   void (*scoreFileSave)();
   void (*scoreFileLoad)();
 

@@ -51,7 +51,7 @@ void DrawnCentre(const UnitRecord& u, float* cx, float* cy) {
 float HalfHeight(const UnitRecord& u) { return u.typeData.boxHalfWidth * u.typeData.aspect; }
 
 void ClearSweep() {
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     u.sweepSide = 0;
     u.sweepParameter = SweepUnset;
   }
@@ -88,7 +88,7 @@ bool SweepRefine(float step, float bx, float by, float px, float py) {
     ClearSweep();
     float t = float(k) * step;
     bool found = false;
-    for (UnitRecord& u : UnitTableGet().units) {
+    for (UnitRecord& u : UnitTable().units) {
       if (!UnitIsLive(u)) continue;
       float cx, cy;
       DrawnCentre(u, &cx, &cy);
@@ -283,7 +283,7 @@ void CollideSwept() {
     if (b.active == 0) continue;
     int32_t unit = -1;
     if (!UnitFindBallHit(b.x, b.y, b.previousX, b.previousY, &unit)) continue;
-    UnitRecord& u = UnitTable()[unit];
+    UnitRecord& u = UnitTable().units[unit];
     SpinScale(b, g.BallRotSpeedDecayTarget);
     float k = HitSpeedFactorNone;
     int32_t points = 0, value = 0;
@@ -312,7 +312,7 @@ void CollidePoints() {
     BallRecord& b = g.BallTable[i];
     if (b.active == 0) continue;
     for (int32_t unit = 0; unit < UnitCount; ++unit) {
-      if (UnitTable()[unit].type == UnitTypeShield) continue;
+      if (UnitTable().units[unit].type == UnitTypeShield) continue;
       float cx = 0.0f, cy = 0.0f;
       if (!UnitHitTestPoint(b.x, b.y, &cx, &cy, unit)) continue;
       SpinScale(b, g.BallRotSpeedDecayTarget);
@@ -337,7 +337,7 @@ void CollidePoints() {
 
 int32_t CountUnits(bool (*pred)(const UnitRecord&, int32_t), int32_t arg) {
   int32_t n = 0;
-  for (const UnitRecord& u : UnitTableGet().units)
+  for (const UnitRecord& u : UnitTable().units)
     if (UnitLiveTarget(u) && pred(u, arg)) ++n;
   return n;
 }
@@ -366,7 +366,7 @@ void BallCollideUnits() {
 int UnitFindBallHit(float bx, float by, float px, float py, int32_t* unit) {
   ClearSweep();
   bool inside = false;
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || u.type == UnitTypeShield) continue;
     float cx, cy;
     DrawnCentre(u, &cx, &cy);
@@ -377,7 +377,7 @@ int UnitFindBallHit(float bx, float by, float px, float py, int32_t* unit) {
   int32_t best = -1;
   float bestT = 0.0f;
   for (int32_t i = 0; i < UnitCount; ++i) {
-    const UnitRecord& u = UnitTable()[i];
+    const UnitRecord& u = UnitTable().units[i];
     if (u.sweepSide == 0) continue;
     if (best < 0 || u.sweepParameter < bestT) {
       best = i;
@@ -443,7 +443,7 @@ int UnitHit(int32_t unit, int32_t ball, float x, float y, float d, float* speedF
       if (u.type == UnitTypeDragonHead && UnitsCountOfType(UnitTypeDragonTail) > 0) d *= g.DragonHeadTailAliveEnegyFactor;
       if (u.type == UnitTypeDragonTail && n > 0) d *= g.DragonTailTailAliveEnegyFactor;
       bool anyFiring = false;
-      for (const UnitRecord& o : UnitTableGet().units)
+      for (const UnitRecord& o : UnitTable().units)
         if (UnitIsLive(o) && o.group == DragonFiringGroup && o.firing != 0) anyFiring = true;
       if (!anyFiring) UnitGroupStartFiring(DragonFiringGroup);
       break;
@@ -464,7 +464,7 @@ int UnitHit(int32_t unit, int32_t ball, float x, float y, float d, float* speedF
 
   if (UnitIsTargetable(u)) {
     float f = DamageGroupFactor(u);
-    if (CurrentLevel().loopSeen == 0 && u.firing == 0 && u.fireStarting == 0) f *= g.StartLevelEnegyFactor;
+    if (CurrentLevelView().loopSeen == 0 && u.firing == 0 && u.fireStarting == 0) f *= g.StartLevelEnegyFactor;
     u.energy -= d * f;
     if (u.type >= UnitTypeLadderFirst && u.type <= UnitTypeLadderLast) StepLadder(u);
   }
@@ -489,7 +489,7 @@ int UnitHit(int32_t unit, int32_t ball, float x, float y, float d, float* speedF
 
 void UnitsHueFlash(float x, float y) {
   const HueTunables& hue = HueTunablesView();
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u)) continue;
     float cx, cy;
     DrawnCentre(u, &cx, &cy);
@@ -500,7 +500,7 @@ void UnitsHueFlash(float x, float y) {
 
 void UnitsAreaDamage(float x, float y, float e, float r, float k) {
   for (int32_t i = 0; i < UnitCount; ++i) {
-    const UnitRecord& u = UnitTable()[i];
+    const UnitRecord& u = UnitTable().units[i];
     if (!UnitLiveTarget(u) || u.typeData.baseEnergy > BlastProofEnergy) continue;
     float cx, cy;
     DrawnCentre(u, &cx, &cy);
@@ -517,7 +517,7 @@ void UnitsShooterBlast(float x, float y) {
   const GameStateBlock& g = GameState();
   if (!(g.ShooterHitEnergy > 0.0f)) return;
   for (int32_t i = 0; i < UnitCount; ++i) {
-    const UnitRecord& u = UnitTable()[i];
+    const UnitRecord& u = UnitTable().units[i];
     if (!UnitLiveTarget(u) || u.typeData.baseEnergy > BlastProofEnergy) continue;
     float cx, cy;
     DrawnCentre(u, &cx, &cy);
@@ -537,7 +537,7 @@ int UnitQueueDamage(int32_t unit, float amount, uint32_t delay) {
 
 int UnitGroupQueueDamage(int32_t group, float amount, uint32_t delay) {
   for (int32_t i = 0; i < UnitCount; ++i) {
-    const UnitRecord& u = UnitTable()[i];
+    const UnitRecord& u = UnitTable().units[i];
     if (UnitLiveTarget(u) && u.group == group && u.typeData.baseEnergy <= BlastProofEnergy)
       UnitQueueDamage(i, amount, delay);
   }

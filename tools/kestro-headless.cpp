@@ -201,7 +201,7 @@ void Digest(const char* label) {
   int units = 0;
   uint64_t unitHash = Fnv(nullptr, 0);
   for (int i = 0; i < UnitCount; ++i) {
-    const UnitRecord& u = UnitTable()[i];
+    const UnitRecord& u = UnitTable().units[i];
     if (!UnitIsLive(u)) continue;
     ++units;
     const int32_t at[3] = {i, int32_t(std::lround(u.x * 10)), int32_t(std::lround(u.y * 10))};
@@ -298,7 +298,7 @@ void WatchDemo() {
     std::printf("demo starts t=%" PRIu64 " wave=%d/%d score-file=%s\n", GameMs(), g.wave, g.missionInWave,
                 r.scoreAtDemo.c_str());
   }
-  if (r.demoSeen && !r.demoOver && !GameFlow().demoUnderWay && g.screen != GameScreenDemo) {
+  if (r.demoSeen && !r.demoOver && !GameFlowView().demoUnderWay && g.screen != GameScreenDemo) {
     r.demoOver = 1;
     std::printf("demo ends t=%" PRIu64 "\n", GameMs());
   }
@@ -353,7 +353,7 @@ void Play() {
     std::printf("new game t=%" PRIu64 " skill=%d lives=%d wave=%d/%d\n", GameMs(), int(CurrentSkill()), g.lives,
                 g.wave, g.missionInWave);
   }
-  if (GameFlow().briefingUp && now >= r.nextClickMs) {
+  if (GameFlowView().briefingUp && now >= r.nextClickMs) {
     r.platform->ScriptKeyPress(now, VK_SPACE);
     r.nextClickMs = now + 500;
   }
@@ -621,7 +621,7 @@ int main(int argc, char** argv) {
   // What the process would leave to the system at its end: the full-screen
   // pictures the shell and the game flow keep, so a leak check sees only
   // real leaks.
-  for (ImageBuffer& picture : GameFlow().pictures) ImageFree(&picture);
+  GamePicturesFree();
   AppReset();
   PlatformBackendInstall(nullptr);
   DisplayDeviceInstall(nullptr);

@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const LevelScriptTables& t = LevelScripts();
+  const LevelScriptTables& t = LevelScriptsView();
   if (!t.levelTable[0].valid) {
     LevelScriptsReset();
     return tool::Fail(listName, "no level in the list (not a level list?)");

@@ -184,7 +184,10 @@ bool MpegBitstream::ReadHeader(uint32_t* out, bool strict) {
 bool MpegBitstream::ReadFrame(uint32_t n) {
   if (n > MpegMaxBody || size_ - pos_ < n) return false;
   std::memcpy(body_, data_ + pos_, n);
-  std::memset(body_ + n, 0, sizeof body_ - n);
+  // Bits past the body read as zeros: clear what a longer body before left
+  // (the rest has stayed zero since the open).
+  if (dirty_ > n) std::memset(body_ + n, 0, dirty_ - n);
+  dirty_ = n;
   pos_ += n;
   bodyLength_ = n;
   bitPos_ = 0;

@@ -88,6 +88,7 @@ class MpegBitstream {
   size_t pos_ = 0;
   uint8_t* owned_ = nullptr;  // MemAlloc block when read from a resource
   uint8_t body_[MpegMaxBody + 8] = {};
+  uint32_t dirty_ = 0;  // body_ holds zeros from here on
   uint32_t bodyLength_ = 0;
   uint32_t bitPos_ = 0;
   uint32_t syncPattern_ = 0;

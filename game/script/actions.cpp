@@ -10,6 +10,7 @@
 #include "game/effects.h"
 #include "game/hud.h"
 #include "game/state.h"
+#include "game/script/level_scripts_internal.h"
 #include "game/unit_hits.h"
 #include "game/units/unit_motion.h"
 #include "game/units/unit_table.h"
@@ -100,7 +101,7 @@ bool InGroups(const UnitRecord& u, const ActionRecord& r) {
 }
 
 void MoveGroup(int32_t group, float dx, float dy) {
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || u.group != group) continue;
     UnitMoveToStart(&u, u.x + dx, u.y + dy);
     u.homeX += dx;
@@ -161,7 +162,7 @@ int LoopTest(LevelRecord& L, const ActionRecord& r) {
 
 int ActionsReset(int32_t) {
   UnitsReset(0);
-  LevelRecord& L = CurrentLevel();
+  LevelRecord& L = CurrentLevelRecord();
   L.loopStart = -1;
   L.loopEnd = -1;
   L.loopLeft = 0;
@@ -176,7 +177,7 @@ int ActionsReset(int32_t) {
 }
 
 void ActionsRun(uint32_t frameMs) {
-  LevelRecord& L = CurrentLevel();
+  LevelRecord& L = CurrentLevelRecord();
   if (GameState().levelTimeLeft < LoopTimeOutMs && L.loopLeft == 0) {
     L.waiting = 0;
     L.loopLeft = 1;
@@ -301,7 +302,7 @@ void ActionsRun(uint32_t frameMs) {
 
 int LevelCheckDone() {
   GameStateBlock& g = GameState();
-  LevelRecord& L = CurrentLevel();
+  LevelRecord& L = CurrentLevelRecord();
   if (g.screen == GameScreenGameOver) return 0;
   int32_t ended = L.listEnded;
   if (L.loopSeen == 1 && UnitsCountAliveNonDefenders() == 0) {
@@ -325,7 +326,7 @@ int LevelCheckDone() {
 }
 
 void UnitSpawn(const ActionRecord& r) {
-  LevelRecord& L = CurrentLevel();
+  LevelRecord& L = CurrentLevelRecord();
   int32_t t = r.e;
   if (t < 0 || t >= UnitTypeCount) return;
   t = L.typeSubst[t];
@@ -342,7 +343,7 @@ void UnitSpawn(const ActionRecord& r) {
   }
   if (types[t].spriteSet < 0 || types[t].spriteSet >= SpriteSetSlotCount) return;
   UnitRecord* u = nullptr;
-  for (UnitRecord& slot : UnitTableGet().units)
+  for (UnitRecord& slot : UnitTable().units)
     if (!slot.active) {
       u = &slot;
       break;
@@ -392,7 +393,7 @@ void UnitSpawn(const ActionRecord& r) {
 }
 
 int UnitsAnyMoving() {
-  for (const UnitRecord& u : UnitTableGet().units)
+  for (const UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && (u.state == UnitMoveTo || u.state == UnitPathByMoveCPath || u.state == UnitPathByWait))
       return 1;
   return 0;
@@ -400,35 +401,35 @@ int UnitsAnyMoving() {
 
 int32_t UnitsCountMovingTargets() {
   int32_t n = 0;
-  for (const UnitRecord& u : UnitTableGet().units)
+  for (const UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && UnitIsTargetable(u) && u.state != UnitIdle) ++n;
   return n;
 }
 
 int32_t UnitGroupCountAlive(int32_t group) {
   int32_t n = 0;
-  for (const UnitRecord& u : UnitTableGet().units)
+  for (const UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && u.group == group) ++n;
   return n;
 }
 
 int UnitGroupAllOn(int32_t group) {
-  for (const UnitRecord& u : UnitTableGet().units)
+  for (const UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && u.group == group && u.hitToggle == 0) return 0;
   return 1;
 }
 
 void UnitsClearLoopMarks() {
-  for (UnitRecord& u : UnitTableGet().units) u.loopMark = 0;
+  for (UnitRecord& u : UnitTable().units) u.loopMark = 0;
 }
 
 void UnitsReturnHome() {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u)) UnitMoveToStart(&u, u.homeX, u.homeY);
 }
 
 void UnitsStartPathsOnWait() {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && u.state == UnitIdle) UnitPathStart(&u, 1);
 }
 
@@ -453,7 +454,7 @@ int ActionWaitCommand(const ActionRecord& r) {
     armed = r.a != 0;
   }
   if (armed) {
-    LevelRecord& L = CurrentLevel();
+    LevelRecord& L = CurrentLevelRecord();
     L.waiting = 1;
     L.waitTime = r.a;
   }
@@ -471,7 +472,7 @@ void ActionMoveCommand(const ActionRecord& r) { MoveGroup(r.a, float(r.x), float
 void ActionMoveRingsCommand(const ActionRecord& r) {
   const PlayPlaneRect& p = PlayPlane();
   float x1 = float(p.Plane2Dx1), x2 = float(p.Plane2Dx2), y1 = float(p.Plane2Dy1), y2 = float(p.Plane2Dy2);
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || u.group != r.a) continue;
     float tx, ty;
     if (RandomInt(2) != 0) {
@@ -492,7 +493,7 @@ void ActionMoveDefendersCommand(const ActionRecord& r) {
   if (!g.defenderAimFlag) return;
   float lo = 0, hi = 0;
   int n = 0;
-  for (const UnitRecord& u : UnitTableGet().units) {
+  for (const UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || u.group != r.a) continue;
     if (n == 0 || u.x < lo) lo = u.x;
     if (n == 0 || u.x > hi) hi = u.x;
@@ -513,12 +514,12 @@ void ActionMoveDefendersCommand(const ActionRecord& r) {
 }
 
 void ActionDeleteRingsCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && u.group == r.a) RemoveUnit(u);
 }
 
 void ActionDeleteDefendersCommand(const ActionRecord&) {
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || (u.type != DefenderType && u.type != RingType)) continue;
     u.state = UnitRemoved;
     HideUnit(u, false);
@@ -528,7 +529,7 @@ void ActionDeleteDefendersCommand(const ActionRecord&) {
 }
 
 void ActionTransformToRingsCommand(const ActionRecord& r) {
-  UnitRecord* units = UnitTable();
+  UnitRecord* units = UnitTable().units;
   int32_t count = 0, last = -1;
   for (int32_t i = 0; i < UnitCount; ++i)
     if (UnitIsLive(units[i]) && InGroups(units[i], r)) {
@@ -567,7 +568,7 @@ void ActionTransformToRingsCommand(const ActionRecord& r) {
 }
 
 void ActionTransformToTypeCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || u.group != r.a) continue;
     SpriteObjectHide(SpriteObjectAt(u.spriteObject));
     int32_t t = r.e;
@@ -590,7 +591,7 @@ void ActionTransformToTypeCommand(const ActionRecord& r) {
 }
 
 void ActionMoveCPathCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || u.group != r.a) continue;
     u.loopMark = 1;
     UnitPathStart(&u, 0);
@@ -598,12 +599,12 @@ void ActionMoveCPathCommand(const ActionRecord& r) {
 }
 
 void ActionDeleteCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && (r.a < 0 || u.group == r.a) && UnitIsTargetable(u)) RemoveUnit(u);
 }
 
 void ActionResetRelPathPosCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!u.active || u.group != r.a) continue;
     u.flyInX = u.flyInY = 0;
     u.flyInStartX = u.flyInStartY = 0;
@@ -614,22 +615,22 @@ void ActionResetRelPathPosCommand(const ActionRecord& r) {
 }
 
 void ActionResetXPathPosCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (u.active && u.group == r.a) u.previousX = u.homeX = u.startX = u.targetX = u.x;
 }
 
 void ActionResetYPathPosCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (u.active && u.group == r.a) u.previousY = u.homeY = u.startY = u.targetY = u.y;
 }
 
 void ActionSetCPathCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (u.active && u.group == r.a) u.pathIndex = r.path;
 }
 
 void ActionSetCPath2Command(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (u.active && u.group == r.a) {
       u.overlayIndex = r.path;
       u.overlayRepeats = r.e;
@@ -639,9 +640,9 @@ void ActionSetCPath2Command(const ActionRecord& r) {
 void ActionRestoreCommand(const ActionRecord& r, int32_t pass) {
   if (r.e >= 0 && r.e != pass) return;
   if (r.guard >= 0 && UnitGroupCountDestructible(r.guard) <= 0) return;
-  const LevelRecord& L = CurrentLevel();
+  const LevelRecord& L = CurrentLevelView();
   float restoreTime = g_globals.restoreTime;
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!u.active || u.group != r.a || u.state != UnitRemoved || !TypeUsable(u.type)) continue;
     u.flyInTotal = u.flyInLeft = restoreTime;
     if (r.x >= 1 && r.y >= 1) {
@@ -665,18 +666,18 @@ void ActionRestoreCommand(const ActionRecord& r, int32_t pass) {
 }
 
 void ActionReturnCommand(const ActionRecord& r) {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (UnitIsLive(u) && u.group == r.a) UnitMoveToStart(&u, u.homeX, u.homeY);
 }
 
 void ActionSetCSeqCommand(const ActionRecord& r) {
-  const LevelRecord& L = CurrentLevel();
+  const LevelRecord& L = CurrentLevelView();
   int32_t n = r.e;
   int32_t slot = (n >= 0 && n < LevelSequenceCount) ? L.sequenceMap[n] : -1;
   if (slot < 0 || slot >= SequenceTableSize) slot = -1;
-  bool valid = slot >= 0 && LevelScripts().sequenceTable[slot].stepCount > 0 &&
-               LevelScripts().sequenceTable[slot].steps != nullptr;
-  for (UnitRecord& u : UnitTableGet().units) {
+  bool valid = slot >= 0 && LevelScriptsView().sequenceTable[slot].stepCount > 0 &&
+               LevelScriptsView().sequenceTable[slot].steps != nullptr;
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || !UnitIsTargetable(u) || u.group != r.a) continue;
     u.sequenceOn = valid ? 1 : 0;
     u.sequenceSlot = slot;

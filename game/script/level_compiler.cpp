@@ -8,6 +8,8 @@
 #include "core/memory.h"
 #include "core/resfile.h"
 #include "game/state.h"
+#include "game/script/level_compiler_testing.h"
+#include "game/script/level_scripts_internal.h"
 #include "game/script/script_reader.h"
 #include "game/units/unit_motion.h"
 
@@ -386,7 +388,10 @@ void FreeSequence(SequenceRecord& s) {
 
 // ---------------------------------------------------------------- tables
 
-LevelScriptTables& LevelScripts() { return g_tables; }
+const LevelScriptTables& LevelScriptsView() { return g_tables; }
+const LevelRecord& CurrentLevelView() { return g_tables.currentLevel; }
+LevelRecord& CurrentLevelRecord() { return g_tables.currentLevel; }
+LevelScriptTables& LevelScriptsStateForTest() { return g_tables; }
 
 const LevelScriptNotes& LevelScriptNotesView() { return g_tables.notes; }
 

@@ -162,8 +162,9 @@ struct LevelScriptTables {
   char currentFile[LevelScriptNoteFileSize];  // for the notes
   LevelScriptNotes notes;
 };
-LevelScriptTables& LevelScripts();
-inline LevelRecord& CurrentLevel() { return LevelScripts().currentLevel; }
+const LevelScriptTables& LevelScriptsView();
+// The level being played (the ACTIONS interpreter keeps its loop state in it).
+const LevelRecord& CurrentLevelView();
 // Frees every sequence and the step buffer and clears all tables.
 void LevelScriptsReset();
 

@@ -55,7 +55,7 @@ bool LevelPathIndexOk(int32_t i) { return i >= 0 && i < LevelPathCount; }
 
 void RefreshOverlay(UnitRecord* u) {
   if (LevelPathIndexOk(u->overlayIndex))
-    u->overlayPath = CurrentLevel().paths[u->overlayIndex];
+    u->overlayPath = CurrentLevelView().paths[u->overlayIndex];
   else
     std::memset(&u->overlayPath, 0, sizeof u->overlayPath);
 }
@@ -68,7 +68,7 @@ UnitRecord* NearestToPaddle(int32_t group, bool needsShotMode, bool clearFiring)
   const GameStateBlock& g = GameState();
   UnitRecord* best = nullptr;
   float bestDistance = NeverChosen;
-  for (UnitRecord& u : UnitTableGet().units) {
+  for (UnitRecord& u : UnitTable().units) {
     if (!UnitIsLive(u) || !UnitIsTargetable(u) || u.group != group) continue;
     if (needsShotMode && u.typeData.shotMode == 0) continue;
     u.loopMark = 1;
@@ -135,7 +135,7 @@ int UnitPathStart(UnitRecord* u, int32_t byWait) {
   if (!u) return 0;
   RefreshOverlay(u);
   UnitMoveState flying = byWait ? UnitPathByWait : UnitPathByMoveCPath;
-  const LevelRecord& level = CurrentLevel();
+  const LevelRecord& level = CurrentLevelView();
   bool usable = LevelPathIndexOk(u->pathIndex) && level.paths[u->pathIndex].count >= 2;
   if (UnitIsTargetable(*u)) {
     if (!usable) return 0;

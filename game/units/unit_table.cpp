@@ -26,7 +26,7 @@ void ClearSlot(UnitRecord& u) {
 }
 }  // namespace
 
-UnitTableState& UnitTableGet() { return g_table; }
+UnitTableState& UnitTable() { return g_table; }
 
 int UnitsInit() {
   UnitTypesComplete();

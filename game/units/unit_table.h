@@ -83,14 +83,16 @@ struct UnitRecord {
   HueWobbleRecord hue;
 };
 
+// The units are the play table's shared record, like the balls of the game
+// state block: the ACTIONS commands, the hits, the paddle and the units'
+// own motion and update all act on them.
 struct UnitTableState {
   UnitRecord units[UnitCount];
 };
-UnitTableState& UnitTableGet();
-inline UnitRecord* UnitTable() { return UnitTableGet().units; }
+UnitTableState& UnitTable();
 // A unit by slot, null outside 0..399.
 inline UnitRecord* UnitAt(int32_t slot) {
-  return (slot >= 0 && slot < UnitCount) ? UnitTable() + slot : nullptr;
+  return (slot >= 0 && slot < UnitCount) ? UnitTable().units + slot : nullptr;
 }
 
 // Completes the type table and sets up every slot (start-up). Returns 1.

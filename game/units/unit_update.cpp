@@ -198,7 +198,7 @@ void BossStep(UnitRecord& u, uint32_t dtMs) {
 // comes from the script and may be large).
 int32_t TailSegmentsAhead(int32_t group) {
   int32_t n = 0;
-  for (const UnitRecord& v : UnitTableGet().units)
+  for (const UnitRecord& v : UnitTable().units)
     if (UnitIsLive(v) && UnitIsTargetable(v) && UnitIsDestructible(v) && v.group >= 0 && v.group < group) ++n;
   return n;
 }
@@ -340,7 +340,7 @@ int AnimStep(int32_t* timer, int32_t* loops, int32_t* frame, int32_t* backwards,
 
 void UnitSequenceFrame(UnitRecord* u) {
   if (!u || u->sequenceSlot < 0 || u->sequenceSlot >= SequenceTableSize) return;
-  const SequenceRecord& s = LevelScripts().sequenceTable[u->sequenceSlot];
+  const SequenceRecord& s = LevelScriptsView().sequenceTable[u->sequenceSlot];
   if (s.stepCount == 0 || !s.steps) return;
   float g = u->duration > 0.001f ? u->pathTime / u->duration : 0.0f;
   if (g >= 1.0f) return;
@@ -355,7 +355,7 @@ void UnitSequenceFrame(UnitRecord* u) {
 }
 
 void UnitsStorePrevPositions() {
-  for (UnitRecord& u : UnitTableGet().units)
+  for (UnitRecord& u : UnitTable().units)
     if (u.active) {
       u.previousX = u.x + u.flyInX;
       u.previousY = u.y + u.flyInY;
@@ -366,7 +366,7 @@ void UnitsUpdate() {
   GameStateBlock& g = GameState();
   uint32_t dtMs = g.gameFrameWholeMs;
   float dtS = g.gameFrameSeconds;
-  UnitRecord* units = UnitTable();
+  UnitRecord* units = UnitTable().units;
   if (g.freezeTime > 0) {
     if (g.freezeTime > dtMs) {
       g.freezeTime -= dtMs;

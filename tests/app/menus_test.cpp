@@ -23,8 +23,8 @@ class MenuTest : public ShellTest {
     Send(WM_KEYUP, vk);
   }
   void ValidContinue() {
-    GameFlow().loaded.valid = 1;
-    GameFlow().loaded.skill = Options().skill;
+    LoadedContinue().valid = 1;
+    LoadedContinue().skill = Options().skill;
   }
 };
 
@@ -51,7 +51,7 @@ TEST_F(MenuTest, KeysWrapOverTheItemsOffered) {
   EXPECT_EQ(MainMenuView().focus, 0);
 
   // A stored game of another skill is not offered.
-  GameFlow().loaded.skill = Options().skill + 1;
+  LoadedContinue().skill = Options().skill + 1;
   Send(WM_KEYDOWN, VK_DOWN);
   EXPECT_EQ(MainMenuView().focus, 2);  // off Continue to item 1, then down
   EXPECT_EQ(MainMenuView().skipFlag, 1);

@@ -102,13 +102,13 @@ TEST_F(ScoreFileTest, ReadsAHandBuiltFile) {
   EXPECT_STREQ(Names().remembered[3], "Player 2");
   EXPECT_EQ(Scores().rows[0].score, 5000);
   EXPECT_STREQ(Scores().rows[0].tag, "XY");
-  EXPECT_EQ(GameFlow().loaded.score, 900);
-  EXPECT_EQ(GameFlow().loaded.skill, 3);
+  EXPECT_EQ(LoadedContinue().score, 900);
+  EXPECT_EQ(LoadedContinue().skill, 3);
 
   // Saved again unchanged, the file comes back byte for byte (the names
   // field takes the remembered names, the reserved bytes stay).
   ASSERT_EQ(ScoreFileSave(), 0 + 1);
-  GameFlow().live = GameFlow().loaded;
+  LiveContinue() = LoadedContinue();
   ASSERT_EQ(ScoreFileSave(), 1);
   std::vector<unsigned char> expected = HandBuiltFile();
   std::memcpy(&expected[1488], "Player 1", 8);  // the defaults now fill names 2 and 3
@@ -124,7 +124,7 @@ TEST_F(ScoreFileTest, RoundTrip) {
   std::strcpy(Names().remembered[0], "Zed");
   ASSERT_EQ(ScoreTableInsert(300, "", 0, 0), 2);
   ASSERT_EQ(ScoreTableInsert(700, "", 1, 2), 2);
-  GameFlow().live = {1, 0, 50, 2, 3, 1, 2, 1, 0, {}, 0};
+  LiveContinue() = {1, 0, 50, 2, 3, 1, 2, 1, 0, {}, 0};
   ASSERT_EQ(ScoreFileSave(), 1);
   EXPECT_EQ(ReadBytes(File()).size(), ScoreFileSize);
 
@@ -138,8 +138,8 @@ TEST_F(ScoreFileTest, RoundTrip) {
   EXPECT_EQ(Scores().rows[0].score, 700);
   EXPECT_EQ(Scores().rows[0].value2, 2);
   EXPECT_EQ(Scores().rows[1].score, 300);
-  EXPECT_EQ(GameFlow().loaded.score, 50);
-  EXPECT_EQ(GameFlow().loaded.version, ContinueRecordVersion);
+  EXPECT_EQ(LoadedContinue().score, 50);
+  EXPECT_EQ(LoadedContinue().version, ContinueRecordVersion);
 }
 
 // Each damage, applied to the hand-built file, and what the load makes of it.
@@ -192,7 +192,7 @@ TEST_F(ScoreFileTest, DamagedFiles) {
     EXPECT_EQ(ScoreFileLoad(), c.result);
     EXPECT_EQ(Options().resolution, c.defaults ? 2 : 1);
     EXPECT_EQ(Scores().rows[0].score, c.defaults ? 0 : 5000);
-    EXPECT_EQ(GameFlow().loaded.score, c.continues ? 900 : 0);
+    EXPECT_EQ(LoadedContinue().score, c.continues ? 900 : 0);
     // A rejected file keeps the highest wave it held; a file cut inside the
     // game in progress leaves the defaults as they were before the read.
     EXPECT_EQ(Options().highestWave, c.result == 1 && c.defaults ? 0 : 6);
@@ -229,7 +229,7 @@ TEST_F(ScoreFileTest, ContinueRecordRanges) {
     Put32(b, 2640 + 292, Crc32(&b[2640], 292, 0));
     WriteBytes(File(), b);
     EXPECT_EQ(ScoreFileLoad(), 1);
-    EXPECT_EQ(GameFlow().loaded.score, 0);
+    EXPECT_EQ(LoadedContinue().score, 0);
     EXPECT_EQ(Scores().rows[0].score, 5000);
   }
 }

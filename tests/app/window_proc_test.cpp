@@ -3,6 +3,7 @@
 #include "app/app_main.h"
 #include "app/commands.h"
 #include "app/res/accelerators.h"
+#include "game/game_flow_testing.h"
 #include "game/shell.h"
 #include <cstring>
 #include "app/menus.h"
@@ -55,7 +56,7 @@ TEST_F(ShellTest, EscRulePerScreen) {
   EXPECT_TRUE(Drain().empty());  // the demo only ends
 
   GameState().screen = GameScreenPlaying;
-  GameFlow().briefingUp = 1;
+  GameFlowStateForTest().briefingUp = 1;
   Send(WM_KEYUP, VK_ESCAPE);
   EXPECT_EQ(MissionBriefingUp(), 0);
   EXPECT_TRUE(Drain().empty());
@@ -87,14 +88,14 @@ TEST_F(ShellTest, CloseOutcomes) {
     ShellFlagsSetNoGameRunning(q.noGameRunning);
     ShellFlagsSetActive(q.active);
     GameState().screen = q.screen;
-    GameFlow().live = {};
-    GameFlow().live.lives = 5;
-    GameFlow().live.score = 10;
+    LiveContinue() = {};
+    LiveContinue().lives = 5;
+    LiveContinue().score = 10;
     GameState().lives = 2;
     Send(WM_CLOSE);
     EXPECT_EQ(ShellFlagsView().pauseMenu, 0);
     EXPECT_TRUE(ScoreFileWritten());
-    EXPECT_EQ(GameFlow().live.lives, 2);
+    EXPECT_EQ(LiveContinue().lives, 2);
     const std::vector<uint32_t> taken = Drain();
     EXPECT_TRUE(Has(taken, WM_DESTROY));
     EXPECT_TRUE(Has(taken, WM_QUIT));
@@ -160,26 +161,26 @@ TEST_F(ShellTest, CursorHiddenOnlyInPlay) {
 TEST_F(ShellTest, Commands) {
   InMainMenu();
   // Continue needs a valid stored game.
-  GameFlow().loaded.score = 55;
+  LoadedContinue().score = 55;
   Send(WM_COMMAND, AppCommandContinue);
-  EXPECT_EQ(GameFlow().live.score, 0);
-  GameFlow().loaded.valid = 1;
+  EXPECT_EQ(LiveContinue().score, 0);
+  LoadedContinue().valid = 1;
   Send(WM_COMMAND, AppCommandContinue);
-  EXPECT_EQ(GameFlow().live.score, 55);  // the stored game taken up
+  EXPECT_EQ(LiveContinue().score, 55);  // the stored game taken up
 
   // A new game takes the game's values into the live record.
   Options().skill = 3;
   GameState().lives = 4;
   GameState().score = 77;
   GameState().wave = 2;
-  GameFlow().live.valid = 1;
+  LiveContinue().valid = 1;
   Send(WM_COMMAND, AppCommandNewGame);
   // (the new game has set its own start values by then)
-  EXPECT_EQ(GameFlow().live.skill, 3);
-  EXPECT_EQ(GameFlow().live.lives, GameState().lives);
-  EXPECT_EQ(GameFlow().live.score, GameState().score);
-  EXPECT_EQ(GameFlow().live.wave, GameState().wave);
-  EXPECT_EQ(GameFlow().live.valid, 0u);
+  EXPECT_EQ(LiveContinue().skill, 3);
+  EXPECT_EQ(LiveContinue().lives, GameState().lives);
+  EXPECT_EQ(LiveContinue().score, GameState().score);
+  EXPECT_EQ(LiveContinue().wave, GameState().wave);
+  EXPECT_EQ(LiveContinue().valid, 0u);
 
   // Help: minimised first, then only the game's own page.
   Send(WM_COMMAND, AppCommandHelp);

@@ -295,13 +295,14 @@ TEST(Synthesis, MatchesTheStandardProcedure) {
   for (float v : pcm) EXPECT_EQ(v, 0.0f);
 }
 
-// The two channels' steps side by side, and two steps of one filter side
-// by side, give what single steps give, also past a full frame (whose
-// further steps are dropped while the history goes on).
+// The two channels' steps side by side (the filters given either way
+// round), and two steps of one filter side by side, give what single steps
+// give, also past a full frame (whose further steps are dropped while the
+// history goes on).
 TEST(Synthesis, PairedStepsMatchSingleSteps) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-  enum { kSingle, kPair, kTwo, kForms };
+  enum { kSingle, kPair, kSwapped, kTwo, kForms };
   PolyphaseSynthesis f[kForms][2];
   PcmFrameBuffer out[kForms];
   for (int m = 0; m < kForms; ++m) {
@@ -320,6 +321,8 @@ TEST(Synthesis, PairedStepsMatchSingleSteps) {
         for (unsigned c = 0; c < 2; ++c) f[kSingle][c].StepInto(s[k][c], &out[kSingle]);
       for (int k = 0; k < 2; ++k)
         PolyphaseSynthesis::StepPairInto(&f[kPair][0], s[k][0], &f[kPair][1], s[k][1], &out[kPair]);
+      for (int k = 0; k < 2; ++k)
+        PolyphaseSynthesis::StepPairInto(&f[kSwapped][1], s[k][1], &f[kSwapped][0], s[k][0], &out[kSwapped]);
       for (unsigned c = 0; c < 2; ++c) f[kTwo][c].StepTwoInto(s[0][c], s[1][c], &out[kTwo]);
     }
     uint32_t bytes[kForms];

@@ -83,6 +83,41 @@ TEST(Rdc, KnownStreams) {
   EXPECT_EQ(packed[second] | packed[second + 1] << 8, 0xE000);
 }
 
+// The packer's exact output over inputs of every kind it meets: runs up to
+// past the longest, repeats near and beyond the farthest offset, copies up
+// to past the longest, noise, and lengths that end inside a word. Sprite
+// sets are packed again at every load; a faster packer must write the same
+// bytes, which this hash of all outputs pins.
+TEST(Rdc, OutputOfAMixedCorpusIsPinned) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+  uint64_t h = 1469598103934665603ull;
+  auto hash = [&h](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
+  };
+  for (int k = 0; k < 300; ++k) {
+    const size_t size = 19 + next() % (k < 250 ? 3000 : 20000);
+    std::vector<uint8_t> in;
+    while (in.size() < size) {
+      const uint32_t kind = next() % 4, n = 1 + next() % (kind == 0 ? 5000 : 300);
+      if (kind == 0) {
+        in.insert(in.end(), n, uint8_t(next() % 3));
+      } else if (kind == 1 && in.size() > 3) {
+        const size_t from = in.size() - 1 - next() % std::min<size_t>(in.size() - 1, 4200);
+        for (uint32_t i = 0; i < n; ++i) in.push_back(in[from + i]);
+      } else {
+        for (uint32_t i = 0; i < n; ++i) in.push_back(uint8_t(next() % (kind == 2 ? 4 : 256)));
+      }
+    }
+    in.resize(size);
+    int32_t r = 0;
+    const std::vector<uint8_t> packed = Pack(in, &r);
+    hash(&r, sizeof r);
+    hash(packed.data(), packed.size());
+  }
+  EXPECT_EQ(h, 998530194121950449ull);
+}
+
 TEST(Rdc, IncompressibleDataIsStored) {
   auto in = Random(1000, 1);
   int32_t r;

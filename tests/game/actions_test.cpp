@@ -15,7 +15,7 @@ class Actions : public UnitWorld {
   }
   int GroupLive(int32_t g) { return UnitGroupCountAlive(g); }
   UnitRecord* FirstOfGroup(int32_t g) {
-    for (UnitRecord& u : UnitTableGet().units)
+    for (UnitRecord& u : UnitTable().units)
       if (u.active && u.group == g) return &u;
     return nullptr;
   }
@@ -31,7 +31,7 @@ class Actions : public UnitWorld {
 
 TEST_F(Actions, SpawnFliesFromTheStartPoint) {
   Script("PATHTIME 1\nADDUNIT 1 3 200 300 5\nWAIT 0.1\nENDLEVEL\n");
-  CurrentLevel().enemyDefence = 2.0f;
+  CurrentLevelForTest().enemyDefence = 2.0f;
   Frame();
   UnitRecord* u = FirstOfGroup(3);
   ASSERT_NE(u, nullptr);
@@ -56,7 +56,7 @@ TEST_F(Actions, SpawnRefusals) {
   // Substitute out of range, type out of range, unloaded type (the first
   // loaded one comes instead), a full table.
   Script("ADDUNIT 1 1 10 10\nADDUNIT 80 2 10 10\nADDUNIT -1 3 10 10\nADDUNIT 18 4 10 10\nENDLEVEL\n");
-  CurrentLevel().typeSubst[1] = 90;
+  CurrentLevelForTest().typeSubst[1] = 90;
   Frame();
   EXPECT_EQ(GroupLive(1), 0);
   EXPECT_EQ(GroupLive(2), 0);
@@ -65,7 +65,7 @@ TEST_F(Actions, SpawnRefusals) {
   EXPECT_EQ(FirstOfGroup(4)->type, 0);
 
   Script("ADDUNIT 1 1 10 10\nENDLEVEL\n");
-  for (UnitRecord& u : UnitTableGet().units) u.active = 1, u.state = UnitRemoved, u.group = 9;
+  for (UnitRecord& u : UnitTable().units) u.active = 1, u.state = UnitRemoved, u.group = 9;
   Frame();
   EXPECT_EQ(GroupLive(1), 0);
 }
@@ -108,7 +108,7 @@ TEST_F(Actions, FlaggedWaitStartsIdleUnitsOrPassesThrough) {
 TEST_F(Actions, NegativeWaitEndsAtOnce) {
   Script("WAIT -1\nADDUNIT 20 2 300 400\nENDLEVEL\n");
   Frame();
-  EXPECT_EQ(CurrentLevel().waitTime, -999);
+  EXPECT_EQ(CurrentLevelView().waitTime, -999);
   EXPECT_EQ(GroupLive(2), 0);
   Frame();
   EXPECT_EQ(GroupLive(2), 1);
@@ -154,8 +154,8 @@ TEST_F(ActionLoops, RepeatsWhileTimeAllowsAndTimesOut) {
   int used = 0;
   EXPECT_EQ(Flights(1000, &used), 19);  // 20 s of flights: 3 counted, then repeats
   EXPECT_EQ(used, -1);
-  EXPECT_EQ(CurrentLevel().passCounter, 2);
-  EXPECT_EQ(CurrentLevel().waiting, 1);
+  EXPECT_EQ(CurrentLevelView().passCounter, 2);
+  EXPECT_EQ(CurrentLevelView().waiting, 1);
   // Below one second left: the next frame leaves the loop and its wait.
   GameState().levelTimeLeft = 900;
   Frame();
@@ -174,7 +174,7 @@ TEST_F(ActionLoops, UnmarkedBodyRunsOnce) {
   Script("ADDUNIT 1 1 300 400\nLOOP 3\nWAIT 0.1\nENDLOOP\nADDUNIT 20 2 0 0\nENDLEVEL\n");
   int used = 0;
   Flights(500, &used);
-  EXPECT_EQ(CurrentLevel().passCounter, 1);
+  EXPECT_EQ(CurrentLevelView().passCounter, 1);
   EXPECT_GT(used, 0);
 }
 
@@ -185,15 +185,15 @@ TEST_F(ActionLoops, CountedPassesRunInOneFrameUpToACap) {
   Script("ADDCUNIT 1 1 300 400 0\nLOOP 5\nMOVECPATH 1\nENDLOOP\nADDUNIT 20 2 0 0\nENDLEVEL\n", 1050);
   Square(0);
   Frame();
-  EXPECT_EQ(CurrentLevel().passCounter, 5);
+  EXPECT_EQ(CurrentLevelView().passCounter, 5);
   EXPECT_EQ(GroupLive(2), 1);
 
   Script("ADDCUNIT 1 1 300 400 0\nLOOP 1000000\nMOVECPATH 1\nENDLOOP\nENDLEVEL\n");
   Square(0);
   for (int i = 1; i <= 3; ++i) {
     Frame();
-    EXPECT_GE(CurrentLevel().passCounter, 10000 * i);
-    EXPECT_LE(CurrentLevel().passCounter, 10001 * i);
+    EXPECT_GE(CurrentLevelView().passCounter, 10000 * i);
+    EXPECT_LE(CurrentLevelView().passCounter, 10001 * i);
   }
 }
 
@@ -202,7 +202,7 @@ TEST_F(ActionLoops, EndLoopOnGroupsLeavesWithoutCounting) {
   Square(0);
   Frame();
   EXPECT_EQ(GroupLive(2), 1);
-  EXPECT_EQ(CurrentLevel().passCounter, 0);
+  EXPECT_EQ(CurrentLevelView().passCounter, 0);
 
   Script("LOOP 3\nMOVECPATH 7\nWAIT 0.1\nENDLOOPON 7\nADDUNIT 20 2 0 0\nENDLEVEL\n");
   UnitRecord& a = Put(0, 25, 7, 100, 100);
@@ -234,7 +234,7 @@ class ActionRestores : public Actions {
         u->state = UnitRemoved;
         removed = true;
       } else if (removed && UnitIsLive(*u)) {
-        passes.push_back(CurrentLevel().passCounter);
+        passes.push_back(CurrentLevelView().passCounter);
         u->state = UnitRemoved;
       }
     }
@@ -260,7 +260,7 @@ TEST_F(ActionRestores, GuardAndFlyIn) {
   UnitRecord& again = Put(0, 1, 1, 300, 300);
   again.state = UnitRemoved;
   Put(1, 2, 4, 600, 600);
-  CurrentLevel().enemyDefence = 3.0f;
+  CurrentLevelForTest().enemyDefence = 3.0f;
   Frame(0);
   EXPECT_EQ(again.state, UnitIdle);
   EXPECT_FLOAT_EQ(again.energy, 30.0f);
@@ -280,9 +280,9 @@ TEST_F(Actions, TransformToRingsAndDeletes) {
   Frame();
   int rings = 0, removed = 0;
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(UnitTable()[i].type, 38);
-    rings += UnitIsLive(UnitTable()[i]);
-    removed += UnitTable()[i].state == UnitRemoved;
+    EXPECT_EQ(UnitTable().units[i].type, 38);
+    rings += UnitIsLive(UnitTable().units[i]);
+    removed += UnitTable().units[i].state == UnitRemoved;
   }
   EXPECT_EQ(rings, 2);
   EXPECT_EQ(removed, 3);
@@ -331,18 +331,18 @@ TEST_F(Actions, BadIndicesFromTheScript) {
   Frames(60);
   EXPECT_EQ(u.state, UnitIdle);
   // A command index beyond the list sends everybody home and starts again.
-  CurrentLevel().listEnded = 0;
-  CurrentLevel().commandIndex = 5000;
-  CurrentLevel().waiting = 0;
+  CurrentLevelForTest().listEnded = 0;
+  CurrentLevelForTest().commandIndex = 5000;
+  CurrentLevelForTest().waiting = 0;
   u.x = 0;
   Frame();
-  EXPECT_EQ(CurrentLevel().commandIndex, 0);
+  EXPECT_EQ(CurrentLevelView().commandIndex, 0);
   EXPECT_EQ(u.state, UnitMoveTo);
 }
 
 TEST_F(Actions, EndLevelAndTheEndDelay) {
   Script("ENDLEVEL\n");
-  EXPECT_EQ(CurrentLevel().endDelay, 1000);
+  EXPECT_EQ(CurrentLevelView().endDelay, 1000);
   EXPECT_EQ(Frame(), 0);
   GameState().freezeTime = 5000;
   EXPECT_EQ(Frames(49), 0);  // the freeze is cleared by the end test
@@ -428,7 +428,7 @@ TEST_F(ActionGroups, MoveRingsStaysOnThePlane) {
   for (int i = 0; i < 20; ++i) Put(i, 38, 5, 50.0f * i, 500);
   Frame();
   for (int i = 0; i < 20; ++i) {
-    const UnitRecord& u = UnitTable()[i];
+    const UnitRecord& u = UnitTable().units[i];
     EXPECT_EQ(u.state, UnitMoveTo);
     EXPECT_GE(u.homeX, 0);
     EXPECT_LE(u.homeX, 1000);
@@ -453,11 +453,11 @@ TEST_F(ActionGroups, LoopDoneOnceTheTargetsAreGone) {
   Script("LOOP 5\nMOVECPATH 1\nWAIT 100\nENDLOOP\nENDLEVEL\n");
   UnitRecord& u = Put(0, 1, 1, 100, 100);
   Frame();
-  EXPECT_EQ(CurrentLevel().loopDone, 0);
+  EXPECT_EQ(CurrentLevelView().loopDone, 0);
   GameState().freezeTime = 3000;
   u.state = UnitRemoved;
   Frame();
-  EXPECT_EQ(CurrentLevel().loopDone, 1);
+  EXPECT_EQ(CurrentLevelView().loopDone, 1);
   EXPECT_EQ(GameState().freezeTime, 0u);
 }
 

@@ -24,6 +24,7 @@
 #include "game/projection_testing.h"
 #include "game/script/actions.h"
 #include "game/script/level_compiler.h"
+#include "game/script/level_compiler_testing.h"
 #include "game/state.h"
 #include "game/unit_hits.h"
 #include "game/units/unit_table.h"
@@ -78,12 +79,12 @@ class PlayTable : public ::testing::Test {
     UnitsInit();
     SwitchHitFlagClear();
 
-    LevelRecordInit(&CurrentLevel());
+    LevelRecordInit(&CurrentLevelForTest());
     ActionsReset(0);
     // A level that waits for ever unless a test ends it.
-    CurrentLevel().actions[0].opcode = ActionWait;
-    CurrentLevel().actions[0].a = 100000000;
-    CurrentLevel().loopSeen = 1;
+    CurrentLevelForTest().actions[0].opcode = ActionWait;
+    CurrentLevelForTest().actions[0].a = 100000000;
+    CurrentLevelForTest().loopSeen = 1;
 
     // A camera that sees the whole table from above.
     CameraRecord& cam = PlayCameraStateForTest();
@@ -178,7 +179,7 @@ class PlayTable : public ::testing::Test {
   void Later() { GameState().clockNowRounded += 1000; }
 
   UnitRecord& AddUnit(int32_t slot, int32_t type, float x, float y, float energy) {
-    UnitRecord& u = UnitTable()[slot];
+    UnitRecord& u = UnitTable().units[slot];
     u.active = 1;
     u.state = UnitIdle;
     u.type = type;

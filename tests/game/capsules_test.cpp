@@ -42,9 +42,9 @@ class Capsules : public EffectsTable {
     g.freezeTime = 0;
     g.gameSpeed = 1.0f;
     g.wave = 1;
-    CurrentLevel().loopSeen = 1;
-    CurrentLevel().loopDone = 0;
-    CurrentLevel().listEnded = 0;
+    CurrentLevelForTest().loopSeen = 1;
+    CurrentLevelForTest().loopDone = 0;
+    CurrentLevelForTest().listEnded = 0;
   }
 
   // The one timed message on show, or null.
@@ -111,9 +111,9 @@ TEST_F(Capsules, TheChoiceLeavesOutWhatWouldBeWastedHere) {
          for (int i = 0; i < 3; ++i) GameState().BallTable[i].active = 1;
        }},
       {"a multi ball falling", BonusSuperMultiBall, [] { CapsuleSpawn(BonusMultiBall, 300, 100, 0, 0); }},
-      {"before the first loop", BonusFreeze, [] { CurrentLevel().loopSeen = 0; }},
-      {"the loop done", BonusFreeze, [] { CurrentLevel().loopDone = 1; }},
-      {"the list ended", BonusFreeze, [] { CurrentLevel().listEnded = 1; }},
+      {"before the first loop", BonusFreeze, [] { CurrentLevelForTest().loopSeen = 0; }},
+      {"the loop done", BonusFreeze, [] { CurrentLevelForTest().loopDone = 1; }},
+      {"the list ended", BonusFreeze, [] { CurrentLevelForTest().listEnded = 1; }},
       {"a freeze running", BonusFreeze, [] { GameState().freezeTime = 100; }},
       {"a freeze falling", BonusFreeze, [] { CapsuleSpawn(BonusFreeze, 300, 100, 0, 0); }},
       {"slower than the start", BonusSlowDown, [] { GameState().gameSpeed = 0.9f; }},
@@ -137,7 +137,7 @@ TEST_F(Capsules, ExplodeWaitsWhileManyUnitsAreYoung) {
   GameState().missionTime = 60000;
   EXPECT_FALSE(NeverChosen(BonusExplode, 2000));
   GameState().missionTime = 0;
-  UnitTable()[0].state = UnitRemoved;  // ten left
+  UnitTable().units[0].state = UnitRemoved;  // ten left
   EXPECT_FALSE(NeverChosen(BonusExplode, 2000));
 }
 
@@ -280,9 +280,9 @@ TEST_F(Capsules, AFreezeWithNothingToFreezeIsUsedUpWithoutEffect) {
     int works;
   } cases[] = {{1, 0, 0, 1}, {0, 0, 0, 0}, {1, 1, 0, 0}, {1, 0, 1, 0}};
   for (const Case& c : cases) {
-    CurrentLevel().loopSeen = c.loopSeen;
-    CurrentLevel().loopDone = c.loopDone;
-    CurrentLevel().listEnded = c.listEnded;
+    CurrentLevelForTest().loopSeen = c.loopSeen;
+    CurrentLevelForTest().loopDone = c.loopDone;
+    CurrentLevelForTest().listEnded = c.listEnded;
     sounds.Clear();
     EffectLogReset();
     TimedMessagesReset();

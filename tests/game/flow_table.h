@@ -33,7 +33,7 @@ inline std::vector<uint8_t> FileImage() {
   uint8_t* p = bytes.data();
   std::memcpy(p, gShell.scores, sizeof gShell.scores);
   std::memcpy(p + sizeof gShell.scores, &gShell.highestWave, sizeof gShell.highestWave);
-  std::memcpy(p + sizeof gShell.scores + sizeof gShell.highestWave, &GameFlow().live, sizeof(ContinueRecord));
+  std::memcpy(p + sizeof gShell.scores + sizeof gShell.highestWave, &LiveContinue(), sizeof(ContinueRecord));
   return bytes;
 }
 
@@ -71,7 +71,7 @@ inline void InstallFakeShell() {
     const uint8_t* p = gShell.file.data();
     std::memcpy(gShell.scores, p, sizeof gShell.scores);
     std::memcpy(&gShell.highestWave, p + sizeof gShell.scores, sizeof gShell.highestWave);
-    std::memcpy(&GameFlow().loaded, p + sizeof gShell.scores + sizeof gShell.highestWave, sizeof(ContinueRecord));
+    std::memcpy(&LoadedContinue(), p + sizeof gShell.scores + sizeof gShell.highestWave, sizeof(ContinueRecord));
   };
   s.optionHighestWave = [] { return gShell.highestWave; };
   s.optionSetHighestWave = [](int32_t w) { gShell.highestWave = w; };
@@ -113,7 +113,7 @@ class FlowTable : public play_table::PlayTable {
     }
     WriteFile("list.scc", list);
     ASSERT_EQ(LevelScriptLoadFrom("list.scc"), 1);
-    for (size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(LevelScripts().levelTable[i].valid, 1);
+    for (size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(LevelScriptsView().levelTable[i].valid, 1);
   }
 
   // Nine waves of two levels, the second a boss level.

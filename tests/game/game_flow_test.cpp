@@ -48,7 +48,7 @@ TEST_F(GameFlowTest, ARealNewWaveGivesALifeAndUnlocksItASilentOneDoesNot) {
   EXPECT_EQ(g.wave, 1);
   EXPECT_EQ(g.missionInWave, 1);
   EXPECT_EQ(g.lives, 3);
-  EXPECT_EQ(GameFlow().live.valid, 0u);
+  EXPECT_EQ(LiveContinue().valid, 0u);
   EXPECT_EQ(WaveIsUnlocked(1), 0);
 
   GameAdvanceMission(0);  // level 2, same wave: the "Level complete" speech
@@ -96,14 +96,14 @@ TEST_F(GameFlowTest, StartAtWaveStopsAtTheAskedMissionOrTheBossAndFallsBackPastT
   EXPECT_EQ(GameStartAtWave(0, 5, 1), 0);
   EXPECT_EQ(g.screen, GameScreenMainMenu);
   EXPECT_EQ(ShellFlagsView().noGameRunning, 1);
-  EXPECT_EQ(GameFlow().briefingUp, 0u);
+  EXPECT_EQ(GameFlowView().briefingUp, 0u);
 }
 
 TEST_F(GameFlowTest, ContinueRestoresScoreAndLivesButNotTheShieldOrBonuses) {
   NineWaves();
   GameStateBlock& g = GameState();
   g.Shield0 = 50.0f;
-  ContinueRecord& saved = GameFlow().loaded;
+  ContinueRecord& saved = LoadedContinue();
   saved = ContinueRecord{};
   saved.valid = 1;
   saved.score = 12345;
@@ -123,7 +123,7 @@ TEST_F(GameFlowTest, ContinueRestoresScoreAndLivesButNotTheShieldOrBonuses) {
   EXPECT_EQ(g.continuedGame, 1u);
   EXPECT_FLOAT_EQ(g.shield, 50.0f);
   EXPECT_EQ(g.rocketsLeft, 0);
-  const ContinueRecord& live = GameFlow().live;
+  const ContinueRecord& live = LiveContinue();
   EXPECT_EQ(live.valid, 1u);
   EXPECT_EQ(live.score, 12345);
   EXPECT_EQ(live.missionCounter, 6);
@@ -144,7 +144,7 @@ TEST_F(GameFlowTest, AbandonShowsTheGameOverOnlyFromPlay) {
     } else {
       GameNew();
       g.lives = 1;
-      GameFlow().live.lives = 5;
+      LiveContinue().lives = 5;
     }
     gSleptMs = gPresents = 0;
     const int loadsBefore = gShell.loads;
@@ -156,7 +156,7 @@ TEST_F(GameFlowTest, AbandonShowsTheGameOverOnlyFromPlay) {
     EXPECT_EQ(SoundCount(104), c.speech);
     EXPECT_EQ(gShell.loads, loadsBefore + 1);
     if (!c.fromWaveMenu) {
-      EXPECT_EQ(GameFlow().loaded.lives, 1);  // saved lowered, then loaded
+      EXPECT_EQ(LoadedContinue().lives, 1);  // saved lowered, then loaded
     }
   }
   EXPECT_EQ(GameOnCommand(999, 0), 0);
@@ -167,7 +167,7 @@ TEST_F(GameFlowTest, AShortListEndsInAWinWithTheHighScoreEntry) {
   GameStateBlock& g = GameState();
   GameNew();
   g.score = 5000;
-  GameFlow().loaded.valid = 1;
+  LoadedContinue().valid = 1;
   gSleptMs = 0;
   GameAdvanceMission(0);
   EXPECT_EQ(g.screen, GameScreenMainMenu);
@@ -179,8 +179,8 @@ TEST_F(GameFlowTest, AShortListEndsInAWinWithTheHighScoreEntry) {
   EXPECT_EQ(gShell.nameDialogs, 1);
   EXPECT_EQ(gShell.sendDialogs, 1);  // a new first place is offered
   EXPECT_EQ(gShell.scores[0], 5000);
-  EXPECT_EQ(GameFlow().live.valid, 0u);
-  EXPECT_EQ(GameFlow().loaded.valid, 0u);
+  EXPECT_EQ(LiveContinue().valid, 0u);
+  EXPECT_EQ(LoadedContinue().valid, 0u);
   EXPECT_EQ(gShell.saves, 1);
 }
 
@@ -189,8 +189,8 @@ TEST_F(GameFlowTest, ABossBriefingWaitsAndTheFirstClickOnlyDismissesIt) {
   GameStateBlock& g = GameState();
   GameNew();
   GameAdvanceMission(0);
-  EXPECT_EQ(GameFlow().briefingUp, 1u);
-  EXPECT_EQ(GameFlow().waitingLevel, 2);
+  EXPECT_EQ(GameFlowView().briefingUp, 1u);
+  EXPECT_EQ(GameFlowView().waitingLevel, 2);
   EXPECT_EQ(SoundCount(21), 1);
   const uint32_t timeBefore = g.missionTime;
   Frame();
@@ -198,7 +198,7 @@ TEST_F(GameFlowTest, ABossBriefingWaitsAndTheFirstClickOnlyDismissesIt) {
 
   g.paddleAppearTime = 0;
   InputLeftDown(400, 300);
-  EXPECT_EQ(GameFlow().briefingUp, 0u);
+  EXPECT_EQ(GameFlowView().briefingUp, 0u);
   EXPECT_EQ(g.screen, GameScreenPlaying);
   EXPECT_NE(g.BallTable[0].lockTime, 0u);  // still riding
   EXPECT_EQ(g.fireHeld, 0u);
@@ -256,7 +256,7 @@ TEST_F(GameFlowTest, TheDemoLeavesTheScoreFileAsItFoundIt) {
   saved.valid = 1;
   saved.score = 777;
   saved.wave = 2;
-  GameFlow().live = GameFlow().loaded = saved;
+  LiveContinue() = LoadedContinue() = saved;
   gShell.file = flow_table::FileImage();
   const std::vector<uint8_t> before = gShell.file;
 
@@ -284,8 +284,8 @@ TEST_F(GameFlowTest, TheDemoLeavesTheScoreFileAsItFoundIt) {
     EXPECT_EQ(gShell.file, before) << end;
     EXPECT_EQ(gShell.scores[0], 1000) << end;
     EXPECT_EQ(gShell.highestWave, 3) << end;
-    EXPECT_EQ(GameFlow().live.valid, 1u) << end;
-    EXPECT_EQ(GameFlow().live.score, 777) << end;
+    EXPECT_EQ(LiveContinue().valid, 1u) << end;
+    EXPECT_EQ(LiveContinue().score, 777) << end;
     EXPECT_EQ(MainMenuIdleTime(), 0u) << end;
     EXPECT_EQ(DemoStop(), 0);  // nothing left to stop
   }
@@ -339,7 +339,7 @@ TEST_F(GameFlowTest, BackgroundRowsAndTheirPictures) {
   ASSERT_EQ(JpegEncodeFile("RES/TGA/BCKG_4.JPG", green.data(), 8, 6, 95), 1);
   ScreenSetUp(8, 6, Rgb32);
   ScreenDescriptor& s = ScreenStateForTest();
-  const ImageBuffer& bg = GameFlow().pictures[GamePictureBackground];
+  const ImageBuffer& bg = GameFlowView().pictures[GamePictureBackground];
   struct Case { int32_t n; int loaded; uint32_t channel; } cases[] = {
       {3, 1, 0x00FF00}, {-1, 1, 0xFF0000}, {16, 1, 0xFF0000}, {5, 0, 0}};
   for (const Case& c : cases) {
@@ -362,14 +362,14 @@ TEST_F(GameFlowTest, BackgroundRowsAndTheirPictures) {
   ASSERT_EQ(JpegEncodeFile("RES/TGA/MENU.JPG", green.data(), 8, 6, 95), 1);
   gPresents = 0;
   EXPECT_EQ(GamePictureLoad("RES\\TGA\\MENU.JPG", 1), 1);
-  EXPECT_NE(GameFlow().pictures[GamePictureMenu].pixels, nullptr);
+  EXPECT_NE(GameFlowView().pictures[GamePictureMenu].pixels, nullptr);
   EXPECT_GT(background[1], 0x80);  // green, as B, G, R, 0
   EXPECT_EQ(gPresents, 2u);
   EXPECT_EQ(GamePictureLoad("RES\\TGA\\GAMEOVER.JPG", 0), 0);  // missing
   EXPECT_EQ(GamePictureLoad("RES\\TGA\\OTHER.JPG", 0), 0);
   s.background = nullptr;
   GamePicturesFree();
-  EXPECT_EQ(GameFlow().pictures[GamePictureMenu].pixels, nullptr);
+  EXPECT_EQ(GameFlowView().pictures[GamePictureMenu].pixels, nullptr);
 }
 
 }  // namespace

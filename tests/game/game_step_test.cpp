@@ -11,9 +11,10 @@
 #include "display/ball_texture_writer.h"
 #include "display/renderer.h"
 #include "display/sprite_load_passes.h"
-#include "display/sprite_load_passes_testing.h"
 #include "game/autopilot_testing.h"
+#include "game/game_flow_testing.h"
 #include "game/balls.h"
+#include "display/sprite_load_passes_testing.h"
 #include "game/game_step.h"
 #include "support/temp_dir.h"
 
@@ -95,8 +96,8 @@ TEST_F(GameStep, TheLastLifeEndsTheGameAfterTwoSecondsOfRealTime) {
   g.lives = 0;
   g.shield = 80.0f;
   g.rocketsLeft = 5;
-  GameFlow().live.valid = 1;
-  GameFlow().loaded.valid = 1;
+  LiveContinue().valid = 1;
+  LoadedContinue().valid = 1;
   AddBall(0, 400.0f, 565.0f, 400.0f, 565.0f, 0.0f, 100.0f);
   SetFrameMs(33);
   Frame();
@@ -116,8 +117,8 @@ TEST_F(GameStep, TheLastLifeEndsTheGameAfterTwoSecondsOfRealTime) {
   EXPECT_EQ(play_table::gPresents, 3u);
   EXPECT_EQ(play_table::gSleptMs, 2000u);
   EXPECT_EQ(gRanks, 1);  // the high-score entry asked for the row
-  EXPECT_EQ(GameFlow().live.valid, 0u);
-  EXPECT_EQ(GameFlow().loaded.valid, 0u);
+  EXPECT_EQ(LiveContinue().valid, 0u);
+  EXPECT_EQ(LoadedContinue().valid, 0u);
   EXPECT_EQ(g.background, 0);
   EXPECT_EQ(SoundCount(104), 1);
   const SoundRecorder::Play* music = LastSound(201);
@@ -131,7 +132,7 @@ TEST_F(GameStep, TheLastLifeEndsTheGameAfterTwoSecondsOfRealTime) {
 
 TEST_F(GameStep, AMissionCompletesAfterEndLevelAndTheEndDelay) {
   GameStateBlock& g = GameState();
-  LevelRecord& L = CurrentLevel();
+  LevelRecord& L = CurrentLevelForTest();
   L.actions[0].opcode = ActionEndLevel;
   L.endDelay = 100;
   g.missionCounter = 4;
@@ -139,7 +140,7 @@ TEST_F(GameStep, AMissionCompletesAfterEndLevelAndTheEndDelay) {
   g.wave = 1;
   g.missionInWave = 3;
   g.background = 5;
-  LevelRecord& next = LevelScripts().levelTable[5];
+  LevelRecord& next = LevelScriptsStateForTest().levelTable[5];
   LevelRecordInit(&next);
   next.valid = 1;
   next.actions[0].opcode = ActionWait;
@@ -155,7 +156,7 @@ TEST_F(GameStep, AMissionCompletesAfterEndLevelAndTheEndDelay) {
   // sixth frame after it.
   EXPECT_EQ(frames, 7);
   EXPECT_EQ(g.score, 1000);
-  const ContinueRecord& c = GameFlow().live;
+  const ContinueRecord& c = LiveContinue();
   EXPECT_EQ(c.valid, 1u);
   EXPECT_EQ(c.score, 1000);
   EXPECT_EQ(c.missionCounter, 5);
@@ -169,13 +170,13 @@ TEST_F(GameStep, AMissionCompletesAfterEndLevelAndTheEndDelay) {
 TEST_F(GameStep, ABriefingStopsTheStepAndTheDemoStopsAfterThirtySeconds) {
   GameStateBlock& g = GameState();
   BallResetOnPaddle(0);
-  GameFlow().briefingUp = 1;
+  GameFlowStateForTest().briefingUp = 1;
   Frame();
   EXPECT_EQ(g.missionTime, 0u);
-  GameFlow().briefingUp = 0;
+  GameFlowStateForTest().briefingUp = 0;
 
   g.screen = GameScreenDemo;
-  GameFlow().demoTime = 29990;
+  GameFlowStateForTest().demoTime = 29990;
   Frame();
   EXPECT_EQ(g.screen, GameScreenMainMenu);
   EXPECT_EQ(ShellFlagsView().noGameRunning, 1);

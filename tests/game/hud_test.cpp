@@ -10,6 +10,7 @@
 #include "display/text_layers.h"
 #include "game/hud.h"
 #include "game/script/level_compiler.h"
+#include "game/script/level_compiler_testing.h"
 #include "game/state.h"
 #include "support/font_fixture.h"
 #include "support/temp_dir.h"
@@ -38,7 +39,7 @@ class HudTest : public ::testing::Test {
     g.wave = 3;
     g.missionInWave = 2;
     SetCurrentSkill(SkillHero);
-    std::memset(&CurrentLevel(), 0, sizeof(LevelRecord));
+    std::memset(&CurrentLevelForTest(), 0, sizeof(LevelRecord));
   }
   static const TextLayer& Layer(int32_t id) { return *HudTextLayer(id); }
   // The text crossing a row, and where its ink starts and ends.
@@ -132,14 +133,14 @@ TEST_F(HudTest, PanelsStayEmptyUntilTheyHaveSlidIn) {
 }
 
 TEST_F(HudTest, MissionTitleIsCentredAndCutToTheRecord) {
-  std::strcpy(CurrentLevel().name, "AB");
+  std::strcpy(CurrentLevelForTest().name, "AB");
   HudDrawMissionTitle();
   Read r = ReadAt(HudLayerTopLine, 10, FontMsg);
   EXPECT_EQ(r.text, "AB");
   EXPECT_EQ(r.first, 250 - 19);
   // A name that fills its record without a terminator is read to its end only.
-  std::memset(CurrentLevel().name, 'I', sizeof CurrentLevel().name);
-  std::strcpy(CurrentLevel().file, "AAAA");
+  std::memset(CurrentLevelForTest().name, 'I', sizeof CurrentLevelForTest().name);
+  std::strcpy(CurrentLevelForTest().file, "AAAA");
   HudDrawMissionTitle();
   r = ReadAt(HudLayerTopLine, 10, FontMsg);
   EXPECT_EQ(r.text, std::string(63, 'I'));  // 512 wide, centred on 250: cut at both ends
@@ -149,7 +150,7 @@ TEST_F(HudTest, MissionTitleIsCentredAndCutToTheRecord) {
 
 TEST_F(HudTest, BriefingLinesAreScaledFromTheirOrigin) {
   Start(640, 480);
-  BriefingLine* lines = CurrentLevel().briefing;
+  BriefingLine* lines = CurrentLevelForTest().briefing;
   lines[0] = {20, 10, "AB"};
   lines[3] = {-280, 100, "C"};
   std::memset(lines[5].text, 'I', sizeof lines[5].text);  // no terminator

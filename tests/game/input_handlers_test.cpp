@@ -37,7 +37,7 @@ class InputHandlers : public FlowTable {
       ScreenGoMainMenu();
     }
     ASSERT_EQ(g.screen, screen);
-    ASSERT_EQ(GameFlow().briefingUp, briefing ? 1u : 0u);
+    ASSERT_EQ(GameFlowView().briefingUp, briefing ? 1u : 0u);
     g.paddleAppearTime = 0;
     g.rocketsLeft = 1;
     ShellFlagsSetPauseMenu(0);
@@ -87,7 +87,7 @@ TEST_F(InputHandlers, EachScreenAnswersEachEvent) {
     }
     const char* what = r.briefing ? "briefing" : "";
     EXPECT_EQ(g.screen, r.after) << r.screen << what << r.event;
-    EXPECT_EQ(GameFlow().briefingUp, 0u) << r.screen << what << r.event;
+    EXPECT_EQ(GameFlowView().briefingUp, 0u) << r.screen << what << r.event;
     EXPECT_EQ(gShell.pauseOpens, r.pauseOpens) << r.screen << what << r.event;
     EXPECT_EQ(g.fireHeld, r.fireHeld) << r.screen << what << r.event;
     EXPECT_EQ(SoundCount(32), int(r.fireHeld)) << r.screen << what << r.event;  // the rocket

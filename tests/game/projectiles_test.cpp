@@ -45,7 +45,7 @@ TEST_F(Projectiles, OnlyLoadedTypesFireAndAFullPoolFiresNothing) {
 }
 
 TEST_F(Projectiles, AShotTakesItsTypesSpeedEnergyAndLaunchSound) {
-  CurrentLevel().enemyAttack = 1.5f;
+  CurrentLevelForTest().enemyAttack = 1.5f;
   ProjectileTypeTable()[16].speed = 0.1f;  // too slow to mean anything: 500
   struct Case {
     int32_t type, hostile;
@@ -88,7 +88,7 @@ TEST_F(Projectiles, AUnitsShotAtThePaddleReachesItsHitZone) {
   // The paddle at (400, 500) tests the shots within y 500..560 and x within
   // its half width + 20; a hit ends the shot there without a spark.
   GameStateBlock& g = GameState();
-  CurrentLevel().enemyAttack = 2.0f;
+  CurrentLevelForTest().enemyAttack = 2.0f;
   UnitFireShot(1, 2, 250, 100);
   const ProjectileRecord& p = ProjectilePool()[0];
   ASSERT_EQ(p.active, 1);
@@ -184,7 +184,7 @@ TEST_F(Projectiles, ARocketDamagesItsTargetAtOnceAndTheUnitsAroundThroughItsBlas
   EXPECT_FLOAT_EQ(target.energy, 800.0f);
   EXPECT_EQ(ProjectilePool()[0].active, 0);
   for (const Around& a : around) {
-    const UnitRecord& u = UnitTable()[a.slot];
+    const UnitRecord& u = UnitTable().units[a.slot];
     EXPECT_NEAR(u.queuedDamageAmount, a.amount, 1e-3f) << a.x;
     EXPECT_EQ(u.queuedDamageDelay, a.delay) << a.x;
     EXPECT_FLOAT_EQ(u.energy, 1000.0f);
@@ -194,8 +194,8 @@ TEST_F(Projectiles, ARocketDamagesItsTargetAtOnceAndTheUnitsAroundThroughItsBlas
   AddUnit(5, 30, 480.0f, 405.0f, 1000.0f);
   ASSERT_EQ(ProjectileSpawn(15, 400, 405, 400, 0, 0, 0), 1);
   ProjectilesHitUnits();
-  EXPECT_FLOAT_EQ(UnitTable()[4].energy, 990.0f);
-  EXPECT_FLOAT_EQ(UnitTable()[5].queuedDamageAmount, 0.0f);
+  EXPECT_FLOAT_EQ(UnitTable().units[4].energy, 990.0f);
+  EXPECT_FLOAT_EQ(UnitTable().units[5].queuedDamageAmount, 0.0f);
 }
 
 TEST_F(Projectiles, ClearingAndDestroyingAll) {

@@ -5,6 +5,7 @@
 
 #include "core/resfile.h"
 #include "game/script/level_compiler.h"
+#include "game/script/level_compiler_testing.h"
 #include "game/state.h"
 #include "game/units/unit_motion.h"
 #include "support/temp_dir.h"
@@ -25,7 +26,7 @@ class LevelScript : public ::testing::Test {
     WriteFile("LEVEL0.SCC", text);
     WriteFile("list.scc", std::string("LEVEL level0.scb\n"));
     EXPECT_EQ(LevelScriptLoadFrom("list.scc"), 1);
-    const LevelRecord& level = LevelScripts().levelTable[0];
+    const LevelRecord& level = LevelScriptsView().levelTable[0];
     EXPECT_EQ(level.valid, 1);
     return level;
   }
@@ -61,7 +62,7 @@ TEST_F(LevelScript, ListHeadersAndAMissingLevel) {
             "LEVEL c.scb\n"                               // 24
             "ENDTIME 5001\nENDTIME -1\nNAME third\n");
   ASSERT_EQ(LevelScriptLoad(), 1);
-  const LevelRecord* t = LevelScripts().levelTable;
+  const LevelRecord* t = LevelScriptsView().levelTable;
   EXPECT_EQ(t[0].valid, 1);
   EXPECT_EQ(t[1].valid, 1);
   EXPECT_EQ(t[2].valid, 0);
@@ -100,14 +101,14 @@ TEST_F(LevelScript, ListHeadersAndAMissingLevel) {
 
 TEST_F(LevelScript, ListFileMissing) {
   EXPECT_EQ(LevelScriptLoad(), 0);
-  EXPECT_EQ(LevelScripts().levelTable[0].valid, 0);
+  EXPECT_EQ(LevelScriptsView().levelTable[0].valid, 0);
 }
 
 TEST_F(LevelScript, LevelNamesThatNameNothing) {
   WriteFile("A.SCC", std::string("STARTPOS 1 2\n"));
   WriteFile("list.scc", std::string("LEVEL\nLEVEL \"\"\nNAME x\nLEVEL a.scc\nLEVEL \"\"\n"));
   ASSERT_EQ(LevelScriptLoadFrom("list.scc"), 1);
-  const LevelRecord* t = LevelScripts().levelTable;
+  const LevelRecord* t = LevelScriptsView().levelTable;
   EXPECT_EQ(t[0].valid, 1);
   EXPECT_EQ(t[0].startX, 1);
   EXPECT_EQ(t[1].valid, 0);
@@ -170,7 +171,7 @@ TEST_F(LevelScript, Sequences) {
       "CSEQUENCE 4\nFIRE\nENDCSEQUENCE\n"
       "CSEQUENCE 6\nSHOWFRAME 1 1\n");  // never closed
   ASSERT_GE(level.sequenceMap[3], 0);
-  const SequenceRecord& s = LevelScripts().sequenceTable[level.sequenceMap[3]];
+  const SequenceRecord& s = LevelScriptsView().sequenceTable[level.sequenceMap[3]];
   ASSERT_EQ(s.stepCount, 10u);
   const SequenceStep* st = s.steps;
   EXPECT_EQ(st[0].kind, 1);
@@ -192,10 +193,10 @@ TEST_F(LevelScript, Sequences) {
   EXPECT_FLOAT_EQ(st[1].endTime, float((70000 & 0xFFFF) + 64000));
   // The second block 4 replaced the first.
   ASSERT_GE(level.sequenceMap[4], 0);
-  EXPECT_EQ(LevelScripts().sequenceTable[level.sequenceMap[4]].steps[0].kind, 2);
+  EXPECT_EQ(LevelScriptsView().sequenceTable[level.sequenceMap[4]].steps[0].kind, 2);
   EXPECT_EQ(level.sequenceMap[6], -1);
   int used = 0;
-  for (const SequenceRecord& r : LevelScripts().sequenceTable) used += r.steps ? 1 : 0;
+  for (const SequenceRecord& r : LevelScriptsView().sequenceTable) used += r.steps ? 1 : 0;
   EXPECT_EQ(used, 3);
 }
 
@@ -214,7 +215,7 @@ TEST_F(LevelScript, SequenceLimits) {
   ASSERT_EQ(SequenceBufferAlloc(), 1);
   const LevelRecord& big = CompileLevel("CSEQUENCE 9\nSHOWANIM 0 3 1 2000000000\nFIRE\n");
   ASSERT_GE(big.sequenceMap[9], 0);
-  const SequenceRecord& s = LevelScripts().sequenceTable[big.sequenceMap[9]];
+  const SequenceRecord& s = LevelScriptsView().sequenceTable[big.sequenceMap[9]];
   EXPECT_EQ(s.stepCount, SequenceMaxSteps);
   EXPECT_EQ(s.steps[s.stepCount - 1].kind, 1);
 }
@@ -403,19 +404,19 @@ TEST_F(LevelScript, StartCopiesTheLevel) {
   EXPECT_STREQ(state.levelName, "ONE");
   EXPECT_EQ(state.levelTime, -1);
   EXPECT_EQ(state.levelTimeLeft, 5001);
-  CurrentLevel().commandIndex = 9;
+  CurrentLevelForTest().commandIndex = 9;
   ASSERT_EQ(LevelStart(300), 1);
   EXPECT_STREQ(state.levelName, "ZERO");
   EXPECT_STREQ(state.missionTexts[1], "M2");
   EXPECT_FLOAT_EQ(state.bonusChance, 0.5f);
   EXPECT_EQ(state.levelTime, 30000);
   EXPECT_EQ(state.levelTimeLeft, 2001);
-  EXPECT_EQ(CurrentLevel().commandIndex, 0);
-  EXPECT_EQ(CurrentLevel().actions[1].a, 2000);
+  EXPECT_EQ(CurrentLevelView().commandIndex, 0);
+  EXPECT_EQ(CurrentLevelView().actions[1].a, 2000);
   // An empty slot leaves the current level as it was.
   EXPECT_EQ(LevelStart(2), 0);
   EXPECT_EQ(state.levelTimeLeft, LevelUnlimitedMs);
-  EXPECT_STREQ(CurrentLevel().name, "ZERO");
+  EXPECT_STREQ(CurrentLevelView().name, "ZERO");
 
   int32_t a, b, c, d, index;
   EXPECT_EQ(LevelSpawnIterNext(0, &a, &b, &c, &d, &index), 0);
@@ -428,7 +429,7 @@ TEST_F(LevelScript, AtMost256Levels) {
   for (int i = 0; i < 258; i++) list += "LEVEL a.scc\nNAME n" + std::to_string(i) + "\n";
   WriteFile("list.scc", list);
   ASSERT_EQ(LevelScriptLoadFrom("list.scc"), 1);
-  const LevelRecord* t = LevelScripts().levelTable;
+  const LevelRecord* t = LevelScriptsView().levelTable;
   for (int i = 0; i < LevelCount; i++) ASSERT_EQ(t[i].valid, 1) << i;
   EXPECT_STREQ(t[255].name, "N255");
   EXPECT_TRUE(HasNote("list.scc", 513, LevelScriptError));

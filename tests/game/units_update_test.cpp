@@ -125,11 +125,11 @@ TEST_F(UnitUpdate, FreezeStopsScriptMotionAndTime) {
   u.queuedDamageAmount = 5;
   GameState().freezeTime = 1000;
   int32_t timeLeft = GameState().levelTimeLeft;
-  int32_t waitLeft = CurrentLevel().waitTime;
+  int32_t waitLeft = CurrentLevelView().waitTime;
   Frames(2);
   EXPECT_FLOAT_EQ(u.x, 100);
   EXPECT_EQ(GameState().levelTimeLeft, timeLeft);
-  EXPECT_EQ(CurrentLevel().waitTime, waitLeft);
+  EXPECT_EQ(CurrentLevelView().waitTime, waitLeft);
   EXPECT_EQ(u.queuedDamageDelay, 0u);
   EXPECT_FLOAT_EQ(u.queuedDamageAmount, 0);
   EXPECT_EQ(SpriteObjectAt(u.spriteObject)->paletteLut, UnitTypeTable()[1].hueLuts16);

@@ -21,6 +21,7 @@
 #include "game/projection_testing.h"
 #include "game/script/actions.h"
 #include "game/script/level_compiler.h"
+#include "game/script/level_compiler_testing.h"
 #include "game/script/script_reader.h"
 #include "game/state.h"
 #include "game/tunables_list.h"
@@ -110,7 +111,7 @@ class UnitWorld : public ::testing::Test {
 
   // Compiles a level file's text into level slot 0 and starts it.
   LevelRecord& Level(const std::string& text, int32_t timeLeft = 500000) {
-    LevelScriptTables& t = LevelScripts();
+    LevelScriptTables& t = LevelScriptsStateForTest();
     LevelRecord& rec = t.levelTable[0];
     LevelRecordInit(&rec);
     rec.actions[0].opcode = ActionWaitBallsLow;
@@ -124,12 +125,12 @@ class UnitWorld : public ::testing::Test {
     EXPECT_EQ(LevelStart(0), 1);
     EXPECT_EQ(ActionsReset(0), 1);
     GameState().levelTimeLeft = timeLeft;
-    return CurrentLevel();
+    return CurrentLevelForTest();
   }
 
   // A closed path of the current level: points relative to its origin.
   void Path(int index, const std::vector<std::pair<float, float>>& points, std::vector<int32_t> fire = {}) {
-    PathRecord& p = CurrentLevel().paths[index];
+    PathRecord& p = CurrentLevelForTest().paths[index];
     std::memset(&p, 0, sizeof p);
     for (int32_t& f : p.firePoints) f = -1;
     p.count = uint32_t(points.size());
@@ -161,7 +162,7 @@ class UnitWorld : public ::testing::Test {
 
   // Places a unit by hand (no script): live, Idle, at (x, y), home there.
   UnitRecord& Put(int slot, int32_t type, int32_t group, float x, float y) {
-    UnitRecord& u = UnitTable()[slot];
+    UnitRecord& u = UnitTable().units[slot];
     u.active = 1;
     u.state = UnitIdle;
     u.type = type;
@@ -181,7 +182,7 @@ class UnitWorld : public ::testing::Test {
 
   int LiveCount() {
     int n = 0;
-    for (const UnitRecord& u : UnitTableGet().units) n += UnitIsLive(u);
+    for (const UnitRecord& u : UnitTable().units) n += UnitIsLive(u);
     return n;
   }
 

@@ -13,6 +13,7 @@
 #include "display/screen.h"
 #include "game/effects.h"
 #include "game/game_flow.h"
+#include "game/game_flow_testing.h"
 #include "game/state.h"
 #include "game/tunables_list.h"
 #include "display/screen_testing.h"
@@ -39,7 +40,7 @@ TEST(WorldReset, OneCallPerLayerGivesTheProgramStartState) {
   GameState().score = 123456;
   GameState().lives = 7;
   GameState().BallTable[3].active = 1;
-  GameFlow().briefingUp = 1;
+  GameFlowStateForTest().briefingUp = 1;
   EffectPool()[5].active = 1;
   ScreenStateForTest().width = 800;
   RendererRequestFullRedraw();
@@ -49,7 +50,7 @@ TEST(WorldReset, OneCallPerLayerGivesTheProgramStartState) {
   DisplayReset();
   GameWorldReset();
   EXPECT_EQ(StateBytes(), fresh);
-  EXPECT_EQ(GameFlow().briefingUp, 0u);
+  EXPECT_EQ(GameFlowView().briefingUp, 0u);
   EXPECT_EQ(EffectPool()[5].active, 0);
   EXPECT_EQ(ScreenView().width, 0);
   EXPECT_EQ(uint32_t(RandomInt(1000)), firstDraw);
