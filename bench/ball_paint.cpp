@@ -13,7 +13,6 @@
 #include "display/blitters.h"
 #include "display/renderer.h"
 #include "display/screen.h"
-#include "display/screen_testing.h"
 
 namespace {
 
@@ -25,9 +24,8 @@ struct Scene {
   explicit Scene(PixelFormat f) {
     RendererReset();
     ScreenStateReset();
-    ScreenDescriptor& s = ScreenStateForTest();
-    s.width = 800, s.height = 600, s.pixelFormat = f;
-    ScreenDescriptorInit(&s);
+    ScreenSetUp(800, 600, f);
+    const ScreenDescriptor& s = ScreenView();
     RendererInit();
     page.assign(size_t(s.pitch) * s.height, 0);
     frame.assign(kSide * kSide, 0);

@@ -27,7 +27,6 @@
 #include "display/sprite_objects.h"
 #include "display/sprite_set.h"
 #include "platform/headless/headless_display.h"
-#include "display/screen_testing.h"
 #include "display/renderer_testing.h"
 
 namespace {
@@ -145,9 +144,8 @@ struct World {
     ComposerReset();
     DirtyRectsReset();
     BlittersReset();
-    ScreenDescriptor& s = ScreenStateForTest();
-    s.width = kW, s.height = kH, s.pixelFormat = kFormats[f];
-    ScreenDescriptorInit(&s);
+    ScreenSetUp(kW, kH, kFormats[f]);
+    const ScreenDescriptor& s = ScreenView();
     ok = ok && RendererInit() == 1;
     SpriteObjectsInit();
     RendererSetPageCount(device.PageCount());

@@ -15,7 +15,6 @@
 #include "display/jpeg_image.h"
 #include "display/palette.h"
 #include "display/screen.h"
-#include "display/screen_testing.h"
 #include "display/palette_testing.h"
 
 namespace {
@@ -41,11 +40,7 @@ const std::string& PicturePath() {
 
 void UseScreen(int width, PixelFormat format) {
   ScreenStateReset();
-  ScreenDescriptor& s = ScreenStateForTest();
-  s.width = width;
-  s.height = width * 3 / 4;
-  s.pixelFormat = format;
-  ScreenDescriptorInit(&s);
+  ScreenSetUp(width, width * 3 / 4, format);
   if (!PaletteView().colourCube) {
     ColourCubeAllocate();
     PaletteState& ps = PaletteStateForTest();

@@ -12,13 +12,10 @@
 #include "display/ball_textures.h"
 #include "display/renderer.h"
 #include "display/screen.h"
-#include "display/screen_testing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
-    ScreenDescriptor& s = ScreenStateForTest();
-    s.width = 320, s.height = 200, s.pixelFormat = Indexed8;
-    ScreenDescriptorInit(&s);
+    ScreenSetUp(320, 200, Indexed8);
     return RendererInit() == 1;
   }();
   if (!ready) return 0;

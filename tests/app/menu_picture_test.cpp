@@ -17,7 +17,6 @@
 #include "platform/headless/png_file.h"
 #include "shell_fixture.h"
 #include "support/temp_dir.h"
-#include "display/renderer_testing.h"
 
 namespace {
 
@@ -91,7 +90,7 @@ class MenuPictureTest : public ShellTest {
   uint32_t PixelAt(int x, int y) const { return display.VisibleXrgb()[size_t(y) * 800 + size_t(x)] & 0xFFFFFFu; }
   uint32_t ItemPixel(int item) const { return PixelAt(300 + kItemW / 2, 80 + 60 * item + kItemH / 2); }
   void Present() {
-    RendererStateForTest().fullRedrawCount = 3;
+    RendererRequestFullRedraw();
     FramePresent();
   }
 };

@@ -20,7 +20,6 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/window.h"
 #include "display/image_slots_testing.h"
-#include "display/screen_testing.h"
 
 class ShellTest : public ::testing::Test {
  protected:
@@ -69,10 +68,7 @@ class ShellTest : public ::testing::Test {
     s.height = height;
   }
   static void SetScreen(int32_t width, int32_t height) {
-    ScreenStateForTest().width = width;
-    ScreenStateForTest().height = height;
-    ScreenStateForTest().pixelFormat = PixelFormat(2);
-    ScreenDescriptorInit(&ScreenStateForTest());
+    ScreenSetUp(width, height, PixelFormat(2));
   }
 
   // The state of a game in play: start-up picture down, menus live.

@@ -37,9 +37,7 @@
 #include "game/tunables_list.h"
 #include "game/units/unit_types.h"
 #include "support/temp_dir.h"
-#include "display/screen_testing.h"
 #include "display/palette_testing.h"
-#include "display/renderer_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -63,11 +61,8 @@ void SetUpScreen(const Mode& m) {
   ImageSlotsReset();
   FontsReset();
   TextLayersReset();
-  ScreenDescriptor& s = ScreenStateForTest();
-  s.width = m.width;
-  s.height = m.height;
-  s.pixelFormat = m.format;
-  ScreenDescriptorInit(&s);
+  ScreenSetUp(m.width, m.height, m.format);
+  const ScreenDescriptor& s = ScreenView();
   ASSERT_EQ(RendererInit(), 1);
   PaletteState& ps = PaletteStateForTest();
   ASSERT_EQ(PaletteLoad("RES\\TABLES\\P_FIELD.PAL", ps.gamePalette), 1);
@@ -76,7 +71,7 @@ void SetUpScreen(const Mode& m) {
   ASSERT_EQ(ColourCubeRestore(), 1);
   SpriteLoadSetCommonPalette(ps.gamePalette);
   SpriteLoadSetHighColour(s.bytesPerPixel > 1 ? 1 : 0);
-  RendererStateForTest().remapToCommonOnLoad = s.bytesPerPixel == 1 ? 1 : 0;
+  RendererSetRemapOnLoad(s.bytesPerPixel == 1 ? 1 : 0);
 }
 
 // What the start-up loader opens, loaded step by step with the game's

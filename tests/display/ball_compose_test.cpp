@@ -111,7 +111,7 @@ TEST(BallCompose, PaintedBallOnEveryFormat) {
     World w(800, 600, f, 0);
     ASSERT_TRUE(w.ok);
     UseCommonPalette(palette);
-    RendererStateForTest().remapToCommonOnLoad = 1;
+    RendererSetRemapOnLoad(1);
     const std::string ball = WriteBallFiles(palette);
     SpriteSet* set = &SpriteSetTable()[0];
     ASSERT_EQ(SpriteSetLoadComposite(set, ball.c_str(), nullptr, nullptr, nullptr), 1);

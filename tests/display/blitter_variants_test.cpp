@@ -38,7 +38,7 @@ TEST(BlitterVariants, DepthTestedSpriteDraw) {
       const int width = r.In(1, 30), height = r.In(1, 12), x = r.In(-20, 40), y = r.In(-10, 20);
       const int16_t z = int16_t(r.In(-5, 5));
       std::vector<uint8_t> px = Random(r, size_t(width * height), 0, 20);
-      RendererStateForTest().drawClip = {r.In(0, 10), r.In(0, 5), r.In(30, 47), r.In(15, 23)};
+      RendererSetDrawClip({r.In(0, 10), r.In(0, 5), r.In(30, 47), r.In(15, 23)});
       const RendererRect c = RendererView().drawClip;
       std::vector<uint8_t> page(size_t(s.pitch) * s.height, 0xEE), want = page;
       for (int j = 0; j < height; ++j)
@@ -124,7 +124,7 @@ TEST(BlitterVariants, DepthMaskKeysHiddenPixels) {
   const uint8_t key = 7;
   std::vector<int16_t> depth(16 * 8);
   for (auto& d : depth) d = int16_t(r.In(0, 4));
-  RendererStateForTest().drawClip = {2, 1, 12, 6};
+  RendererSetDrawClip({2, 1, 12, 6});
   const int x = -1, y = 0, width = 9, height = 5;
   std::vector<uint8_t> work = Random(r, size_t(width * height), 5, 9), want = work;
   for (int j = 0; j < height; ++j)
@@ -153,7 +153,7 @@ TEST(BlitterVariants, ShadeThroughEachFormatsTable) {
       ASSERT_NE(t.shadeWork, nullptr);
       for (int i = 0; i < 65536; ++i) t.shadeWork[i] = uint8_t(i * 7 + 3);
     }
-    RendererStateForTest().drawClip = {1, 1, 20, 10};
+    RendererSetDrawClip({1, 1, 20, 10});
     const int x = 3, y = -2, width = 10, height = 9;
     const std::vector<uint8_t> mask = Random(r, size_t(width * height), 0, 7);
     std::vector<uint8_t> page = Random(r, size_t(s.pitch) * s.height), comp(size_t(s.width * s.height * w.bytes), 0);

@@ -4,7 +4,6 @@
 
 #include "tests/display/compose_world.h"
 #include "display/screen_testing.h"
-#include "display/renderer_testing.h"
 
 using namespace composeworld;
 
@@ -19,7 +18,7 @@ struct Frame {
   }
   uint8_t* data() { return bytes.data(); }
   uint32_t At(int x, int y) const {
-    const ScreenDescriptor& s = ScreenStateForTest();
+    const ScreenDescriptor& s = ScreenView();
     uint32_t v = 0;
     std::memcpy(&v, &bytes[size_t(y) * s.pitch + size_t(x) * s.bytesPerPixel], size_t(s.bytesPerPixel));
     return v;
@@ -47,7 +46,7 @@ TEST(Blitters, SpriteDrawMatchesThePixelRule) {
       for (auto& p : px) p = r.In(0, 4) < density ? uint8_t(r.In(0, 255)) : key;
       if (w.bytes > 1)
         for (auto& p : px) p = p == 42 ? 43 : p;  // 42 is drawn on high colour screens
-      RendererStateForTest().drawClip = {r.In(0, 20), r.In(0, 10), r.In(60, 95), r.In(25, 39)};
+      RendererSetDrawClip({r.In(0, 20), r.In(0, 10), r.In(60, 95), r.In(25, 39)});
       const RendererRect c = RendererView().drawClip;
       Frame fr(r.In(0, 3) * 4);
       Frame want = fr;
@@ -70,7 +69,7 @@ TEST(Blitters, ClipEdges) {
   Frame fr(0);
   std::vector<uint8_t> px(100);
   for (int i = 0; i < 100; ++i) px[i] = uint8_t(i + 1);
-  RendererStateForTest().drawClip = {0, 0, 639, 479};
+  RendererSetDrawClip({0, 0, 639, 479});
   BlitSprite(-3, 0, 10, 10, px.data(), fr.data(), 0);
   EXPECT_EQ(fr.At(0, 0), 4u);  // column 3 of the frame
   EXPECT_EQ(fr.At(6, 0), 10u);
@@ -183,7 +182,7 @@ TEST(Blitters, DepthTestedDrawNeedsItsDepthBuffer) {
   std::vector<int16_t> depth(16, 5);
   depth[1] = 9;
   const uint8_t px[3] = {1, 1, 0};
-  RendererStateForTest().drawClip = {0, 0, 7, 1};
+  RendererSetDrawClip({0, 0, 7, 1});
   BlitSpriteZ(0, 0, 3, 1, px, fr.data(), depth.data(), 0, 6);
   EXPECT_EQ(fr.At(0, 0), 0xABCDEFu);
   EXPECT_EQ(fr.At(1, 0), 0xEEEEEEEEu);  // in front
@@ -215,7 +214,7 @@ TEST(Blitters, ConvertedCopiesFollowTheirContents) {
       if (round == 2) px[21] = px[21] ? 0 : 9;       // the frame rewritten in place
       if (round == 3) lut[px[30]] ^= 0x0101, lut16[px[30]] ^= 0x0101;  // and the lookup
       const int x = round == 1 ? -7 : 3, y = round == 1 ? 25 : 2;
-      RendererStateForTest().drawClip = {0, 0, 63, 31};
+      RendererSetDrawClip({0, 0, 63, 31});
       Frame direct(4), cached(4);
       BlitSprite(x, y, 20, 10, px.data(), direct.data(), 0);
       Frame again(4);

@@ -129,11 +129,7 @@ class BallViews : public CameraFiles {
   void SetUp() override {
     CameraFiles::SetUp();
     SpriteSetModuleReset();
-    ScreenDescriptor& s = ScreenStateForTest();
-    s.width = 800;
-    s.height = 600;
-    s.pixelFormat = Rgb565;
-    ScreenDescriptorInit(&s);
+    ScreenSetUp(800, 600, Rgb565);
     SpriteObjectsInit();
     SpriteSet& set = SpriteSetTable()[0];
     ASSERT_EQ(SpriteSetAllocFrames(&set, 28), 1);
@@ -266,7 +262,7 @@ TEST_F(Pictures, MaskSaveFallsBackToRaw) {
   EXPECT_EQ(ImageMaskSave(&m, "bad.msk", 2), 0);
   // Rescaled by the art scale at 640 x 480 (nearest pixel).
   ScreenStateForTest().width = 640;
-  ScreenStateForTest().artScaled = 1;
+  ScreenSetArtScaled(1);
   ScreenStateForTest().artScale = 0.8;
   ScreenStateForTest().artScaleInverse = 1.25;
   ASSERT_EQ(ImageMaskRescale(&back, &ScreenView()), 1);

@@ -10,7 +10,6 @@
 #include "display/spr24.h"
 #include "display_world.h"
 #include "display/image_slots_testing.h"
-#include "display/renderer_testing.h"
 
 namespace {
 
@@ -150,7 +149,7 @@ int FullColumns(int slot) {
 
 TEST(ProgressBar, ComposesTheBarForAPercentage) {
   testworld::SetUp(800, 600, Rgb32, testworld::DistinctPalette());
-  RendererStateForTest().pageCount = 2;
+  RendererSetPageCount(2);
   ImageSlotsReset();
   ProgressBarReset();
   ProgressBarSet(50);  // no bar: nothing

@@ -67,7 +67,7 @@ TEST_P(ComposeProperty, EveryPageEqualsAFreshRender) {
     if (event < 3) {
       for (auto& b : bg) b = uint8_t(r.Next());
       w.SetBackground(bg);
-      RendererStateForTest().fullRedrawCount = 3;
+      RendererRequestFullRedraw();
     } else if (event < 6) {
       SpriteObject* o = SpriteObjectAt(objects[size_t(r.In(0, int(objects.size()) - 1))]);
       SpriteObjectStamp(o);
@@ -259,7 +259,7 @@ TEST(Compose, FullRedrawCountdown) {
   std::vector<uint8_t> bg(w.row * 32, 0x11);
   w.SetBackground(bg);
   SpriteObject* o = Square(w, 500, 1, 3, 4, 4, 1);
-  RendererStateForTest().fullRedrawCount = 3;
+  RendererRequestFullRedraw();
   const int32_t want[4] = {2, 1, 0, 0};
   for (int i = 0; i < 4; ++i) {
     o->x += 8;
@@ -309,11 +309,11 @@ TEST(Compose, ShakeIsClampedAndStoredBack) {
   std::vector<uint8_t> bg(w.row * 64);
   for (size_t i = 0; i < bg.size(); ++i) bg[i] = uint8_t(i / w.row + 1);  // row number
   w.SetBackground(bg);
-  RendererStateForTest().shakeY = 50;
+  RendererSetShakeY(50);
   FramePresent();
   EXPECT_EQ(RendererView().shakeY, 32);
   EXPECT_EQ(w.Visible()[0], 33);
-  RendererStateForTest().shakeY = -5;
+  RendererSetShakeY(-5);
   FramePresent();
   const auto page = w.Visible();
   for (int y = 0; y < 5; ++y) EXPECT_EQ(page[y * w.row], 0) << y;
@@ -330,15 +330,15 @@ TEST(Compose, NoGhostAtTheNextShake) {
   std::vector<uint8_t> bg(w.row * 32, 0x22);
   w.SetBackground(bg);
   SpriteObject* o = Square(w, 600, 1, 7, 20, 10, 1);
-  RendererStateForTest().shakeY = 1;
+  RendererSetShakeY(1);
   FramePresent();
-  RendererStateForTest().shakeY = 0;
+  RendererSetShakeY(0);
   o->layer = -1;
   for (int i = 0; i < 3; ++i) FramePresent();
-  RendererStateForTest().shakeY = 1;
+  RendererSetShakeY(1);
   FramePresent();
   EXPECT_EQ(w.Visible(), w.Shifted(bg, 0, 1));
-  RendererStateForTest().shakeY = 0;
+  RendererSetShakeY(0);
 }
 
 TEST(Compose, FailedLockDrawsNothing) {

@@ -22,7 +22,6 @@
 #include "display/sprite_set.h"
 #include "platform/headless/headless_display.h"
 #include "tests/display/display_world.h"
-#include "display/screen_testing.h"
 
 namespace composeworld {
 
@@ -48,11 +47,8 @@ class World {
     device = new HeadlessDisplay(cfg);
     DisplayDeviceInstall(device);
     DisplayStateReset();
-    ScreenDescriptor& s = ScreenStateForTest();
-    s.width = width;
-    s.height = height;
-    s.pixelFormat = format;
-    ScreenDescriptorInit(&s);
+    ScreenSetUp(width, height, format);
+    const ScreenDescriptor& s = ScreenView();
     // As the start-up does it: two pages, the mode set by the display.
     DisplaySetBackBufferRequest(1);
     ok = DisplayInit() && DisplaySetMode(width, height, kDepth[format]);
@@ -141,7 +137,7 @@ class World {
     ASSERT_EQ(SpriteSetDecodeFrame(set, o->frame), 1);
     const uint8_t* px = SpriteSetFramePixels(set, o->frame);
     const void* lut = o->paletteLut ? o->paletteLut : set->paletteLut;
-    const ScreenDescriptor& s = ScreenStateForTest();
+    const ScreenDescriptor& s = ScreenView();
     for (int y = 0; y < f.height; ++y)
       for (int x = 0; x < f.width; ++x) {
         const int sx = o->x - f.hotspotX + x, sy = o->y - f.hotspotY + y;
@@ -170,7 +166,7 @@ class World {
   // A picture shifted as a shake shows it, uncovered pixels zero.
   std::vector<uint8_t> Shifted(const std::vector<uint8_t>& in, int sx, int sy) const {
     std::vector<uint8_t> out(in.size(), 0);
-    const ScreenDescriptor& s = ScreenStateForTest();
+    const ScreenDescriptor& s = ScreenView();
     for (int y = 0; y < s.height; ++y)
       for (int x = 0; x < s.width; ++x) {
         const int fx = x + sx, fy = y + sy;

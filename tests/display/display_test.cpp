@@ -12,11 +12,11 @@
 #include "display/palette.h"
 #include "display/renderer.h"
 #include "display/screen.h"
+#include "display/screen_testing.h"
 #include "platform/headless/headless_display.h"
 #include "tests/display/compose_world.h"
 #include "tests/display/display_world.h"
 #include "display/display_testing.h"
-#include "display/screen_testing.h"
 #include "display/palette_testing.h"
 #include "display/renderer_testing.h"
 
@@ -39,9 +39,7 @@ struct Rig {
     testworld::ResetAll();
   }
   int Up(int32_t width, int32_t height, PixelFormat format, int bits) {
-    ScreenDescriptor& s = ScreenStateForTest();
-    s.width = width, s.height = height, s.pixelFormat = format;
-    ScreenDescriptorInit(&s);
+    ScreenSetUp(width, height, format);
     return DisplayInit() && DisplaySetMode(width, height, bits);
   }
 };
@@ -233,9 +231,8 @@ TEST(Display, SetModeFallsBackAndFillsTheScreen) {
 
 TEST(Display, SetModeForFormatRefusesUnknownFormats) {
   Rig rig({DisplayModeMake(640, 480, 16)});
+  ScreenSetUp(640, 480, Rgb555);
   ScreenDescriptor& s = ScreenStateForTest();
-  s.width = 640, s.height = 480, s.pixelFormat = Rgb555;
-  ScreenDescriptorInit(&s);
   ASSERT_EQ(DisplayInit(), 1);
   ASSERT_EQ(DisplaySetModeForFormat(), 1) << "15 bits falls back to 16";
   EXPECT_EQ(ScreenView().pixelFormat, Rgb565);

@@ -16,9 +16,7 @@
 #include "display/sprite_set.h"
 #include "display/sprite_writer.h"
 #include "support/temp_dir.h"
-#include "display/screen_testing.h"
 #include "display/palette_testing.h"
-#include "display/renderer_testing.h"
 
 namespace testworld {
 
@@ -44,11 +42,8 @@ inline std::vector<uint8_t> DistinctPalette() {
 // Screen, renderer, common palette and cube as the start-up leaves them.
 inline void SetUp(int32_t width, int32_t height, PixelFormat format, const std::vector<uint8_t>& palette) {
   ResetAll();
-  ScreenDescriptor& s = ScreenStateForTest();
-  s.width = width;
-  s.height = height;
-  s.pixelFormat = format;
-  ScreenDescriptorInit(&s);
+  ScreenSetUp(width, height, format);
+  const ScreenDescriptor& s = ScreenView();
   ASSERT_EQ(RendererInit(), 1);
   PaletteState& ps = PaletteStateForTest();
   std::copy(palette.begin(), palette.end(), ps.gamePalette);
@@ -57,7 +52,7 @@ inline void SetUp(int32_t width, int32_t height, PixelFormat format, const std::
   ASSERT_EQ(ColourCubeRestore(), 1);
   SpriteLoadSetCommonPalette(ps.gamePalette);
   SpriteLoadSetHighColour(s.bytesPerPixel > 1 ? 1 : 0);
-  RendererStateForTest().remapToCommonOnLoad = s.bytesPerPixel == 1 ? 1 : 0;
+  RendererSetRemapOnLoad(s.bytesPerPixel == 1 ? 1 : 0);
 }
 
 inline std::string TempPath(const char* name) { return ProcessTempPath(name); }

@@ -389,7 +389,7 @@ TEST(ImageSlotsCompose, StampReachesEveryPageAndOverlaysAreRepaired) {
     composeworld::World w(48, 32, format, 8);
     ASSERT_TRUE(w.ok);
     // A small screen taken as the design size: no art scale.
-    ScreenStateForTest().artScaled = 0;
+    ScreenSetArtScaled(0);
     ScreenStateForTest().artScale = ScreenStateForTest().artScaleInverse = 1.0;
     ImageSlotsReset();
     const auto pal = testworld::DistinctPalette();
@@ -408,7 +408,7 @@ TEST(ImageSlotsCompose, StampReachesEveryPageAndOverlaysAreRepaired) {
     ImageSlotStamp(4);
     const int32_t pages = RendererView().pageCount;
     EXPECT_EQ(ImageSlotsView().refreshCounts[4], pages);
-    const ScreenDescriptor& s = ScreenStateForTest();
+    const ScreenDescriptor& s = ScreenView();
     const size_t bpp = size_t(s.bytesPerPixel);
     const auto at = [&](const uint8_t* buffer, int x, int y) {
       uint32_t v = 0;

@@ -8,7 +8,6 @@
 #include "display/sprite_set_testing.h"
 #include "display_world.h"
 #include "display/palette_testing.h"
-#include "display/renderer_testing.h"
 
 namespace {
 
@@ -80,7 +79,7 @@ TEST(LoadPasses, RescaleSamplesTheInteriorAndHonoursTheThreshold) {
   // One transparent source pixel at (4, 4): the output pixels that blend it
   // are transparent with threshold 1, coloured with threshold 3.
   for (int32_t threshold : {1, 3}) {
-    RendererStateForTest().spriteScaleKeyThreshold = threshold;
+    RendererSetScaleKeyThreshold(threshold);
     OneFrameSet(&s, 10, 10, 40);
     s.frames[0].pixels[4 * 10 + 4] = 0;
     ASSERT_EQ(SpriteSetRescale(&s), 1);
@@ -193,11 +192,11 @@ TEST(LoadPasses, RemapCommonLowestIndexOnTies) {
   s.frames[0].pixels[2] = 1;  // key
   ASSERT_EQ(SpriteSetBuildLut(&s.paletteLut, own.data()), 1);
 
-  RendererStateForTest().remapToCommonOnLoad = 0;
+  RendererSetRemapOnLoad(0);
   ASSERT_EQ(SpriteSetRemapCommon(&s, 0), 1);
   EXPECT_EQ(s.frames[0].pixels[0], 77);
 
-  RendererStateForTest().remapToCommonOnLoad = 1;
+  RendererSetRemapOnLoad(1);
   ASSERT_EQ(SpriteSetRemapCommon(&s, 0), 1);
   EXPECT_EQ(s.frames[0].pixels[0], 20);
   EXPECT_EQ(s.frames[0].pixels[2], 1);

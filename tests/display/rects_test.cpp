@@ -13,7 +13,7 @@ namespace {
 
 TEST(DirtyRects, TheFourThousandNinetySeventhEmptiesEveryList) {
   World w(64, 32, Rgb565, 0);
-  RendererStateForTest().pageCount = 2;
+  RendererSetPageCount(2);
   RendererStateForTest().fullRedrawCount = 0;
   DirtyRectState& d = DirtyRectsStateForTest();
   d.counts[1] = 17;
@@ -27,7 +27,7 @@ TEST(DirtyRects, TheFourThousandNinetySeventhEmptiesEveryList) {
   EXPECT_EQ(d.counts[1], 0);
   EXPECT_EQ(RendererView().fullRedrawCount, 2);
   // While more redraws are pending than there are pages nothing is recorded.
-  RendererStateForTest().fullRedrawCount = 3;
+  RendererRequestFullRedraw();
   DirtyRectAdd({1, 1, 2, 2});
   EXPECT_EQ(d.counts[0], 0);
 }
@@ -47,7 +47,7 @@ TEST(RectCopy, WidenedToGroupsOfFourPixelsInEveryFormat) {
   };
   for (PixelFormat f : kFormats) {
     World w(800, 600, f, 20);
-    const ScreenDescriptor& s = ScreenStateForTest();
+    const ScreenDescriptor& s = ScreenView();
     const size_t row = size_t(s.width) * s.bytesPerPixel;
     std::vector<uint8_t> src(row * 600), dst(row * 600), surface(size_t(s.width * s.bytesPerPixel + 20) * 600);
     for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 31 + 7);

@@ -7,7 +7,6 @@
 #include "display/rotated_sprites.h"
 #include "tests/display/compose_world.h"
 #include "display/screen_testing.h"
-#include "display/renderer_testing.h"
 
 using namespace composeworld;
 
@@ -35,13 +34,13 @@ struct RotWorld {
     o = SpriteObjectAt(0);
     SpriteObjectSetSprite(set, o);
     o->x = 10, o->y = 10, o->layer = 1;
-    RendererStateForTest().drawClip = {0, 0, s.width - 1, s.height - 1};
+    RendererSetDrawClip({0, 0, s.width - 1, s.height - 1});
     for (int i = 0; i < 256; ++i) lut[i] = 0x10000u * uint32_t(i) + 7u;
     BlittersSetLut(lut);
   }
   ~RotWorld() { ScreenStateForTest().frameBuffer = nullptr; }
   uint32_t At(int x, int y) const {
-    const ScreenDescriptor& s = ScreenStateForTest();
+    const ScreenDescriptor& s = ScreenView();
     uint32_t v = 0;
     std::memcpy(&v, &page[size_t(y) * s.pitch + size_t(x) * s.bytesPerPixel], size_t(s.bytesPerPixel));
     return v;
@@ -110,7 +109,7 @@ TEST(Rotated, QuadCornerOrders) {
 // texture advances past a clipped left edge.
 TEST(Rotated, ClipIsOneShortOnTheRightAndAtTheBottom) {
   RotWorld w(Indexed8, 8, 8, 0, 0);
-  RendererStateForTest().drawClip = {12, 12, 14, 14};
+  RendererSetDrawClip({12, 12, 14, 14});
   w.o->angle = 0;
   SpriteObjectDrawRotated(w.o);
   EXPECT_EQ(w.Drawn(), 2 * 2);

@@ -59,9 +59,7 @@ TEST(ScreenDescriptor, ModeFactsGiveTheFormat) {
 
 TEST(ScreenDescriptor, ArtScaleTruncatesTowardZero) {
   ScreenStateReset();
-  ScreenDescriptor& d = ScreenStateForTest();
-  d.width = 640, d.height = 480, d.pixelFormat = Indexed8;
-  ScreenDescriptorInit(&d);
+  ScreenSetUp(640, 480, Indexed8);
   EXPECT_EQ(ArtScaleValue(47), 37);
   EXPECT_EQ(ArtScaleValue(-47), -37);
   EXPECT_EQ(ArtScaleInverseValue(639), 798);
@@ -76,13 +74,12 @@ TEST(Renderer, InitSetsUpBuffersTablesAndClip) {
   for (Case c : {Case{800, 600, Rgb565}, Case{640, 480, Indexed8}, Case{1024, 768, Rgb24}, Case{800, 600, Rgb555}}) {
     testworld::ResetAll();
     SpriteObjectTable()[9].layer = 4;  // a stale object is hidden again
-    ScreenDescriptor& s = ScreenStateForTest();
-    s.width = c.w, s.height = c.h, s.pixelFormat = c.f;
-    ScreenDescriptorInit(&s);
+    ScreenSetUp(c.w, c.h, c.f);
+    const ScreenDescriptor& s = ScreenView();
     RendererStateForTest().shakeX = 5;
     SpriteSetTable()[7].frameCount = 3;  // stale content is cleared
     ASSERT_EQ(RendererInit(), 1);
-    const RendererState& r = RendererStateForTest();
+    const RendererState& r = RendererView();
     EXPECT_EQ(r.screenRect.right, c.w - 1);
     EXPECT_EQ(r.screenRect.bottom, c.h - 1);
     EXPECT_EQ(r.drawClip.right, c.w - 1);
@@ -100,9 +97,8 @@ TEST(Renderer, InitSetsUpBuffersTablesAndClip) {
   }
   // Without the composition switch no composition buffer is made.
   testworld::ResetAll();
-  ScreenStateForTest().width = 640, ScreenStateForTest().height = 480, ScreenStateForTest().pixelFormat = Indexed8;
-  ScreenDescriptorInit(&ScreenStateForTest());
-  RendererStateForTest().compositionOn = 0;
+  ScreenSetUp(640, 480, Indexed8);
+  RendererSetComposition(0);
   ASSERT_EQ(RendererInit(), 1);
   EXPECT_EQ(ScreenView().composition, nullptr);
   testworld::ResetAll();
@@ -110,7 +106,7 @@ TEST(Renderer, InitSetsUpBuffersTablesAndClip) {
 
 TEST(Renderer, InitialSettings) {
   testworld::ResetAll();
-  const RendererSettings& r = RendererStateForTest();
+  const RendererSettings& r = RendererView();
   EXPECT_EQ(r.fullRedrawCount, 3);
   EXPECT_EQ(r.remapToCommonOnLoad + r.forceKeyOnLoad + r.remapSystemOnLoad, 3u);
   EXPECT_EQ(r.decodeSlack, 1024);

@@ -5,7 +5,6 @@
 #include "core/rdc.h"
 #include "display/sprite_list.h"
 #include "display_world.h"
-#include "display/renderer_testing.h"
 
 namespace {
 
@@ -153,7 +152,7 @@ TEST(SpriteSet, Palettes) {
   SpriteSetDestroy(&s);
 
   // Without remapping the set keeps its own colours.
-  RendererStateForTest().remapToCommonOnLoad = 0;
+  RendererSetRemapOnLoad(0);
   ASSERT_EQ(SpriteSetParse(&s, bytes1.data(), uint32_t(bytes1.size())), 1);
   EXPECT_EQ(s.paletteCopy[100], 252);
   SpriteSetDestroy(&s);

@@ -13,7 +13,6 @@
 #include "flow_table.h"
 #include "game/game_state_file.h"
 #include "display/screen_testing.h"
-#include "display/renderer_testing.h"
 
 namespace {
 
@@ -314,7 +313,7 @@ TEST_F(GameFlowTest, APictureIsShownOnlyInTheScreensSizeAndFormat) {
   std::vector<uint8_t> background(16, 0), composition(16, 0), pixels(32, 0xAB);
   s.background = background.data();
   s.composition = composition.data();
-  RendererStateForTest().compositionOn = 1;
+  RendererSetComposition(1);
   struct Case { int32_t w, h, format; int shown; } cases[] = {
       {4, 2, Rgb565, 1}, {4, 2, Rgb32, 0}, {4, 2, Rgb555, 0}, {4, 3, Rgb565, 0}, {2, 2, Rgb565, 0}};
   for (const Case& c : cases) {
@@ -338,11 +337,8 @@ TEST_F(GameFlowTest, BackgroundRowsAndTheirPictures) {
   std::filesystem::create_directories("RES/TGA");
   ASSERT_EQ(JpegEncodeFile("RES/TGA/BCKG_1.JPG", red.data(), 8, 6, 95), 1);
   ASSERT_EQ(JpegEncodeFile("RES/TGA/BCKG_4.JPG", green.data(), 8, 6, 95), 1);
+  ScreenSetUp(8, 6, Rgb32);
   ScreenDescriptor& s = ScreenStateForTest();
-  s.width = 8;
-  s.height = 6;
-  s.pixelFormat = Rgb32;
-  ScreenDescriptorInit(&s);
   const ImageBuffer& bg = GameFlowView().pictures[GamePictureBackground];
   struct Case { int32_t n; int loaded; uint32_t channel; } cases[] = {
       {3, 1, 0x00FF00}, {-1, 1, 0xFF0000}, {16, 1, 0xFF0000}, {5, 0, 0}};

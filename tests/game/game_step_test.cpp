@@ -19,7 +19,6 @@
 #include "game/game_step.h"
 #include "game/projectiles_testing.h"
 #include "support/temp_dir.h"
-#include "display/renderer_testing.h"
 
 namespace {
 
@@ -233,7 +232,7 @@ TEST_F(GameStep, TheTableShakesOnlyWithTheNudgeOption) {
   GameShell shell = ShellSetHooks(GameShell{});
   shell.optionDisplayNudge = [] { return int32_t(0); };
   ShellSetHooks(shell);
-  RendererStateForTest().shakeY = 0;
+  RendererSetShakeY(0);
   Frame();
   EXPECT_EQ(g.shakeAmplitude, 10.0f);
   EXPECT_EQ(RendererView().shakeY, 0);

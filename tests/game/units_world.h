@@ -30,7 +30,6 @@
 #include "game/units/unit_table.h"
 #include "game/units/unit_update.h"
 #include "support/sound_recorder.h"
-#include "display/screen_testing.h"
 #include "display/sprite_set_testing.h"
 
 // A camera that maps a table point (world z 20) to the screen at its world x
@@ -65,11 +64,7 @@ class UnitWorld : public ::testing::Test {
     RandomReset();
     RandomSetState(12345);
     ScreenStateReset();
-    ScreenDescriptor& s = ScreenStateForTest();
-    s.width = 800;
-    s.height = 600;
-    s.pixelFormat = bytesPerPixel == 1 ? Indexed8 : bytesPerPixel == 2 ? Rgb565 : Rgb32;
-    ScreenDescriptorInit(&s);
+    ScreenSetUp(800, 600, bytesPerPixel == 1 ? Indexed8 : bytesPerPixel == 2 ? Rgb565 : Rgb32);
     SpriteSetModuleReset();
     rows_.clear();
     for (int t = 0; t < UnitTypeCount; ++t) {

@@ -18,7 +18,6 @@
 #include "game/state.h"
 #include "game/tunables_list.h"
 #include "display/screen_testing.h"
-#include "display/renderer_testing.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ TEST(WorldReset, OneCallPerLayerGivesTheProgramStartState) {
   GameFlowStateForTest().briefingUp = 1;
   EffectPoolStateForTest()[5].active = 1;
   ScreenStateForTest().width = 800;
-  RendererStateForTest().fullRedrawCount = 3;
+  RendererRequestFullRedraw();
   (void)RandomInt(1000);
 
   CoreReset();
