@@ -354,6 +354,23 @@ inline void CopyRun(uint8_t* d, const uint8_t* s, size_t n) {
   }
 }
 
+// A row through the lookup. The store's size is a constant in each branch:
+// a size known only at run time made a library call of every pixel.
+void ConvertRow(const uint8_t* s, uint8_t* d, int32_t width, int32_t bytes, const void* lut) {
+  const auto* lut16 = static_cast<const uint16_t*>(lut);
+  const auto* lut32 = static_cast<const uint32_t*>(lut);
+  if (bytes == 2) {
+    for (int32_t x = 0; x < width; ++x) std::memcpy(d + size_t(x) * 2, &lut16[s[x]], 2);
+  } else if (bytes == 3) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t v = lut32[s[x]];
+      std::memcpy(d + size_t(x) * 3, &v, 3);
+    }
+  } else {
+    for (int32_t x = 0; x < width; ++x) std::memcpy(d + size_t(x) * 4, &lut32[s[x]], 4);
+  }
+}
+
 // Builds the copy in place of a noted entry; 0 when memory runs out.
 int Convert(Converted* c, const uint8_t* px, const void* lut) {
   const size_t n = size_t(c->width) * size_t(c->height);
@@ -371,10 +388,7 @@ int Convert(Converted* c, const uint8_t* px, const void* lut) {
     rowRuns[y] = count;
     const uint8_t* s = px + size_t(y) * size_t(c->width);
     uint8_t* d = pixels + size_t(y) * size_t(c->width) * size_t(c->bytes);
-    for (int32_t x = 0; x < c->width; ++x) {
-      uint32_t v = c->bytes == 2 ? static_cast<const uint16_t*>(lut)[s[x]] : static_cast<const uint32_t*>(lut)[s[x]];
-      std::memcpy(d + size_t(x) * size_t(c->bytes), &v, size_t(c->bytes));
-    }
+    ConvertRow(s, d, c->width, c->bytes, lut);
     for (int32_t x = 0; x < c->width;) {
       if (!s[x]) {
         ++x;
