@@ -118,8 +118,11 @@ int WacLoad(const char* name, PcmSound* out, int halfRate) {
     std::memset(out, 0, sizeof *out);
     return 0;
   }
-  std::memset(out->pcm, 0, out->byteSize);
   uint32_t limit = out->byteSize / 2, stored = 0;
+  // What decoding does not reach stays silent; the rest is written once.
+  auto silenceRest = [&] {
+    std::memset(reinterpret_cast<uint8_t*>(out->pcm) + 2 * size_t(stored), 0, out->byteSize - 2 * size_t(stored));
+  };
   float* f = g_wac.frameFloats;
   for (;;) {
     int n = MpegDecoderDecodeFrame(f);
@@ -145,11 +148,13 @@ int WacLoad(const char* name, PcmSound* out, int halfRate) {
     for (uint32_t i = 0; i < count; ++i) {
       out->pcm[stored++] = g_wac.frameSamples[i];
       if (stored == limit) {
+        silenceRest();
         MpegDecoderClose();
         return 0;
       }
     }
   }
+  silenceRest();
   uint32_t frames = MpegDecoderView().FramesDecoded();
   MpegDecoderClose();
   if (frames == 0) {

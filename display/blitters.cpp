@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "core/memory.h"
 #include "core/resfile.h"
 #include "display/renderer.h"
@@ -262,7 +264,7 @@ inline uint64_t Mix(uint64_t h, uint64_t v) {
 
 // Four independent lanes, so the multiplies overlap instead of waiting on
 // each other; every frame drawn is hashed whole, so this is on the hot path.
-uint64_t HashBytes(uint64_t h, const uint8_t* p, size_t n) {
+uint64_t HashBytesScalar(uint64_t h, const uint8_t* p, size_t n) {
   constexpr uint64_t K = 0x9E3779B97F4A7C15ull;
   uint64_t a = h, b = h ^ 0x632BE59BD9B4E019ull, c = h + K, d = ~h;
   size_t i = 0;
@@ -278,6 +280,60 @@ uint64_t HashBytes(uint64_t h, const uint8_t* p, size_t n) {
   for (size_t k = 0; i < n; ++i, ++k) tail |= uint64_t(p[i]) << (8 * k);
   h = Mix(Mix(Mix(Mix(a, b), c), d), tail ^ n);
   return Mix(h, h >> 17);
+}
+
+// Eight 64-bit lanes over 64-byte stripes: each lane adds its word (halves
+// swapped) and the product of the word's halves after a key that moves on
+// every stripe, so equal stripes at different places add different amounts;
+// every 1 KB the lanes are scrambled, so no stripe's part can be undone
+// later. Several times the scalar loop's speed on the large frames.
+__attribute__((target("avx2"))) inline __m256i HashScramble(__m256i acc, __m256i key) {
+  const __m256i prime = _mm256_set1_epi64x(0x9E3779B1);
+  acc = _mm256_xor_si256(_mm256_xor_si256(acc, _mm256_srli_epi64(acc, 47)), key);
+  const __m256i low = _mm256_mul_epu32(acc, prime);
+  const __m256i high = _mm256_mul_epu32(_mm256_srli_epi64(acc, 32), prime);
+  return _mm256_add_epi64(low, _mm256_slli_epi64(high, 32));
+}
+
+__attribute__((target("avx2"))) uint64_t HashBytesAvx2(uint64_t h, const uint8_t* p, size_t n) {
+  const __m256i seed = _mm256_set1_epi64x(int64_t(h));
+  __m256i key0 = _mm256_xor_si256(seed, _mm256_set_epi64x(0x1CAD21F72C81017Cll, 0x3F349CE33F76FAA8ll,
+                                                          0x7C01812CF721AD1Cll, 0x1D4AF59C4EC4A0C3ll));
+  __m256i key1 = _mm256_xor_si256(seed, _mm256_set_epi64x(0x5A6B4C3D2E1F0A9Bll, 0x0F1E2D3C4B5A6978ll,
+                                                          0x6C8E9CF570932BD5ll, 0x31B0F0E4C8A9D7F1ll));
+  const __m256i step = _mm256_set1_epi64x(int64_t(0x9E3779B97F4A7C15ull));
+  const __m256i scrambleKey = _mm256_set_epi64x(0x2B7E151628AED2A6ll, 0x4BF7158809CF4F3Cll,
+                                                0x243F6A8885A308D3ll, 0x13198A2E03707344ll);
+  __m256i acc0 = seed, acc1 = _mm256_xor_si256(seed, step);
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    const __m256i x0 = _mm256_xor_si256(d0, key0), x1 = _mm256_xor_si256(d1, key1);
+    acc0 = _mm256_add_epi64(acc0, _mm256_add_epi64(_mm256_mul_epu32(x0, _mm256_srli_epi64(x0, 32)),
+                                                   _mm256_shuffle_epi32(d0, 0x4E)));
+    acc1 = _mm256_add_epi64(acc1, _mm256_add_epi64(_mm256_mul_epu32(x1, _mm256_srli_epi64(x1, 32)),
+                                                   _mm256_shuffle_epi32(d1, 0x4E)));
+    key0 = _mm256_add_epi64(key0, step);
+    key1 = _mm256_add_epi64(key1, step);
+    if ((i & 1023) == 1024 - 64) {
+      acc0 = HashScramble(acc0, scrambleKey);
+      acc1 = HashScramble(acc1, scrambleKey);
+    }
+  }
+  alignas(32) uint64_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), HashScramble(acc0, scrambleKey));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 4), HashScramble(acc1, scrambleKey));
+  uint64_t r = Mix(h, n);
+  for (uint64_t lane : lanes) r = Mix(r, lane);
+  return HashBytesScalar(r, p + i, n - i);
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+
+// A cache key only: the two forms need not agree.
+uint64_t HashBytes(uint64_t h, const uint8_t* p, size_t n) {
+  return kHaveAvx2 && n >= 128 ? HashBytesAvx2(h, p, n) : HashBytesScalar(h, p, n);
 }
 
 // A short copy inlined: runs are a few hundred bytes, where a library call
@@ -298,6 +354,23 @@ inline void CopyRun(uint8_t* d, const uint8_t* s, size_t n) {
   }
 }
 
+// A row through the lookup. The store's size is a constant in each branch:
+// a size known only at run time made a library call of every pixel.
+void ConvertRow(const uint8_t* s, uint8_t* d, int32_t width, int32_t bytes, const void* lut) {
+  const auto* lut16 = static_cast<const uint16_t*>(lut);
+  const auto* lut32 = static_cast<const uint32_t*>(lut);
+  if (bytes == 2) {
+    for (int32_t x = 0; x < width; ++x) std::memcpy(d + size_t(x) * 2, &lut16[s[x]], 2);
+  } else if (bytes == 3) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t v = lut32[s[x]];
+      std::memcpy(d + size_t(x) * 3, &v, 3);
+    }
+  } else {
+    for (int32_t x = 0; x < width; ++x) std::memcpy(d + size_t(x) * 4, &lut32[s[x]], 4);
+  }
+}
+
 // Builds the copy in place of a noted entry; 0 when memory runs out.
 int Convert(Converted* c, const uint8_t* px, const void* lut) {
   const size_t n = size_t(c->width) * size_t(c->height);
@@ -315,10 +388,7 @@ int Convert(Converted* c, const uint8_t* px, const void* lut) {
     rowRuns[y] = count;
     const uint8_t* s = px + size_t(y) * size_t(c->width);
     uint8_t* d = pixels + size_t(y) * size_t(c->width) * size_t(c->bytes);
-    for (int32_t x = 0; x < c->width; ++x) {
-      uint32_t v = c->bytes == 2 ? static_cast<const uint16_t*>(lut)[s[x]] : static_cast<const uint32_t*>(lut)[s[x]];
-      std::memcpy(d + size_t(x) * size_t(c->bytes), &v, size_t(c->bytes));
-    }
+    ConvertRow(s, d, c->width, c->bytes, lut);
     for (int32_t x = 0; x < c->width;) {
       if (!s[x]) {
         ++x;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,39 @@
 namespace {
 
 LevelScriptTables g_tables{};
+
+// Level slots [0, g_levelSlotsUsed) are the ones the list compiler has
+// written since the tables were last cleared. The slots past it are never
+// written at start-up, so the table (tens of MB) is not paged in whole: they
+// hold zeros, or a record someone marked valid through the test door.
+// Every reader goes by `valid` first, so a zero slot reads as an empty one.
+int32_t g_levelSlotsUsed = 0;
+
+// Puts every slot that may hold something back to defaults (or to zeros).
+// Slots left at the defaults stay counted, so clearing to zeros finds them.
+void LevelSlotsClear(bool defaults) {
+  int32_t touched = 0;
+  for (int32_t i = 0; i < LevelCount; i++) {
+    LevelRecord& r = g_tables.levelTable[i];
+    if (i >= g_levelSlotsUsed && !r.valid) continue;
+    if (defaults)
+      LevelRecordInit(&r);
+    else
+      std::memset(&r, 0, sizeof r);
+    touched = i + 1;
+  }
+  g_levelSlotsUsed = defaults ? touched : 0;
+}
+
+// The compiler is about to write this slot: it starts from the defaults.
+LevelRecord* LevelSlotOpen(int32_t slot) {
+  LevelRecord* r = &g_tables.levelTable[slot];
+  if (slot >= g_levelSlotsUsed) {
+    LevelRecordInit(r);
+    g_levelSlotsUsed = slot + 1;
+  }
+  return r;
+}
 
 // ---------------------------------------------------------------- helpers
 
@@ -312,6 +346,7 @@ void CompileLevelLine(const Line& line, ListState* state) {
       return;
     }
     state->slot++;
+    LevelSlotOpen(state->slot);
   }
   LevelRecord* fresh = &t.scratch;
   LevelRecordInit(fresh);
@@ -398,7 +433,10 @@ const LevelScriptNotes& LevelScriptNotesView() { return g_tables.notes; }
 void LevelScriptsReset() {
   SequencesFreeAll();
   if (g_tables.stepBuffer) MemFree(g_tables.stepBuffer);
-  std::memset(&g_tables, 0, sizeof g_tables);
+  LevelSlotsClear(false);
+  static_assert(offsetof(LevelScriptTables, levelTable) == 0, "the level table opens the tables");
+  constexpr size_t rest = offsetof(LevelScriptTables, levelTable) + sizeof g_tables.levelTable;
+  std::memset(reinterpret_cast<char*>(&g_tables) + rest, 0, sizeof g_tables - rest);
 }
 
 void LevelRecordInit(LevelRecord* r) {
@@ -687,6 +725,7 @@ int LevelFileCompile(LevelRecord* record) {
 void LevelListCompile(ScriptReader* reader) {
   LevelScriptTables& t = g_tables;
   ListState state;
+  LevelSlotOpen(state.slot);
   int32_t depth = 0;
   while (!state.stopped && ScriptReaderReadLine(reader, 1)) {
     ScriptReaderTokenize(reader);
@@ -704,7 +743,7 @@ void LevelListCompile(ScriptReader* reader) {
 int LevelScriptLoadFrom(const char* listName) {
   LevelScriptTables& t = g_tables;
   SequencesFreeAll();
-  for (LevelRecord& r : t.levelTable) LevelRecordInit(&r);
+  LevelSlotsClear(true);
   std::memset(&t.notes, 0, sizeof t.notes);
   CopyText(t.currentFile, sizeof t.currentFile, listName ? listName : "", sizeof t.currentFile - 1);
   ScriptReader* reader = static_cast<ScriptReader*>(MemAlloc(sizeof(ScriptReader)));
@@ -777,6 +816,7 @@ int32_t ActionsEstimateDuration() { return ActionsEstimateDurationOf(&g_tables.c
 int LevelSpawnIterNext(int32_t n, int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* index) {
   if (n < 0 || n >= LevelCount) return 0;
   LevelRecord& level = g_tables.levelTable[n];
+  if (!level.valid) return 0;  // a slot never compiled into may hold zeros
   if (level.spawnIterator < 0 || level.spawnIterator >= LevelSpawnEntries) return 0;
   const int32_t* entry = level.spawnTable[level.spawnIterator];
   if (uint32_t(entry[0]) >= 256) return 0;

@@ -2,6 +2,9 @@
 // screen kind, lookups, and the native keyed draws of converted pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "tests/display/compose_world.h"
 #include "display/screen_testing.h"
 
@@ -238,6 +241,40 @@ TEST(Blitters, ConvertedCopiesFollowTheirContents) {
     BlittersReset();
     EXPECT_EQ(BlitCacheBytes(), 0u);
   }
+}
+
+// Frames of a few KB are keyed by the wide hash: moving equal stripes of 64
+// bytes around, or one byte past the first KB or in the tail, still makes
+// another key, so no such frame is drawn from the copy of an earlier one.
+TEST(Blitters, ConvertedCopiesOfRearrangedFrames) {
+  World w(96, 64, Rgb32, 0);
+  Rng r{7};
+  std::vector<uint32_t> lut(256);
+  for (auto& v : lut) v = r.Next() & 0xFFFFFF;
+  BlittersSetLut(lut.data());
+  constexpr int kW = 64, kH = 41;  // 2624 bytes: three scramble blocks and a tail
+  std::vector<uint8_t> px(kW * kH);
+  for (auto& p : px) p = r.In(0, 3) ? uint8_t(r.In(1, 255)) : 0;
+  auto swapStripes = [&](int a, int b) { std::swap_ranges(&px[a * 64], &px[a * 64 + 64], &px[b * 64]); };
+  const std::function<void()> changes[] = {
+      [&] { swapStripes(0, 1); }, [&] { swapStripes(3, 20); }, [&] { swapStripes(15, 16); },
+      [&] { px[1500] ^= 0x40; },   [&] { px.back() ^= 0x21; },  [&] { swapStripes(2, 39); },
+  };
+  int n = 0;
+  for (const auto& change : changes) {
+    RendererSetDrawClip({0, 0, 95, 63});
+    Frame before(0);
+    BlitSpriteCached(2, 3, kW, kH, px.data(), before.data(), 0);
+    BlitSpriteCached(2, 3, kW, kH, px.data(), before.data(), 0);  // converted now
+    change();
+    Frame direct(0), cached(0);
+    BlitSprite(2, 3, kW, kH, px.data(), direct.data(), 0);
+    BlitSpriteCached(2, 3, kW, kH, px.data(), cached.data(), 0);
+    BlitSpriteCached(2, 3, kW, kH, px.data(), cached.data(), 0);
+    EXPECT_NE(before.bytes, direct.bytes) << n;
+    EXPECT_EQ(cached.bytes, direct.bytes) << n++;
+  }
+  BlittersReset();
 }
 
 }  // namespace

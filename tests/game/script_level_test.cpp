@@ -435,4 +435,33 @@ TEST_F(LevelScript, AtMost256Levels) {
   EXPECT_TRUE(HasNote("list.scc", 513, LevelScriptError));
 }
 
+// The table is only written where the compiler went; what an earlier load
+// or a caller left further on must still be gone after the next load.
+TEST_F(LevelScript, ReloadLeavesNoOldLevels) {
+  WriteFile("A.SCC", std::string("ACTIONS\nENDLEVEL\n"));
+  WriteFile("long.scc", std::string("LEVEL a.scc\nLEVEL a.scc\nLEVEL a.scc\nTIME 9\n"));
+  WriteFile("short.scc", std::string("LEVEL a.scc\n"));
+  ASSERT_EQ(LevelScriptLoadFrom("long.scc"), 1);
+  LevelRecord& stray = LevelScriptsStateForTest().levelTable[200];
+  LevelRecordInit(&stray);
+  stray.valid = 1;
+  stray.spawnTable[0][0] = 3;
+  ASSERT_EQ(LevelScriptLoadFrom("short.scc"), 1);
+  const LevelRecord* t = LevelScriptsView().levelTable;
+  EXPECT_EQ(t[0].valid, 1);
+  for (int i : {1, 2, 200}) {
+    EXPECT_EQ(t[i].valid, 0) << i;
+    EXPECT_EQ(t[i].timeLimit, -1) << i;
+    EXPECT_EQ(LevelStart(i), 0) << i;
+  }
+  int32_t a, b, c, d, index;
+  EXPECT_EQ(LevelSpawnIterNext(200, &a, &b, &c, &d, &index), 0);
+  // A slot no load ever wrote reads as empty too.
+  EXPECT_EQ(LevelStart(100), 0);
+  EXPECT_EQ(LevelSpawnIterNext(100, &a, &b, &c, &d, &index), 0);
+
+  LevelScriptsReset();
+  for (int i : {0, 2, 200}) EXPECT_EQ(t[i].timeLimit, 0) << i;
+}
+
 }  // namespace
