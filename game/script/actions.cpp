@@ -4,15 +4,11 @@
 #include <cmath>
 
 #include "audio/sound_system.h"
-#include "core/random.h"
-#include "display/sprite_objects.h"
-#include "display/sprite_set.h"
-#include "game/effects.h"
 #include "game/hud.h"
 #include "game/state.h"
 #include "game/script/level_scripts_internal.h"
-#include "game/units/unit_hits.h"
 #include "game/units/unit_groups.h"
+#include "game/units/unit_hits.h"
 #include "game/units/unit_motion.h"
 #include "game/units/unit_table.h"
 #include "game/units/unit_types.h"
@@ -35,7 +31,6 @@ constexpr float BallsLowY = 300.0f;
 
 bool IndexInList(int32_t i) { return i >= 0 && i < LevelActionCount; }
 
-// A type a unit may take: in the table, loaded and with a sprite set slot.
 void DefendersStop() {
   GameStateBlock& g = GameState();
   g.defenderAimFlag = 0;

@@ -25,6 +25,7 @@ constexpr int32_t DefenderType = 19;
 constexpr int32_t BossType = 60;
 constexpr int TransformDraws = 8000;
 
+// A type a unit may take: in the table, loaded and with a sprite set slot.
 bool TypeUsable(int32_t t) {
   const UnitTypeRecord* row = UnitTypeRow(t);
   return row && row->loaded && row->spriteSet >= 0 && row->spriteSet < SpriteSetSlotCount;
