@@ -295,6 +295,19 @@ inline uint32_t SymbolOf(uint32_t w, const uint32_t* t, uint32_t rootBits, uint3
   return e & 255u;
 }
 
+// The leaf for the 64 bits at the fast reader's position; `rootUsed` is the
+// width of the root level when the code went on into a subtable, else 0.
+inline uint32_t LeafAt(uint64_t a, const uint32_t* t, uint32_t rootBits, uint32_t* rootUsed) {
+  uint32_t e = t[a >> (64u - rootBits)];
+  *rootUsed = 0;
+  if (!(e & kLeaf)) {
+    *rootUsed = rootBits;
+    uint32_t sub = e & 31u, off = (e >> 5) & 0x3FFFFFFu;
+    e = t[off + uint32_t((a << rootBits) >> (64u - sub))];
+  }
+  return e;
+}
+
 }  // namespace
 
 // ---- Bit reservoir ---------------------------------------------------------------
@@ -625,14 +638,9 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
           out[i] = out[i + 1] = 0;
           continue;
         }
-        uint64_t a = f.Acc();
-        uint32_t e = table[a >> (64u - root)];
-        uint32_t n = 0;
-        if (!(e & kLeaf)) {
-          n = root;
-          uint32_t sub = e & 31u, off = (e >> 5) & 0x3FFFFFFu;
-          e = table[off + uint32_t((a << root) >> (64u - sub))];
-        }
+        const uint64_t a = f.Acc();
+        uint32_t n;
+        const uint32_t e = LeafAt(a, table, root, &n);
         uint32_t len = n + ((e >> 8) & 31u);
         uint32_t sym = e & 255u;
         int32_t x = int32_t(sym >> 4), y = int32_t(sym & 15u);
@@ -697,14 +705,9 @@ void Layer3Decoder::HuffmanDecode(uint32_t ch, uint32_t gr) {
     while (i + 4 <= 576 && f.Near()) {
       f.Refill();
       if (int64_t(f.Position()) >= endAt) break;
-      uint64_t a = f.Acc();
-      uint32_t e = quadTable[a >> (64u - quadRoot)];
-      uint32_t used = 0;
-      if (!(e & kLeaf)) {
-        used = quadRoot;
-        uint32_t sub = e & 31u, off = (e >> 5) & 0x3FFFFFFu;
-        e = quadTable[off + uint32_t((a << quadRoot) >> (64u - sub))];
-      }
+      const uint64_t a = f.Acc();
+      uint32_t used;
+      const uint32_t e = LeafAt(a, quadTable, quadRoot, &used);
       const uint32_t total = used + ((e >> 16) & 31u);
       used += (e >> 8) & 31u;
       uint32_t sym = e & 255u;
