@@ -350,7 +350,7 @@ void BallCarryByUnits() {
   for (BallRecord& b : g.BallTable) {
     if (b.active == 0 || b.lockTime != 0) continue;
     const float px = b.previousX, py = b.previousY;
-    for (const UnitRecord& u : UnitTable().units) {
+    for (const UnitRecord& u : UnitTableView().units) {
       if (u.active == 0 || u.state == UnitRemoved) continue;
       float w = u.typeData.boxHalfWidth, h = w * u.typeData.aspect;
       float ux = u.x + u.flyInX, uy = u.y + u.flyInY;

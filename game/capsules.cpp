@@ -13,7 +13,7 @@
 #include "game/projection.h"
 #include "game/script/level_compiler.h"
 #include "game/state.h"
-#include "game/unit_hits.h"
+#include "game/units/unit_hits.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "game/score.h"
 #include "game/script/actions.h"
 #include "game/state.h"
-#include "game/unit_hits.h"
+#include "game/units/unit_hits.h"
 #include "game/units/unit_table.h"
 #include "game/units/unit_update.h"
 

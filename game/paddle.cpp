@@ -21,7 +21,7 @@
 #include "game/score.h"
 #include "game/state.h"
 #include "game/tunables_list.h"
-#include "game/unit_hits.h"
+#include "game/units/unit_hits.h"
 #include "game/units/unit_table.h"
 #include "platform/input.h"
 
@@ -313,7 +313,7 @@ void PaddleHitsAndCatches() {
     if (g.shield <= 0.0f) g.shield = 0.0f;
   }
 
-  UnitRecord* units = UnitTable().units;
+  const UnitRecord* units = UnitTableView().units;
   const float r = g.BallRadius0;
   for (int32_t i = 0; i < UnitSlots; ++i) {
     const UnitRecord& u = units[i];
@@ -346,7 +346,7 @@ void PaddleHitsAndCatches() {
 void PaddleAbsentSelfExplode() {
   GameStateBlock& g = GameState();
   if (g.KamikazeSelfExplode == 0) return;
-  UnitRecord* units = UnitTable().units;
+  const UnitRecord* units = UnitTableView().units;
   for (int32_t i = 0; i < UnitSlots; ++i) {
     const UnitRecord& u = units[i];
     if (u.active == 0 || u.state == UnitRemoved) continue;

@@ -12,7 +12,7 @@
 #include "game/score.h"
 #include "game/script/level_compiler.h"
 #include "game/state.h"
-#include "game/unit_hits.h"
+#include "game/units/unit_hits.h"
 #include "game/units/unit_table.h"
 
 namespace {
@@ -76,7 +76,7 @@ int32_t PerspectiveFrame(const ProjectileRecord& p, float worldY) {
 int32_t FirstUnitHit(const ProjectileRecord& p, float* hx, float* hy) {
   const float sx = (p.x - p.previousX) * UnitSampleStep, sy = (p.y - p.previousY) * UnitSampleStep;
   for (int32_t u = 0; u < UnitCount; ++u) {
-    if (UnitTable().units[u].active == 0) continue;
+    if (UnitTableView().units[u].active == 0) continue;
     for (int k = 0; k < UnitSamples; ++k) {
       const float x = p.previousX + float(k) * sx, y = p.previousY + float(k) * sy;
       if (UnitHitTestPoint(x, y, nullptr, nullptr, u)) {

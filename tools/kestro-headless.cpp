@@ -201,7 +201,7 @@ void Digest(const char* label) {
   int units = 0;
   uint64_t unitHash = Fnv(nullptr, 0);
   for (int i = 0; i < UnitCount; ++i) {
-    const UnitRecord& u = UnitTable().units[i];
+    const UnitRecord& u = UnitTableView().units[i];
     if (!UnitIsLive(u)) continue;
     ++units;
     const int32_t at[3] = {i, int32_t(std::lround(u.x * 10)), int32_t(std::lround(u.y * 10))};

@@ -8,8 +8,6 @@
 
 #include "game/script/level_compiler.h"
 
-struct UnitRecord;
-
 // RESTORETIME, the duration in seconds of a revived unit's fly-in, starts at
 // this (PATHTIME lives with the unit motion).
 inline constexpr float RestoreTimeDefault = 2.0f;
@@ -21,16 +19,6 @@ int ActionsReset(int32_t level);
 void ActionsRun(uint32_t frameMs);
 // 1 in the frame the level is complete.
 int LevelCheckDone();
-
-void UnitSpawn(const ActionRecord& r);
-int UnitsAnyMoving();
-int32_t UnitsCountMovingTargets();
-int32_t UnitGroupCountAlive(int32_t group);
-int UnitGroupAllOn(int32_t group);
-void UnitsClearLoopMarks();
-void UnitsReturnHome();
-void UnitsStartPathsOnWait();
-void UnitTransformToRing(UnitRecord* u);
 
 // The commands. (The opcodes hold the plain names, so each command is
 // named with a "Command" suffix.)

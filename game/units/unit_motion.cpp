@@ -8,6 +8,7 @@
 #include "game/projectiles.h"
 #include "game/state.h"
 #include "game/units/unit_table.h"
+#include "game/units/unit_table_internal.h"
 #include "game/units/unit_types.h"
 
 float SplineBlend4(float p0, float p1, float p2, float p3, float k, float s) {
@@ -68,7 +69,7 @@ UnitRecord* NearestToPaddle(int32_t group, bool needsShotMode, bool clearFiring)
   const GameStateBlock& g = GameState();
   UnitRecord* best = nullptr;
   float bestDistance = NeverChosen;
-  for (UnitRecord& u : UnitTable().units) {
+  for (UnitRecord& u : UnitTableWritable().units) {
     if (!UnitIsLive(u) || !UnitIsTargetable(u) || u.group != group) continue;
     if (needsShotMode && u.typeData.shotMode == 0) continue;
     u.loopMark = 1;

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "display/sprite_objects.h"
+#include "game/units/unit_table_internal.h"
+#include "game/units/unit_table_testing.h"
 #include "game/units/unit_types.h"
 
 namespace {
@@ -26,7 +28,9 @@ void ClearSlot(UnitRecord& u) {
 }
 }  // namespace
 
-UnitTableState& UnitTable() { return g_table; }
+const UnitTableState& UnitTableView() { return g_table; }
+UnitTableState& UnitTableWritable() { return g_table; }
+UnitTableState& UnitTableStateForTest() { return g_table; }
 
 int UnitsInit() {
   UnitTypesComplete();

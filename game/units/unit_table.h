@@ -1,7 +1,8 @@
 // The unit table: the 400 units in play, each with its own copy of its
 // type's row and all per-unit state (position, motion, paths, animation,
 // fire and hit timers, the six-part boss), the start-up set-up, the clearing
-// between missions and the predicates the unit code asks.
+// between missions and the predicates the unit code asks. The table is private
+// to the units module; its files share unit_table_internal.h.
 #pragma once
 #include <cstdint>
 
@@ -83,16 +84,16 @@ struct UnitRecord {
   HueWobbleRecord hue;
 };
 
-// The units are the play table's shared record, like the balls of the game
-// state block: the ACTIONS commands, the hits, the paddle and the units'
-// own motion and update all act on them.
+// The table belongs to the units module (game/units/): other modules read it
+// through the views and change units only through the module's named
+// functions (the group operations of the level script, the hits, the motion).
 struct UnitTableState {
   UnitRecord units[UnitCount];
 };
-UnitTableState& UnitTable();
+const UnitTableState& UnitTableView();
 // A unit by slot, null outside 0..399.
-inline UnitRecord* UnitAt(int32_t slot) {
-  return (slot >= 0 && slot < UnitCount) ? UnitTable().units + slot : nullptr;
+inline const UnitRecord* UnitView(int32_t slot) {
+  return (slot >= 0 && slot < UnitCount) ? UnitTableView().units + slot : nullptr;
 }
 
 // Completes the type table and sets up every slot (start-up). Returns 1.

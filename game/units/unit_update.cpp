@@ -12,9 +12,10 @@
 #include "game/projection.h"
 #include "game/script/actions.h"
 #include "game/state.h"
-#include "game/unit_hits.h"
+#include "game/units/unit_hits.h"
 #include "game/units/unit_motion.h"
 #include "game/units/unit_table.h"
+#include "game/units/unit_table_internal.h"
 #include "game/units/unit_types.h"
 
 namespace {
@@ -198,7 +199,7 @@ void BossStep(UnitRecord& u, uint32_t dtMs) {
 // comes from the script and may be large).
 int32_t TailSegmentsAhead(int32_t group) {
   int32_t n = 0;
-  for (const UnitRecord& v : UnitTable().units)
+  for (const UnitRecord& v : UnitTableWritable().units)
     if (UnitIsLive(v) && UnitIsTargetable(v) && UnitIsDestructible(v) && v.group >= 0 && v.group < group) ++n;
   return n;
 }
@@ -355,7 +356,7 @@ void UnitSequenceFrame(UnitRecord* u) {
 }
 
 void UnitsStorePrevPositions() {
-  for (UnitRecord& u : UnitTable().units)
+  for (UnitRecord& u : UnitTableWritable().units)
     if (u.active) {
       u.previousX = u.x + u.flyInX;
       u.previousY = u.y + u.flyInY;
@@ -366,7 +367,7 @@ void UnitsUpdate() {
   GameStateBlock& g = GameState();
   uint32_t dtMs = g.gameFrameWholeMs;
   float dtS = g.gameFrameSeconds;
-  UnitRecord* units = UnitTable().units;
+  UnitRecord* units = UnitTableWritable().units;
   if (g.freezeTime > 0) {
     if (g.freezeTime > dtMs) {
       g.freezeTime -= dtMs;

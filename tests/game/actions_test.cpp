@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "game/unit_hits_testing.h"
+#include "game/units/unit_groups.h"
+#include "game/units/unit_hits_testing.h"
 #include "units_world.h"
 
 namespace {
@@ -15,7 +16,7 @@ class Actions : public UnitWorld {
   }
   int GroupLive(int32_t g) { return UnitGroupCountAlive(g); }
   UnitRecord* FirstOfGroup(int32_t g) {
-    for (UnitRecord& u : UnitTable().units)
+    for (UnitRecord& u : UnitTableStateForTest().units)
       if (u.active && u.group == g) return &u;
     return nullptr;
   }
@@ -65,7 +66,7 @@ TEST_F(Actions, SpawnRefusals) {
   EXPECT_EQ(FirstOfGroup(4)->type, 0);
 
   Script("ADDUNIT 1 1 10 10\nENDLEVEL\n");
-  for (UnitRecord& u : UnitTable().units) u.active = 1, u.state = UnitRemoved, u.group = 9;
+  for (UnitRecord& u : UnitTableStateForTest().units) u.active = 1, u.state = UnitRemoved, u.group = 9;
   Frame();
   EXPECT_EQ(GroupLive(1), 0);
 }
@@ -280,9 +281,9 @@ TEST_F(Actions, TransformToRingsAndDeletes) {
   Frame();
   int rings = 0, removed = 0;
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(UnitTable().units[i].type, 38);
-    rings += UnitIsLive(UnitTable().units[i]);
-    removed += UnitTable().units[i].state == UnitRemoved;
+    EXPECT_EQ(UnitTableStateForTest().units[i].type, 38);
+    rings += UnitIsLive(UnitTableStateForTest().units[i]);
+    removed += UnitTableStateForTest().units[i].state == UnitRemoved;
   }
   EXPECT_EQ(rings, 2);
   EXPECT_EQ(removed, 3);
@@ -428,7 +429,7 @@ TEST_F(ActionGroups, MoveRingsStaysOnThePlane) {
   for (int i = 0; i < 20; ++i) Put(i, 38, 5, 50.0f * i, 500);
   Frame();
   for (int i = 0; i < 20; ++i) {
-    const UnitRecord& u = UnitTable().units[i];
+    const UnitRecord& u = UnitTableStateForTest().units[i];
     EXPECT_EQ(u.state, UnitMoveTo);
     EXPECT_GE(u.homeX, 0);
     EXPECT_LE(u.homeX, 1000);

@@ -26,8 +26,9 @@
 #include "game/script/level_compiler.h"
 #include "game/script/level_compiler_testing.h"
 #include "game/state.h"
-#include "game/unit_hits.h"
+#include "game/units/unit_hits.h"
 #include "game/units/unit_table.h"
+#include "game/units/unit_table_testing.h"
 #include "game/units/unit_types.h"
 #include "game/units/unit_update.h"
 #include "game/paddle.h"
@@ -36,6 +37,7 @@
 #include "display/screen.h"
 #include "platform/input.h"
 #include "display/screen_testing.h"
+#include "game/units/unit_table_testing.h"
 
 namespace play_table {
 
@@ -179,7 +181,7 @@ class PlayTable : public ::testing::Test {
   void Later() { GameState().clockNowRounded += 1000; }
 
   UnitRecord& AddUnit(int32_t slot, int32_t type, float x, float y, float energy) {
-    UnitRecord& u = UnitTable().units[slot];
+    UnitRecord& u = UnitTableStateForTest().units[slot];
     u.active = 1;
     u.state = UnitIdle;
     u.type = type;

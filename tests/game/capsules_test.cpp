@@ -138,7 +138,7 @@ TEST_F(Capsules, ExplodeWaitsWhileManyUnitsAreYoung) {
   GameState().missionTime = 60000;
   EXPECT_FALSE(NeverChosen(BonusExplode, 2000));
   GameState().missionTime = 0;
-  UnitTable().units[0].state = UnitRemoved;  // ten left
+  UnitTableStateForTest().units[0].state = UnitRemoved;  // ten left
   EXPECT_FALSE(NeverChosen(BonusExplode, 2000));
 }
 

@@ -185,7 +185,7 @@ TEST_F(Projectiles, ARocketDamagesItsTargetAtOnceAndTheUnitsAroundThroughItsBlas
   EXPECT_FLOAT_EQ(target.energy, 800.0f);
   EXPECT_EQ(ProjectilePoolView()[0].active, 0);
   for (const Around& a : around) {
-    const UnitRecord& u = UnitTable().units[a.slot];
+    const UnitRecord& u = UnitTableStateForTest().units[a.slot];
     EXPECT_NEAR(u.queuedDamageAmount, a.amount, 1e-3f) << a.x;
     EXPECT_EQ(u.queuedDamageDelay, a.delay) << a.x;
     EXPECT_FLOAT_EQ(u.energy, 1000.0f);
@@ -195,8 +195,8 @@ TEST_F(Projectiles, ARocketDamagesItsTargetAtOnceAndTheUnitsAroundThroughItsBlas
   AddUnit(5, 30, 480.0f, 405.0f, 1000.0f);
   ASSERT_EQ(ProjectileSpawn(15, 400, 405, 400, 0, 0, 0), 1);
   ProjectilesHitUnits();
-  EXPECT_FLOAT_EQ(UnitTable().units[4].energy, 990.0f);
-  EXPECT_FLOAT_EQ(UnitTable().units[5].queuedDamageAmount, 0.0f);
+  EXPECT_FLOAT_EQ(UnitTableStateForTest().units[4].energy, 990.0f);
+  EXPECT_FLOAT_EQ(UnitTableStateForTest().units[5].queuedDamageAmount, 0.0f);
 }
 
 TEST_F(Projectiles, ClearingAndDestroyingAll) {

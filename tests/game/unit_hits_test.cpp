@@ -195,7 +195,7 @@ TEST_F(UnitHits, BigUnitsShakeTheTableButTheDragonTailDoesNot) {
   GameStateBlock& g = GameState();
   AddUnit(0, 55, 300.0f, 200.0f, 1.0f);
   UnitHit(0, -1, 300.0f, 200.0f, 100.0f, nullptr, nullptr, nullptr);
-  EXPECT_EQ(UnitTable().units[0].state, UnitRemoved);
+  EXPECT_EQ(UnitTableStateForTest().units[0].state, UnitRemoved);
   EXPECT_EQ(g.shakeAmplitude, 0.0f);
   AddUnit(1, 50, 300.0f, 200.0f, 1.0f);
   UnitHit(1, -1, 300.0f, 200.0f, 100.0f, nullptr, nullptr, nullptr);
@@ -215,7 +215,7 @@ TEST_F(UnitHits, ABombQueuesDamageGrowingTowardsTheRimOfItsBlast) {
   EXPECT_EQ(farU.queuedDamageDelay, 300u);
   EXPECT_FLOAT_EQ(outside.queuedDamageAmount, 0.0f);
   EXPECT_FLOAT_EQ(nearU.energy, 100.0f);  // spent later by the unit update
-  EXPECT_FLOAT_EQ(UnitTable().units[0].queuedDamageAmount, 0.0f);
+  EXPECT_FLOAT_EQ(UnitTableStateForTest().units[0].queuedDamageAmount, 0.0f);
 }
 
 TEST_F(UnitHits, OneSidedUnitsAreSoftOnlyOnTheirOpenSide) {
@@ -263,7 +263,7 @@ TEST_F(UnitHits, IndicesOutsideTheTableAreRefused) {
   AddUnit(0, 0, 300.0f, 200.0f, 100.0f);
   UnitHit(0, 16, 300.0f, 200.0f, 10.0f, nullptr, nullptr, nullptr);
   UnitHit(0, 16, 300.0f, 200.0f, 10.0f, nullptr, nullptr, nullptr);
-  EXPECT_FLOAT_EQ(UnitTable().units[0].energy, 80.0f);
+  EXPECT_FLOAT_EQ(UnitTableStateForTest().units[0].energy, 80.0f);
 }
 
 TEST_F(UnitHits, CountersSeeOnlyLiveTargets) {

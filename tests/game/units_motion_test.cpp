@@ -157,8 +157,8 @@ TEST_F(UnitMotionTest, FireChoosesTheNearestWithAShotMode) {
   Put(0, 4, 2, 500, 100);  // shot mode 0
   EXPECT_EQ(UnitTypeRow(4)->shotMode, 0);
   UnitGroupStartFiring(2);
-  EXPECT_EQ(UnitTable().units[0].loopMark, 0);
-  EXPECT_EQ(UnitTable().units[0].firing, 0);
+  EXPECT_EQ(UnitTableStateForTest().units[0].loopMark, 0);
+  EXPECT_EQ(UnitTableStateForTest().units[0].firing, 0);
 
   UnitRecord& far = Put(1, 0, 3, 500, 100);
   UnitRecord& nearer = Put(2, 0, 3, 500, 800);

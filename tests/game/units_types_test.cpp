@@ -119,10 +119,10 @@ TEST_F(UnitHue, EightBitScreenHasNoLookups) {
 class UnitSlots : public UnitWorld {};
 
 TEST_F(UnitSlots, InitAndResetKeepsNonTargets) {
-  EXPECT_EQ(UnitTable().units[7].spriteObject, 507);
-  EXPECT_EQ(UnitTable().units[399].spriteObject, 899);
-  EXPECT_EQ(UnitTable().units[7].bonus, -1);
-  EXPECT_EQ(UnitTable().units[7].pathIndex, -1);
+  EXPECT_EQ(UnitTableStateForTest().units[7].spriteObject, 507);
+  EXPECT_EQ(UnitTableStateForTest().units[399].spriteObject, 899);
+  EXPECT_EQ(UnitTableStateForTest().units[7].bonus, -1);
+  EXPECT_EQ(UnitTableStateForTest().units[7].pathIndex, -1);
   UnitRecord& keeper = Put(0, 20, 1, 100, 100);
   UnitRecord& other = Put(1, 1, 1, 200, 100);
   SpriteObjectPlace(SpriteObjectAt(other.spriteObject), 10, 10, 5);

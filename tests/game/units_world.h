@@ -25,9 +25,10 @@
 #include "game/script/script_reader.h"
 #include "game/state.h"
 #include "game/tunables_list.h"
-#include "game/unit_hits.h"
+#include "game/units/unit_hits.h"
 #include "game/units/unit_motion.h"
 #include "game/units/unit_table.h"
+#include "game/units/unit_table_testing.h"
 #include "game/units/unit_update.h"
 #include "support/sound_recorder.h"
 #include "display/sprite_set_testing.h"
@@ -162,7 +163,7 @@ class UnitWorld : public ::testing::Test {
 
   // Places a unit by hand (no script): live, Idle, at (x, y), home there.
   UnitRecord& Put(int slot, int32_t type, int32_t group, float x, float y) {
-    UnitRecord& u = UnitTable().units[slot];
+    UnitRecord& u = UnitTableStateForTest().units[slot];
     u.active = 1;
     u.state = UnitIdle;
     u.type = type;
@@ -182,7 +183,7 @@ class UnitWorld : public ::testing::Test {
 
   int LiveCount() {
     int n = 0;
-    for (const UnitRecord& u : UnitTable().units) n += UnitIsLive(u);
+    for (const UnitRecord& u : UnitTableStateForTest().units) n += UnitIsLive(u);
     return n;
   }
 

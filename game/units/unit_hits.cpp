@@ -1,4 +1,4 @@
-#include "game/unit_hits.h"
+#include "game/units/unit_hits.h"
 
 #include "audio/sound_system.h"
 #include "core/float_math.h"
@@ -15,9 +15,10 @@
 #include "game/script/level_compiler.h"
 #include "game/state.h"
 #include "game/tunables_list.h"
-#include "game/unit_hits_testing.h"
+#include "game/units/unit_hits_testing.h"
 #include "game/units/unit_motion.h"
 #include "game/units/unit_table.h"
+#include "game/units/unit_table_internal.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void DrawnCentre(const UnitRecord& u, float* cx, float* cy) {
 float HalfHeight(const UnitRecord& u) { return u.typeData.boxHalfWidth * u.typeData.aspect; }
 
 void ClearSweep() {
-  for (UnitRecord& u : UnitTable().units) {
+  for (UnitRecord& u : UnitTableWritable().units) {
     u.sweepSide = 0;
     u.sweepParameter = SweepUnset;
   }
@@ -88,7 +89,7 @@ bool SweepRefine(float step, float bx, float by, float px, float py) {
     ClearSweep();
     float t = float(k) * step;
     bool found = false;
-    for (UnitRecord& u : UnitTable().units) {
+    for (UnitRecord& u : UnitTableWritable().units) {
       if (!UnitIsLive(u)) continue;
       float cx, cy;
       DrawnCentre(u, &cx, &cy);
@@ -283,7 +284,7 @@ void CollideSwept() {
     if (b.active == 0) continue;
     int32_t unit = -1;
     if (!UnitFindBallHit(b.x, b.y, b.previousX, b.previousY, &unit)) continue;
-    UnitRecord& u = UnitTable().units[unit];
+    UnitRecord& u = UnitTableWritable().units[unit];
     SpinScale(b, g.BallRotSpeedDecayTarget);
     float k = HitSpeedFactorNone;
     int32_t points = 0, value = 0;
@@ -312,7 +313,7 @@ void CollidePoints() {
     BallRecord& b = g.BallTable[i];
     if (b.active == 0) continue;
     for (int32_t unit = 0; unit < UnitCount; ++unit) {
-      if (UnitTable().units[unit].type == UnitTypeShield) continue;
+      if (UnitTableWritable().units[unit].type == UnitTypeShield) continue;
       float cx = 0.0f, cy = 0.0f;
       if (!UnitHitTestPoint(b.x, b.y, &cx, &cy, unit)) continue;
       SpinScale(b, g.BallRotSpeedDecayTarget);
@@ -337,7 +338,7 @@ void CollidePoints() {
 
 int32_t CountUnits(bool (*pred)(const UnitRecord&, int32_t), int32_t arg) {
   int32_t n = 0;
-  for (const UnitRecord& u : UnitTable().units)
+  for (const UnitRecord& u : UnitTableWritable().units)
     if (UnitLiveTarget(u) && pred(u, arg)) ++n;
   return n;
 }
@@ -366,7 +367,7 @@ void BallCollideUnits() {
 int UnitFindBallHit(float bx, float by, float px, float py, int32_t* unit) {
   ClearSweep();
   bool inside = false;
-  for (UnitRecord& u : UnitTable().units) {
+  for (UnitRecord& u : UnitTableWritable().units) {
     if (!UnitIsLive(u) || u.type == UnitTypeShield) continue;
     float cx, cy;
     DrawnCentre(u, &cx, &cy);
@@ -377,7 +378,7 @@ int UnitFindBallHit(float bx, float by, float px, float py, int32_t* unit) {
   int32_t best = -1;
   float bestT = 0.0f;
   for (int32_t i = 0; i < UnitCount; ++i) {
-    const UnitRecord& u = UnitTable().units[i];
+    const UnitRecord& u = UnitTableWritable().units[i];
     if (u.sweepSide == 0) continue;
     if (best < 0 || u.sweepParameter < bestT) {
       best = i;
@@ -390,7 +391,7 @@ int UnitFindBallHit(float bx, float by, float px, float py, int32_t* unit) {
 }
 
 int UnitHitTestPoint(float x, float y, float* centreX, float* centreY, int32_t unit) {
-  const UnitRecord* u = UnitAt(unit);
+  const UnitRecord* u = UnitWritableAt(unit);
   if (!u || !UnitIsLive(*u)) return 0;
   float cx, cy;
   DrawnCentre(*u, &cx, &cy);
@@ -417,7 +418,7 @@ int UnitHit(int32_t unit, int32_t ball, float x, float y, float d, float* speedF
   *k = HitSpeedFactorNone;
   *p = 0;
   *v = 0;
-  UnitRecord* up = UnitAt(unit);
+  UnitRecord* up = UnitWritableAt(unit);
   if (!up) return 0;
   UnitRecord& u = *up;
   GameStateBlock& g = GameState();
@@ -443,7 +444,7 @@ int UnitHit(int32_t unit, int32_t ball, float x, float y, float d, float* speedF
       if (u.type == UnitTypeDragonHead && UnitsCountOfType(UnitTypeDragonTail) > 0) d *= g.DragonHeadTailAliveEnegyFactor;
       if (u.type == UnitTypeDragonTail && n > 0) d *= g.DragonTailTailAliveEnegyFactor;
       bool anyFiring = false;
-      for (const UnitRecord& o : UnitTable().units)
+      for (const UnitRecord& o : UnitTableWritable().units)
         if (UnitIsLive(o) && o.group == DragonFiringGroup && o.firing != 0) anyFiring = true;
       if (!anyFiring) UnitGroupStartFiring(DragonFiringGroup);
       break;
@@ -489,7 +490,7 @@ int UnitHit(int32_t unit, int32_t ball, float x, float y, float d, float* speedF
 
 void UnitsHueFlash(float x, float y) {
   const HueTunables& hue = HueTunablesView();
-  for (UnitRecord& u : UnitTable().units) {
+  for (UnitRecord& u : UnitTableWritable().units) {
     if (!UnitIsLive(u)) continue;
     float cx, cy;
     DrawnCentre(u, &cx, &cy);
@@ -500,7 +501,7 @@ void UnitsHueFlash(float x, float y) {
 
 void UnitsAreaDamage(float x, float y, float e, float r, float k) {
   for (int32_t i = 0; i < UnitCount; ++i) {
-    const UnitRecord& u = UnitTable().units[i];
+    const UnitRecord& u = UnitTableWritable().units[i];
     if (!UnitLiveTarget(u) || u.typeData.baseEnergy > BlastProofEnergy) continue;
     float cx, cy;
     DrawnCentre(u, &cx, &cy);
@@ -517,7 +518,7 @@ void UnitsShooterBlast(float x, float y) {
   const GameStateBlock& g = GameState();
   if (!(g.ShooterHitEnergy > 0.0f)) return;
   for (int32_t i = 0; i < UnitCount; ++i) {
-    const UnitRecord& u = UnitTable().units[i];
+    const UnitRecord& u = UnitTableWritable().units[i];
     if (!UnitLiveTarget(u) || u.typeData.baseEnergy > BlastProofEnergy) continue;
     float cx, cy;
     DrawnCentre(u, &cx, &cy);
@@ -528,7 +529,7 @@ void UnitsShooterBlast(float x, float y) {
 }
 
 int UnitQueueDamage(int32_t unit, float amount, uint32_t delay) {
-  UnitRecord* u = UnitAt(unit);
+  UnitRecord* u = UnitWritableAt(unit);
   if (!u || !UnitLiveTarget(*u)) return 0;
   u->queuedDamageAmount += amount;
   u->queuedDamageDelay = delay;
@@ -537,7 +538,7 @@ int UnitQueueDamage(int32_t unit, float amount, uint32_t delay) {
 
 int UnitGroupQueueDamage(int32_t group, float amount, uint32_t delay) {
   for (int32_t i = 0; i < UnitCount; ++i) {
-    const UnitRecord& u = UnitTable().units[i];
+    const UnitRecord& u = UnitTableWritable().units[i];
     if (UnitLiveTarget(u) && u.group == group && u.typeData.baseEnergy <= BlastProofEnergy)
       UnitQueueDamage(i, amount, delay);
   }
