@@ -20,9 +20,6 @@ constexpr uint32_t DeleteSound = 5;
 constexpr uint32_t SpawnSound = 29;
 constexpr uint32_t DeleteEffect = 11;
 constexpr uint32_t SpawnEffect = 17;
-constexpr int32_t RingType = 38;
-constexpr int32_t DefenderType = 19;
-constexpr int32_t BossType = 60;
 constexpr int TransformDraws = 8000;
 
 // A type a unit may take: in the table, loaded and with a sprite set slot.
@@ -38,7 +35,7 @@ SpriteSet* SetOf(int32_t spriteSet) {
 // Attaches the unit's sprite set (and the boss's six part sets) without
 // palette lookups.
 void AttachSets(UnitRecord& u) {
-  int parts = u.type == BossType ? UnitBossParts : 0;
+  int parts = u.type == UnitTypeBoss ? UnitBossParts : 0;
   for (int k = 0; k <= parts; ++k) {
     SpriteObject* o = SpriteObjectAt(u.spriteObject + k);
     if (!o) continue;
@@ -60,7 +57,7 @@ void UnitSound(uint32_t slot) { SoundPlayAt(slot, UnitSoundX, UnitSoundY, 0, 0, 
 
 void RemoveUnit(UnitRecord& u) {
   u.state = UnitRemoved;
-  HideUnit(u, u.type == BossType);
+  HideUnit(u, u.type == UnitTypeBoss);
   EffectAtUnit(u, DeleteEffect);
   UnitSound(DeleteSound);
 }
@@ -204,8 +201,8 @@ void UnitsStartPathsOnWait() {
 
 void UnitTransformToRing(UnitRecord* u) {
   if (!u) return;
-  const UnitTypeRecord& ring = UnitTypeTableView()[RingType];
-  u->type = RingType;
+  const UnitTypeRecord& ring = UnitTypeTableView()[UnitTypeRing];
+  u->type = UnitTypeRing;
   u->typeData = ring;
   u->energy = ring.baseEnergy;
   if (SpriteSet* s = SetOf(ring.spriteSet)) SpriteObjectSetSprite(s, SpriteObjectAt(u->spriteObject));
@@ -238,7 +235,7 @@ void UnitGroupRemove(int32_t group) {
 
 void UnitsRemoveDefenders() {
   for (UnitRecord& u : UnitTableWritable().units) {
-    if (!UnitIsLive(u) || (u.type != DefenderType && u.type != RingType)) continue;
+    if (!UnitIsLive(u) || (u.type != UnitTypeDefender && u.type != UnitTypeRing)) continue;
     u.state = UnitRemoved;
     HideUnit(u, false);
     UnitSound(DeleteSound);
@@ -277,7 +274,7 @@ void UnitGroupsTransformToRings(const ActionRecord& r) {
   for (int32_t i = 0; i < UnitCount; ++i) {
     UnitRecord& u = units[i];
     if (!UnitIsLive(u) || !InGroups(u, r) || chosen[i]) continue;
-    bool boss = u.type == BossType;
+    bool boss = u.type == UnitTypeBoss;
     UnitTransformToRing(&u);
     u.state = UnitRemoved;
     HideUnit(u, boss);

@@ -22,6 +22,7 @@ inline constexpr int32_t UnitTypeOneSidedFirst = 21, UnitTypeOneSidedLast = 24;
 inline constexpr int32_t UnitTypeToggleFirst = 25, UnitTypeToggleLast = 28;
 inline constexpr int32_t UnitTypeLadderBottom = 30, UnitTypeLadderFirst = 31, UnitTypeLadderLast = 34;
 inline constexpr int32_t UnitTypeBonusCarrier = 37;
+inline constexpr int32_t UnitTypeRing = 38;  // what a transform to rings makes
 inline constexpr int32_t UnitTypeBigFirst = 50;  // from here on: table shake, no hue wobble
 inline constexpr int32_t UnitTypeDragonTail = 55, UnitTypeDragonHead = 56, UnitTypeSerpent = 57;
 inline constexpr int32_t UnitTypeBoss = 60;  // the six-part boss
