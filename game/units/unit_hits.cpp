@@ -499,33 +499,35 @@ void UnitsHueFlash(float x, float y) {
   }
 }
 
-void UnitsAreaDamage(float x, float y, float e, float r, float k) {
+// Every live target a blast at (x, y) of radius r reaches, with its distance
+// from the blast (the blast-proof types are never reached).
+template <class Hit>
+void ForUnitsInBlast(float x, float y, float r, Hit&& hit) {
   for (int32_t i = 0; i < UnitCount; ++i) {
     const UnitRecord& u = UnitTableWritable().units[i];
     if (!UnitLiveTarget(u) || u.typeData.baseEnergy > BlastProofEnergy) continue;
     float cx, cy;
     DrawnCentre(u, &cx, &cy);
     float d = MathSqrtF((cx - x) * (cx - x) + (cy - y) * (cy - y));
-    if (!(d < r)) continue;
+    if (d < r) hit(i, d);
+  }
+}
+
+void UnitsAreaDamage(float x, float y, float e, float r, float k) {
+  ForUnitsInBlast(x, y, r, [&](int32_t i, float d) {
     // The blast is strongest at its rim: what stands right at the bomb is
     // already caught by the bomb's own explosion.
     float amount = r <= 0.1f ? e * 0.1f : e * (d / r);
     UnitQueueDamage(i, amount, SaturateToUint32(double(d * k) + 0.5));
-  }
+  });
 }
 
 void UnitsShooterBlast(float x, float y) {
   const GameStateBlock& g = GameState();
   if (!(g.ShooterHitEnergy > 0.0f)) return;
-  for (int32_t i = 0; i < UnitCount; ++i) {
-    const UnitRecord& u = UnitTableWritable().units[i];
-    if (!UnitLiveTarget(u) || u.typeData.baseEnergy > BlastProofEnergy) continue;
-    float cx, cy;
-    DrawnCentre(u, &cx, &cy);
-    float d = MathSqrtF((cx - x) * (cx - x) + (cy - y) * (cy - y));
-    if (!(d < g.ShooterHitRadius)) continue;
+  ForUnitsInBlast(x, y, g.ShooterHitRadius, [&](int32_t i, float d) {
     UnitQueueDamage(i, g.ShooterHitEnergy, SaturateToUint32(double(d * g.BombHitDelayK) + 0.5));
-  }
+  });
 }
 
 int UnitQueueDamage(int32_t unit, float amount, uint32_t delay) {
