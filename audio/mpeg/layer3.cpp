@@ -195,16 +195,7 @@ const Layer3Tables kT;
 class BitCursor {
  public:
   explicit BitCursor(const BitReservoir& r) : buf_(r.Bytes()), base_(r.BaseBit()), pos_(r.Position()) {}
-  uint32_t Peek32() const {
-    uint32_t byte = pos_ >> 3;
-    if (byte >= BitReservoir::Capacity) return 0;
-    uint64_t w;
-    std::memcpy(&w, buf_ + byte, sizeof w);
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    w = __builtin_bswap64(w);
-#endif
-    return uint32_t((w << (pos_ & 7)) >> 32);
-  }
+  uint32_t Peek32() const { return BitReservoir::PeekAt(buf_, pos_); }
   uint32_t GetBits(unsigned n) {
     if (n == 0) return 0;
     uint32_t v = Peek32() >> (32 - n);

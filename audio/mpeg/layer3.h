@@ -19,14 +19,16 @@ class BitReservoir {
   void Init();
   // Appends main-data bytes; returns the stream offset of the first one.
   int64_t Put(const uint8_t* bytes, uint32_t n);
-  uint32_t Peek32() const {
-    uint32_t byte = pos_ >> 3;
+  // The 32 bits at bit position pos of a reservoir's bytes (0 past its end).
+  static uint32_t PeekAt(const uint8_t* bytes, uint32_t pos) {
+    uint32_t byte = pos >> 3;
     if (byte >= Capacity) return 0;
-    const uint8_t* p = buf_ + byte;
+    const uint8_t* p = bytes + byte;
     uint64_t w = uint64_t(p[0]) << 56 | uint64_t(p[1]) << 48 | uint64_t(p[2]) << 40 | uint64_t(p[3]) << 32 |
                  uint64_t(p[4]) << 24 | uint64_t(p[5]) << 16 | uint64_t(p[6]) << 8 | uint64_t(p[7]);
-    return uint32_t((w << (pos_ & 7)) >> 32);
+    return uint32_t((w << (pos & 7)) >> 32);
   }
+  uint32_t Peek32() const { return PeekAt(buf_, pos_); }
   uint32_t GetBits(unsigned n) {
     if (n == 0) return 0;
     uint32_t v = Peek32() >> (32 - n);

@@ -46,23 +46,23 @@ struct Rig {
 
 // Flags from a compact description: "0:8,1:16" = 640 x 480 at 8 bits and
 // 800 x 600 at 16 bits. "*" is every mode.
-void SetFlags(const std::string& spec) {
+void SetFlags(const std::string& modes) {
   DisplayState& st = DisplayStateForTest();
   std::memset(st.modeFlags, 0, sizeof st.modeFlags);
-  if (spec == "*") {
+  if (modes == "*") {
     for (auto& row : st.modeFlags)
       for (uint32_t& f : row) f = 1;
     return;
   }
   size_t at = 0;
-  while (at < spec.size()) {
-    const int r = spec[at] - '0';
-    const size_t colon = spec.find(':', at), comma = spec.find(',', at);
-    const int bits = std::stoi(spec.substr(colon + 1, comma - colon - 1));
+  while (at < modes.size()) {
+    const int r = modes[at] - '0';
+    const size_t colon = modes.find(':', at), comma = modes.find(',', at);
+    const int bits = std::stoi(modes.substr(colon + 1, comma - colon - 1));
     int d = 0;
     while (DisplayDepthBits(d) != bits) ++d;
     st.modeFlags[r][d] = 1;
-    at = comma == std::string::npos ? spec.size() : comma + 1;
+    at = comma == std::string::npos ? modes.size() : comma + 1;
   }
 }
 

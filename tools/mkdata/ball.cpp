@@ -78,8 +78,8 @@ void BuildBall(const std::string& src, Output& out) {
         if (d2 > 1.0f) continue;
         float nz = std::sqrt(1.0f - d2);
         float light = std::max(0.0f, -0.45f * dx - 0.55f * dy + 0.7f * nz);
-        float spec = std::pow(light, 24.0f);
-        float v = 40.0f + 150.0f * light + 80.0f * spec;
+        float highlight = std::pow(light, 24.0f);
+        float v = 40.0f + 150.0f * light + 80.0f * highlight;
         p.Blend(x, y, {v, v, v}, 1.0f);
       }
     frames.push_back(ToIndexed(p));

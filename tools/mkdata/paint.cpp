@@ -148,8 +148,8 @@ void FillShape(Picture& p, const Sdf& s, Rgb colour, const Shade& shade, Area ar
       float diffuse = std::max(0.0f, nx * lx + ny * ly + nz * lz);
       float light = shade.ambient + (1 - shade.ambient) * diffuse * 1.25f;
       Rgb c = Scale(colour, light);
-      float spec = std::pow(std::max(0.0f, nx * lx + ny * ly + nz * lz), 12.0f) * shade.gloss * slope;
-      c = Mix(c, {255, 255, 255}, Clamp01(spec));
+      float highlight = std::pow(diffuse, 12.0f) * shade.gloss * slope;
+      c = Mix(c, {255, 255, 255}, Clamp01(highlight));
       if (shade.outline > 0 && inside < shade.outline) c = Mix(c, Scale(colour, 0.25f), Clamp01(1.0f - inside / shade.outline) * 0.8f);
       p.Blend(x, y, {Clamp255(c.r), Clamp255(c.g), Clamp255(c.b)}, cover);
     }
