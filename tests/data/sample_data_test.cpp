@@ -27,10 +27,12 @@
 #include "display/renderer.h"
 #include "display/screen.h"
 #include "display/small_pictures.h"
+#include "display/sprite_objects.h"
 #include "display/sprite_list.h"
 #include "display/sprite_load_passes.h"
 #include "display/sprite_set.h"
 #include "display/text_layers.h"
+#include "game/hud.h"
 #include "game/projection.h"
 #include "game/script/level_compiler.h"
 #include "game/state.h"
@@ -160,6 +162,33 @@ TEST_F(SampleData, LooseFilesLoadWithAnEmptyArchive) {
   EXPECT_EQ(Joined(LoadEverything()), "RES\\ANIM\\SSHIPS\\S_CLAW.IMG; RES\\UI\\MMSK_H.J24; ");
 }
 
+// The skill name is the widest text of the side panels: its ink stays
+// inside the panel's box (the left text layer's 132 design pixels, less the
+// rim) in every resolution.
+TEST_F(SampleData, SkillNamesFitTheirPanelInEveryMode) {
+  ASSERT_EQ(ArchiveOpen((kBuilt + "/KESTRO.DAT").c_str()), 1);
+  for (Mode m : {Mode{640, 480, Rgb565}, Mode{800, 600, Rgb565}, Mode{1024, 768, Rgb565}}) {
+    SetUpScreen(m);
+    SpriteObjectsInit();
+    ASSERT_EQ(TextLayersInit(), 1);
+    GameStateInit();
+    GameState().sidePanelStep = 4;
+    const TextLayer& t = *HudTextLayer(HudLayerLeftPanel);
+    const int32_t inside = int32_t(132 * ScreenView().artScale) - 3;
+    for (int32_t skill = SkillBeginner; skill <= SkillCrazy; ++skill) {
+      SCOPED_TRACE(std::to_string(m.width) + " " + HudSkillName(skill));
+      SetCurrentSkill(SkillLevel(skill));
+      HudDrawSkillWave();
+      int32_t end = 0;
+      for (int32_t y = 0; y < t.height; ++y)
+        for (int32_t x = 0; x < t.width; ++x)
+          if (t.pixels[size_t(y) * size_t(t.width) + size_t(x)]) end = std::max(end, x + 1);
+      EXPECT_GT(end, 0);
+      EXPECT_LE(end, inside);
+    }
+  }
+}
+
 TEST_F(SampleData, EverySoundOfTheTableDecodes) {
   ASSERT_EQ(ArchiveOpen((kBuilt + "/KESTRO.DAT").c_str()), 1);
   for (int i = 0; i < SoundTableRowCount; ++i) {
@@ -283,6 +312,7 @@ TEST_F(SampleData, BadSourcesStopTheBuildNamingThePlace) {
       {"camera.txt", "eye 1 2\n", "camera.txt:1: expected 4 words"},
       {"music/menu.txt", "tempo 90\ntrack sine 1 0 0.2 H9\n", "menu.txt:2: bad note 'H9'"},
       {"palette.txt", "shades 14\nfamily red 1 2 3\n", "palette.txt: defines 14 colours, 236 needed"},
+      {"fonts.txt", "RES\\FONT\\FONT_BIG.IMG DejaVuSansCondensed-Bold.ttf 30 14\n", "FONT_BIG.IMG: the game's widths"},
   };
   TempDir dir;
   std::string out;

@@ -137,13 +137,13 @@ TEST_F(HudTest, MissionTitleIsCentredAndCutToTheRecord) {
   HudDrawMissionTitle();
   Read r = ReadAt(HudLayerTopLine, 10, FontMsg);
   EXPECT_EQ(r.text, "AB");
-  EXPECT_EQ(r.first, 250 - 19);
+  EXPECT_EQ(r.first, 250 - 14);
   // A name that fills its record without a terminator is read to its end only.
-  std::memset(CurrentLevelForTest().name, 'I', sizeof CurrentLevelForTest().name);
+  std::memset(CurrentLevelForTest().name, 'f', sizeof CurrentLevelForTest().name);
   std::strcpy(CurrentLevelForTest().file, "AAAA");
   HudDrawMissionTitle();
   r = ReadAt(HudLayerTopLine, 10, FontMsg);
-  EXPECT_EQ(r.text, std::string(63, 'I'));  // 512 wide, centred on 250: cut at both ends
+  EXPECT_EQ(r.text, std::string(63, 'f'));  // 504 wide, centred on 250: cut at both ends
   EXPECT_EQ(r.first, 0);
   EXPECT_EQ(r.end, 500);
 }
