@@ -272,31 +272,55 @@ void WavePanel(const Line& l, const std::vector<uint8_t>& menu, const std::vecto
 
 }  // namespace
 
-void BuildPictures(const std::string& src, Output& out) {
-  CameraRecord cam = MakeCamera(src);
+namespace {
+
+// pictures.txt, read once.
+struct PictureSources {
   std::map<std::string, Line> words;
   std::vector<float> waveHues;
   std::vector<Line> mainItems, pauseItems, skills;
-  for (const Line& l : ReadLines(src, "pictures.txt")) {
-    const std::string& k = l.Word(0);
-    if (k == "wave") {
-      waveHues.push_back(float(l.Number(1)));
-    } else if (k == "main" || k == "pause" || k == "skill") {
-      l.NeedWords(5);  // FILE X Y LABEL
-      (k == "main" ? mainItems : k == "pause" ? pauseItems : skills).push_back(l);
-    } else {
-      words[k] = l;
-    }
-  }
-  auto need = [&](const std::string& k, size_t n) -> const Line& {
+  std::string src;
+  const Line& Need(const std::string& k, size_t n) const {
     auto it = words.find(k);
     if (it == words.end()) Fail(src + "/pictures.txt", "missing line '" + k + "'");
     it->second.NeedWords(n);
     return it->second;
-  };
-  if (waveHues.size() != 9) Fail(src + "/pictures.txt", "needs nine 'wave HUE' lines");
-  if (skills.size() != 5) Fail(src + "/pictures.txt", "needs five 'skill' lines");
+  }
+};
 
+PictureSources ReadPictureSources(const std::string& src) {
+  PictureSources ps;
+  ps.src = src;
+  for (const Line& l : ReadLines(src, "pictures.txt")) {
+    const std::string& k = l.Word(0);
+    if (k == "wave") {
+      ps.waveHues.push_back(float(l.Number(1)));
+    } else if (k == "main" || k == "pause" || k == "skill") {
+      l.NeedWords(5);  // FILE X Y LABEL
+      (k == "main" ? ps.mainItems : k == "pause" ? ps.pauseItems : ps.skills).push_back(l);
+    } else {
+      ps.words[k] = l;
+    }
+  }
+  if (ps.waveHues.size() != 9) Fail(src + "/pictures.txt", "needs nine 'wave HUE' lines");
+  if (ps.skills.size() != 5) Fail(src + "/pictures.txt", "needs five 'skill' lines");
+  return ps;
+}
+
+// The full-screen pictures as JPEG files, painted once: the palette is
+// chosen from them before anything is drawn in it.
+struct FullPictures {
+  std::map<std::string, std::vector<uint8_t>> jpegs;
+  std::vector<uint8_t> menuUntitledJpeg;  // the wave-select screen covers the difference
+  std::vector<Picture> backgrounds;
+};
+
+const FullPictures& PaintFullPictures(const PictureSources& ps) {
+  static std::map<std::string, FullPictures> painted;
+  auto found = painted.find(ps.src);
+  if (found != painted.end()) return found->second;
+  FullPictures& fp = painted[ps.src];
+  CameraRecord cam = MakeCamera(ps.src);
   struct Full {
     const char* key;
     const char* file;
@@ -305,9 +329,8 @@ void BuildPictures(const std::string& src, Output& out) {
                         {"menu", "RES\\TGA\\MENU.JPG"},         {"missionc", "RES\\TGA\\MISSIONC.JPG"},
                         {"missionb", "RES\\TGA\\MISSIONB.JPG"}, {"gameover", "RES\\TGA\\GAMEOVER.JPG"}};
   uint32_t seed = 1;
-  std::vector<uint8_t> menuJpeg, menuUntitledJpeg;  // the wave-select screen covers the difference
   for (const Full& f : fulls) {
-    const Line& l = need(f.key, 4);  // KEY HUE "BIG TEXT" "small text"
+    const Line& l = ps.Need(f.key, 4);  // KEY HUE "BIG TEXT" "small text"
     Picture p(W, H);
     float hue = float(l.Number(1));
     Backdrop(p, hue, seed++);
@@ -317,27 +340,46 @@ void BuildPictures(const std::string& src, Output& out) {
     const bool underMenu = key == "menu" || key == "flyer";
     float bigY = underMenu ? 110 : 250;
     CentredText(p, Face::Sans, 22, l.words[3], underMenu ? 585 : bigY + 100, {220, 225, 240}, {180, 185, 210});
-    if (key == "menu") menuUntitledJpeg = JpegBytes(W, H, ToRgb(p), 90);
+    if (key == "menu") fp.menuUntitledJpeg = JpegBytes(W, H, ToRgb(p), 90);
     CentredText(p, Face::SerifBold, key == "title" ? 120 : underMenu ? 72 : 84, l.words[2], bigY, Hue(hue + 180, 0.25f, 255),
                 Hue(hue + 200, 0.7f, 210));
     std::vector<uint8_t> rgb = ToRgb(p);
     SheetRgb(f.file, W, H, rgb);
-    std::vector<uint8_t> jpeg = JpegBytes(W, H, rgb, 90);
-    if (key == "menu") menuJpeg = jpeg;
-    out.Add(f.file, std::move(jpeg));
+    fp.jpegs[f.file] = JpegBytes(W, H, rgb, 90);
   }
-  std::vector<Picture> backgrounds;
   for (int i = 0; i < 9; ++i) {
-    backgrounds.emplace_back(W, H);
-    Picture& p = backgrounds.back();
-    Backdrop(p, waveHues[i], 100u + uint32_t(i));
-    Table(p, cam, waveHues[i]);
+    fp.backgrounds.emplace_back(W, H);
+    Picture& p = fp.backgrounds.back();
+    Backdrop(p, ps.waveHues[i], 100u + uint32_t(i));
+    Table(p, cam, ps.waveHues[i]);
     char name[32];
     std::snprintf(name, sizeof name, "RES\\TGA\\BCKG_%d.JPG", i + 1);
     std::vector<uint8_t> rgb = ToRgb(p);
     SheetRgb(name, W, H, rgb);
-    out.Add(name, JpegBytes(W, H, rgb, 88));
+    fp.jpegs[name] = JpegBytes(W, H, rgb, 88);
   }
+  return fp;
+}
+
+}  // namespace
+
+std::vector<uint32_t> PictureColourCells(const std::string& src) {
+  std::vector<uint32_t> cells(32 * 32 * 32, 0);
+  for (const auto& [name, jpeg] : PaintFullPictures(ReadPictureSources(src)).jpegs) {
+    const std::vector<uint8_t> rgb = JpegRgb(jpeg);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) ++cells[size_t(rgb[i] >> 3) * 1024 + (rgb[i + 1] >> 3) * 32 + (rgb[i + 2] >> 3)];
+  }
+  return cells;
+}
+
+void BuildPictures(const std::string& src, Output& out) {
+  const PictureSources ps = ReadPictureSources(src);
+  const FullPictures& fp = PaintFullPictures(ps);
+  for (const auto& [name, jpeg] : fp.jpegs) out.Add(name, jpeg);
+  const std::vector<Picture>& backgrounds = fp.backgrounds;
+  const std::vector<float>& waveHues = ps.waveHues;
+  auto need = [&](const std::string& k, size_t n) -> const Line& { return ps.Need(k, n); };
+  const std::vector<Line>&mainItems = ps.mainItems, &pauseItems = ps.pauseItems, &skills = ps.skills;
 
   // Menu items: normal, under the mouse, pressed, focused.
   const float menuHue = float(need("menuhue", 2).Number(1));
@@ -359,7 +401,7 @@ void BuildPictures(const std::string& src, Output& out) {
   }
   {
     const Line& l = need("wavepanel", 5);
-    WavePanel(l, JpegRgb(menuJpeg), JpegRgb(menuUntitledJpeg), out);
+    WavePanel(l, JpegRgb(fp.jpegs.at("RES\\TGA\\MENU.JPG")), JpegRgb(fp.menuUntitledJpeg), out);
   }
   {
     const Line& l = need("loading", 5);
