@@ -273,6 +273,26 @@ TEST_F(SampleData, LevelToolAcceptsTheList) {
   EXPECT_NE(out.find("total: 37 levels"), std::string::npos) << out;
 }
 
+// The mission titles on the banner read as waves.txt writes them (the
+// script reader upper-cases what is not quoted).
+TEST_F(SampleData, LevelNamesKeepTheirCase) {
+  ASSERT_EQ(ArchiveOpen((kBuilt + "/KESTRO.DAT").c_str()), 1);
+  LevelScriptsReset();
+  ASSERT_EQ(SequenceBufferAlloc() && LevelScriptLoad(), 1);
+  std::ifstream waves(kSources + "/waves.txt");
+  std::string line;
+  int32_t level = 0, checked = 0;
+  while (std::getline(waves, line)) {
+    if (line.rfind("level ", 0) != 0) continue;
+    const size_t open = line.find('"'), close = line.find('"', open + 1);
+    ASSERT_NE(close, std::string::npos) << line;
+    ASSERT_EQ(LevelStart(level++), 1);
+    EXPECT_EQ(std::string(CurrentLevelView().name), line.substr(open + 1, close - open - 1));
+    ++checked;
+  }
+  EXPECT_EQ(checked, 37);
+}
+
 std::map<std::string, std::vector<uint8_t>> Tree(const std::string& root) {
   std::map<std::string, std::vector<uint8_t>> files;
   for (const auto& e : fs::recursive_directory_iterator(root))
