@@ -27,8 +27,6 @@
 //   --frame-hashes FILE  a hash of the visible page after every idle frame
 //                        that flipped, one line each (to show that a change
 //                        of the composer leaves every frame as it was)
-//   --mode WxHxBITS      the screen mode (640x480, 800x600 or 1024x768 in 8,
-//                        15, 16, 24 or 32 bits; default 800x600x32)
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,7 +123,6 @@ struct Run {
   // The wave run (--wave, --keep-lives).
   int playWave = 0, playMissions = 0, keepLives = 0, livesGiven = 0, waveDone = 0;
   int scripted = 0, quitAsked = 0, overLimit = 0;
-  int32_t resolution = 1, depth = 4;  // the score file's indices of the mode
   uint64_t frames = 0;
   std::FILE* frameHashes = nullptr;
   uint64_t lastFlip = 0;
@@ -431,11 +428,10 @@ int32_t OnIdle() {
   return result;
 }
 
-// The mode of the run (800 x 600, 32 bits unless --mode), whatever the
-// score file says.
+// The mode of the figures: 800 x 600, 32 bits, whatever the score file says.
 void ModeValidate(int32_t* resolution, int32_t* depth) {
-  *resolution = r.resolution;
-  *depth = r.depth;
+  *resolution = 1;
+  *depth = 4;
   r.real.displayModeValidate(resolution, depth);
 }
 
@@ -462,22 +458,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: kestro-headless [--shot MS:FILE.png]... [--script FILE] [--play SKILL] [--start MS]\n"
                "                       [--wave N [--missions K]] [--keep-lives] [--limit SECONDS] [--keep]\n"
-               "                       [--frame-hashes FILE] [--mode WxHxBITS] DATA_DIR\n");
+               "                       [--frame-hashes FILE] DATA_DIR\n");
   return 2;
-}
-
-// "640x480x8" into the score file's resolution and depth indices.
-bool ReadMode(const std::string& text) {
-  static const char* const kSizes[] = {"640x480", "800x600", "1024x768"};
-  static const int kBits[] = {8, 15, 16, 24, 32};
-  for (int32_t res = 0; res < 3; ++res)
-    for (int32_t d = 0; d < 5; ++d)
-      if (text == std::string(kSizes[res]) + "x" + std::to_string(kBits[d])) {
-        r.resolution = res;
-        r.depth = d;
-        return true;
-      }
-  return false;
 }
 
 bool ReadWhole(const char* text, uint64_t limit, uint64_t* out) {
@@ -520,8 +502,6 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--missions" && hasValue && ReadWhole(argv[i + 1], 255, &v) && v >= 1) {
       r.playMissions = int(v);
-      ++i;
-    } else if (a == "--mode" && hasValue && ReadMode(argv[i + 1])) {
       ++i;
     } else if (a == "--keep-lives") {
       r.keepLives = 1;
