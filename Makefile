@@ -23,10 +23,10 @@ asan: deps
 	@ctest --preset asan -j $(JOBS)
 
 # The whole program, deterministic, on the sample data set: the attract
-# demo run as kestro-headless (digests on stdout, its pace on stderr). The
+# demo run as kestro-headless, showing its pace (the digests are dropped). The
 # sanitizer build runs it once and fails on any report or leak.
 headless: build
-	@build/default/tools/kestro-headless $(SAMPLE_DATA) >/dev/null
+	@out=$$(build/default/tools/kestro-headless -v $(SAMPLE_DATA)) && echo "$$out" | tail -n 1
 
 asan-headless: deps
 	@cmake --preset asan >/dev/null
