@@ -38,9 +38,9 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
-# Runs every harness for FUZZ_SECONDS, starting from its seed corpus.
+# Runs every harness for FUZZ_SECONDS, JOBS at a time, starting from its seed corpus.
 fuzz-run: fuzz
-	@bash scripts/run-fuzzers $(FUZZ_SECONDS)
+	@JOBS=$(JOBS) bash scripts/run-fuzzers $(FUZZ_SECONDS)
 
 bench: build
 	@for b in build/default/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -43,7 +43,7 @@ std::set<std::string> LongOptions(const std::string& text) {
 
 // The README's tools table: each tool's rows, joined.
 std::map<std::string, std::string> ReadmeRows() {
-  std::ifstream in(KESTRO_README);
+  std::ifstream in(KESTRO_SOURCE_DIR "/README.md");
   std::map<std::string, std::string> rows;
   std::string line;
   static const std::regex row("^\\| `(kestro-[a-z]+)");
