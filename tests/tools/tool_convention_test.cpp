@@ -6,12 +6,11 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
-#include <sstream>
 
 #include "tools/tool_cases.h"
 
@@ -31,25 +30,33 @@ std::vector<std::string> Tools() {
   return names;
 }
 
+// Every "--name" of a text but --help and --verbose, which every tool takes.
 std::set<std::string> LongOptions(const std::string& text) {
   std::set<std::string> found;
-  static const std::regex option("--[a-z][a-z0-9-]*");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
-    found.insert(it->str());
+  for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+    size_t end = at + 2;
+    if (end >= text.size() || !std::islower(static_cast<unsigned char>(text[end]))) continue;
+    while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) ||
+                                 std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '-'))
+      ++end;
+    found.insert(text.substr(at, end - at));
+  }
   found.erase("--help");
   found.erase("--verbose");
   return found;
 }
 
-// The README's tools table: each tool's rows, joined.
+// The README's tools table: each tool's rows ("| `kestro-name ..."), joined.
 std::map<std::string, std::string> ReadmeRows() {
   std::ifstream in(KESTRO_SOURCE_DIR "/README.md");
   std::map<std::string, std::string> rows;
   std::string line;
-  static const std::regex row("^\\| `(kestro-[a-z]+)");
-  std::smatch m;
-  while (std::getline(in, line))
-    if (std::regex_search(line, m, row)) rows[m[1]] += line + "\n";
+  const std::string start = "| `kestro-";
+  while (std::getline(in, line)) {
+    if (line.rfind(start, 0) != 0) continue;
+    const size_t end = line.find_first_of(" `", 3);
+    rows[line.substr(3, end - 3)] += line + "\n";
+  }
   return rows;
 }
 

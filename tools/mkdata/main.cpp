@@ -5,8 +5,6 @@
 // folder is the player's too (settings and high scores live there), so a
 // file this tool no longer makes stays as well, since nothing tells it
 // apart from one of the player's.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -80,16 +78,16 @@ bool Within(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
-// OUT_DIR as a folder that may take the game's files: never the sources or
-// a folder inside them, which a build would fill with its output.
-fs::path OutputFolder(const std::string& src, const std::string& outDir) {
+// Refuses an OUT_DIR that is the sources or a folder inside them, which a
+// build would fill with its output, and one that is not a folder.
+void CheckOutputFolder(const std::string& src, const std::string& outDir) {
   std::error_code ec;
   const fs::path realSrc = fs::canonical(src, ec);
+  if (ec) Fail(src, ec.message());
   const fs::path realOut = fs::weakly_canonical(fs::absolute(outDir), ec);
   if (ec) Fail(outDir, ec.message());
   if (Within(realOut, realSrc)) Fail(outDir, "is the source folder or lies inside it (" + src + ")");
   if (fs::exists(realOut) && !fs::is_directory(realOut)) Fail(outDir, "not a folder");
-  return fs::path(outDir);
 }
 
 // The folders on the way to `folder` that do not exist yet, outermost first.
@@ -139,7 +137,8 @@ void WriteFolder(const fs::path& root, const std::map<fs::path, const std::vecto
 
 void Build(const std::string& src, const std::string& outDir, bool loose) {
   if (!fs::is_directory(src)) Fail(src, "not a folder");
-  const fs::path root = OutputFolder(src, outDir);
+  CheckOutputFolder(src, outDir);
+  const fs::path root(outDir);
   if (!g_sheetDir.empty()) {
     std::error_code ec;
     fs::create_directories(g_sheetDir, ec);
