@@ -162,6 +162,36 @@ TEST_F(SampleData, LooseFilesLoadWithAnEmptyArchive) {
   EXPECT_EQ(Joined(LoadEverything()), "RES\\ANIM\\SSHIPS\\S_CLAW.IMG; RES\\UI\\MMSK_H.J24; ");
 }
 
+// On an 8-bit screen a picture is drawn through the common palette without
+// dithering: the palette is made for the pictures we ship, so that every
+// one of them stays close to its own colours (blotches in the night skies
+// are a large mean error: the families alone gave 12 to 22 per pixel).
+TEST_F(SampleData, EightBitPicturesStayCloseToTheirColours) {
+  ASSERT_EQ(ArchiveOpen((kBuilt + "/KESTRO.DAT").c_str()), 1);
+  SetUpScreen({800, 600, Indexed8});
+  const uint8_t* palette = PaletteStateForTest().gamePalette;
+  std::vector<std::string> names = {"RES\\TGA\\TITLE.JPG",    "RES\\TGA\\FLYER.JPG",    "RES\\TGA\\MENU.JPG",
+                                    "RES\\TGA\\MISSIONC.JPG", "RES\\TGA\\MISSIONB.JPG", "RES\\TGA\\GAMEOVER.JPG"};
+  for (int i = 1; i <= 9; ++i) names.push_back("RES\\TGA\\BCKG_" + std::to_string(i) + ".JPG");
+  for (const std::string& name : names) {
+    ImageBuffer rgb{}, indexed{};
+    ASSERT_EQ(ImageLoadJpeg(&rgb, name.c_str()), 1) << name;
+    ASSERT_EQ(ImageCopy(&indexed, &rgb), 1);
+    ASSERT_EQ(ImageConvertToScreen(&indexed, &ScreenView()), 1) << name;
+    uint64_t error = 0;
+    const int64_t n = int64_t(rgb.width) * rgb.height;
+    for (int64_t i = 0; i < n; ++i) {
+      uint32_t v;
+      std::memcpy(&v, rgb.pixels + i * 4, 4);
+      const uint8_t* e = palette + indexed.pixels[i] * 3;
+      error += uint64_t(std::abs(int(v >> 16 & 255) - e[0]) + std::abs(int(v >> 8 & 255) - e[1]) + std::abs(int(v & 255) - e[2]));
+    }
+    EXPECT_LT(double(error) / double(n), 14.0) << name;
+    ImageFree(&rgb);
+    ImageFree(&indexed);
+  }
+}
+
 // The skill name is the widest text of the side panels: its ink stays
 // inside the panel's box (the left text layer's 132 design pixels, less the
 // rim) in every resolution.
