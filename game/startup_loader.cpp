@@ -117,7 +117,8 @@ int GameStartupLoad() {
   c.pictureLoad(StartupTitlePicture, 1);
   c.loadingPictureLoad();
   c.loadingPictureTick();
-  if (c.soundInit()) c.soundLoadAll();
+  c.soundInit();
+  c.soundLoadAll();
   c.loadingPictureTick();
   c.pictureLoad(StartupFlyerPicture, 0);
   c.loadingPictureTick();
