@@ -93,7 +93,7 @@ AppServices Defaults() {
   s.gameReset = GameResetShell;
   s.loadingPictureTick = LoadingPictureTick;
   s.keyboardInputInit = KeyboardInit;
-  s.imageMemoryWarmUp = ImageMemoryWarmUp;
+  s.imageMemoryWarmUp = [] { ImageMemoryWarmUp(); };
   s.loadingPictureShow = LoadingPictureShow;
   s.showStartupPicture = ScreenShowStartupPicture;
   s.framePresent = FramePresent;
