@@ -126,6 +126,8 @@ void ShellSave() { ScoreFileSave(); }
 void ShellLoad() { ScoreFileLoad(); }
 int32_t ShellHighestWave() { return Options().highestWave; }
 void ShellSetHighestWave(int32_t wave) { Options().highestWave = wave; }
+int32_t ShellSkill() { return Options().skill; }
+void ShellSetSkill(int32_t skill) { Options().skill = skill; }
 int32_t ShellDisplayNudge() { return Options().displayNudge; }
 int32_t ShellModalDialog() { return AppView().modalDialog; }
 SoundOptions SoundOptionsFromScoreFile() {
@@ -149,6 +151,8 @@ void ConnectShell() {
   g.scoreFileLoad = ShellLoad;
   g.optionHighestWave = ShellHighestWave;
   g.optionSetHighestWave = ShellSetHighestWave;
+  g.optionSkill = ShellSkill;
+  g.optionSetSkill = ShellSetSkill;
   g.optionDisplayNudge = ShellDisplayNudge;
   g.modalDialogOpen = ShellModalDialog;
   ShellSetHooks(g);

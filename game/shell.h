@@ -52,10 +52,13 @@ struct GameShell {
   void (*scoreFileSave)();
   void (*scoreFileLoad)();
 
-  // Option words: the highest wave reached (0 none yet), read and written;
-  // the display-nudge option (nonzero: the table may shake).
+  // Option words: the highest wave reached (0 none yet) and the skill
+  // (SkillLevel), read and written; the display-nudge option (nonzero: the
+  // table may shake).
   int32_t (*optionHighestWave)();
   void (*optionSetHighestWave)(int32_t wave);
+  int32_t (*optionSkill)();
+  void (*optionSetSkill)(int32_t skill);
   int32_t (*optionDisplayNudge)();
 
   // 1 while a modal dialog is open.
@@ -81,6 +84,8 @@ void GameShellScoreFileSave();
 void GameShellScoreFileLoad();
 int32_t GameShellOptionHighestWave();
 void GameShellOptionSetHighestWave(int32_t wave);
+int32_t GameShellOptionSkill();
+void GameShellOptionSetSkill(int32_t skill);
 int32_t GameShellOptionDisplayNudge();
 int32_t GameShellModalDialogOpen();
 // Every entry back to its safe default (tests, and before the shell fills it).
