@@ -10,12 +10,13 @@
 #pragma once
 #include <cstdint>
 
-// Answers of the modal dialogs, as the dialog launchers return them.
+// Answers of the modal dialogs, as the dialog launchers return them: OK and
+// Yes end a dialog with 1, Cancel and No with 2.
 enum ShellDialogResult : int32_t {
   ShellDialogOk = 1,
   ShellDialogCancel = 2,
-  ShellDialogYes = 6,
-  ShellDialogNo = 7,
+  ShellDialogYes = 1,
+  ShellDialogNo = 2,
 };
 
 // The row ScoreTableRank gives for a score that does not reach the table.
