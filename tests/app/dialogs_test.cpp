@@ -287,7 +287,7 @@ TEST_F(TopDialogTest, EntryRowInTheMiddleShiftsTheRowsBelow) {
     }
     focus = DialogFocus(d);
     resetEnabled = DialogItemIsEnabled(d, IdcResetScores);
-    DialogDriver::Type("!");
+    DialogDriver::Type("Bo");  // replaces the name shown, which is all selected
     DialogDriver::Key(VK_RETURN);
   });
   EXPECT_EQ(TopDialogShow(kMainWindow, 3, 12345), int32_t(IDOK));
@@ -299,7 +299,7 @@ TEST_F(TopDialogTest, EntryRowInTheMiddleShiftsTheRowsBelow) {
   for (int r = 0; r < ScoreRows; ++r) EXPECT_EQ(editShown[size_t(r)], r == 3) << r;
   EXPECT_EQ(focus, IdcTopEdit + 3);
   EXPECT_EQ(resetEnabled, 0);
-  EXPECT_STREQ(Names().current, "Ada!");
+  EXPECT_STREQ(Names().current, "Bo");
 }
 
 TEST_F(TopDialogTest, NameTakesTwentyPrintableCharacters) {
