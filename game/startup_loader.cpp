@@ -63,7 +63,14 @@ int BallLoadReal(const char* file) {
 int UnitsInitReal() { return UnitsInit(); }
 void GameResetReal() { GameReset(); }
 int SequenceBufferAllocReal() { return SequenceBufferAlloc(); }
-int LevelScriptLoadReal() { return LevelScriptLoad(); }
+// A list that gives the first mission no level leaves nothing to play: a new
+// game could only end at once and the demo never start.
+int LevelScriptLoadReal() {
+  if (!LevelScriptLoad()) return 0;
+  if (LevelScriptsView().levelTable[1].valid) return 1;
+  StartupNoteMissing("RES\\Kestro_L.SCC (it holds no level to play)");
+  return 0;
+}
 int TunablesRegisterAllReal() { return TunablesRegisterAll(); }
 
 constexpr StartupLoaderCalls kDefaults = {

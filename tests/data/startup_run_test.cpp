@@ -3,6 +3,7 @@
 // when any file that the start-up requires is taken away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -197,6 +198,18 @@ TEST_F(PlayedRun, TheSkillChosenIsShownSavedAndTheOneOfTheNextStart) {
   ASSERT_EQ(Play(VisitWaveSelect<false>), 0) << err;
   EXPECT_EQ(gVisit.shownBefore, SkillCrazy);
   EXPECT_EQ(CurrentSkill(), SkillCrazy);
+}
+
+TEST_F(StartupRun, ALevelListWithNoLevelToPlayStopsTheStartupByName) {
+  // Nothing at all, and only the list's first slot (which no mission plays).
+  for (const char* list : {"", "LEVEL RES\\LEVELS\\L000.LVC\nNAME \"Proving Ground\"\n"}) {
+    SCOPED_TRACE(list);
+    Copy();
+    WriteFile("RES/Kestro_L.SCC", std::string(list));
+    EXPECT_EQ(Run(-1, 0, false), AppExitStartupFailed);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("RES\\Kestro_L.SCC"), std::string::npos) << err;
+  }
 }
 
 // One mode per test: each comes up in a process of its own, side by side.
