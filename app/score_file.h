@@ -98,7 +98,8 @@ void ScoreFileDefaults();
 int ScoreFileLoad();
 // The load from a stream already open (tests, the fuzzer); closes it.
 int ScoreFileRead(FILE* stream);
-// 1 when written; 0 when not (the old file stays and a line on stderr says so).
+// 1 when written; 0 when not: the old file, when there is one, stays, and a
+// line on stderr says so (once while the same failure repeats).
 int ScoreFileSave();
 
 uint32_t ScoreRecordCheckScore(const ScoreRecord& record);

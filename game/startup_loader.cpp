@@ -7,6 +7,7 @@
 #include "core/tunables.h"
 #include "display/ball_sprite.h"
 #include "display/camera.h"
+#include "display/fonts.h"
 #include "display/image_slots.h"
 #include "display/palette.h"
 #include "display/renderer.h"
@@ -98,6 +99,14 @@ int Required(int ok, const char* what, int* all) {
   return ok;
 }
 
+// What the fonts step could not make: the first font whose file did not
+// load, else the layers themselves.
+const char* TextLayersFailure() {
+  for (int32_t id = 0; id < FontCount; ++id)
+    if (!FontAt(id)->stripPixels) return FontAt(id)->path;
+  return "the text layers";
+}
+
 }  // namespace
 
 StartupLoaderCalls StartupLoaderSetHooks(const StartupLoaderCalls& hooks) {
@@ -166,7 +175,8 @@ int GameStartupLoad() {
     SpriteObjectPlace(o, -3392, -3218, -15500);
   }
 
-  Required(c.textLayersInit(), "the fonts and text layers", &all);
+  const int textLayers = c.textLayersInit();
+  Required(textLayers, textLayers ? nullptr : TextLayersFailure(), &all);
   Required(c.projectilesInit(), "the projectile types", &all);
   Required(c.effectsInit(), "the effect types", &all);
   Required(c.unitsInit(), "the unit types", &all);

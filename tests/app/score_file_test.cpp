@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app_fixture.h"
@@ -257,7 +258,7 @@ TEST_F(ScoreFileTest, RankAndInsert) {
 
 int FailingCommit(const char*, const char*) { return 0; }
 
-TEST_F(ScoreFileTest, AFailedSaveKeepsTheOldFile) {
+TEST_F(ScoreFileTest, AFailedSaveKeepsTheOldFileAndSaysSoOnce) {
   ScoreTableInsert(1234, "", 0, 0);
   ASSERT_EQ(ScoreFileSave(), 1);
   const std::vector<unsigned char> before = ReadBytes(File());
@@ -265,15 +266,29 @@ TEST_F(ScoreFileTest, AFailedSaveKeepsTheOldFile) {
   ScoreFileCommitSet(FailingCommit);  // stops after the temporary file was written
   testing::internal::CaptureStderr();
   EXPECT_EQ(ScoreFileSave(), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be saved"), std::string::npos);
+  EXPECT_EQ(ScoreFileSave(), 0);  // quitting saves twice: one line
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("could not be saved; the old one is kept"), std::string::npos) << err;
   EXPECT_EQ(ReadBytes(File()), before);
   EXPECT_FALSE(std::filesystem::exists(File() + ".tmp"));
 
+  // Where there is no old file, none is said to be kept; the reason is given.
   ScoreFilePathSet(dir.File("no/such/folder/Kestro.SCO").c_str());
   ScoreFileCommitSet(nullptr);
   testing::internal::CaptureStderr();
   EXPECT_EQ(ScoreFileSave(), 0);
-  testing::internal::GetCapturedStderr();
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("kept"), std::string::npos) << err;
+  EXPECT_NE(err.find("No such file or directory"), std::string::npos) << err;
+
+  // A save that works again: the next failure is told again.
+  ScoreFilePathSet(File().c_str());
+  ASSERT_EQ(ScoreFileSave(), 1);
+  ScoreFileCommitSet(FailingCommit);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ScoreFileSave(), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be saved"), std::string::npos);
 }
 
 }  // namespace

@@ -200,6 +200,28 @@ TEST_F(PlayedRun, TheSkillChosenIsShownSavedAndTheOneOfTheNextStart) {
   EXPECT_EQ(CurrentSkill(), SkillCrazy);
 }
 
+TEST_F(StartupRun, ADamagedFileIsNamedForWhatItIs) {
+  std::string font = FontAt(FontMsg)->path;
+  for (char& c : font)
+    if (c == '\\') c = '/';
+  const struct {
+    std::string file, said;
+    int status;
+  } cases[] = {
+      {font, FontAt(FontMsg)->path, AppExitStartupFailed},
+      {"KESTRO.DAT", "KESTRO.DAT is damaged here", AppExitStartupFailed},
+      {"Kestro.DAC", "the tunables file Kestro.DAC is damaged; the built-in values are used", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Copy();
+    WriteFile(c.file, std::string(4096, 'x'));
+    EXPECT_EQ(Run(-1, 0, false), c.status);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+  }
+}
+
 TEST_F(StartupRun, ALevelListWithNoLevelToPlayStopsTheStartupByName) {
   // Nothing at all, and only the list's first slot (which no mission plays).
   for (const char* list : {"", "LEVEL RES\\LEVELS\\L000.LVC\nNAME \"Proving Ground\"\n"}) {
@@ -244,10 +266,8 @@ TEST_P(RequiredFile, TakenAwayStopsTheStartupByName) {
     if (c == '\\') c = '/';
   ASSERT_TRUE(fs::remove(path));
   EXPECT_EQ(Run(-1, 0, false), AppExitStartupFailed);  // silent: the sounds are not the point
-  // The fonts are named by the step that loads them.
-  const bool named = err.find(name) != std::string::npos ||
-                     (name.find("\\FONT\\") != std::string::npos && err.find("fonts") != std::string::npos);
-  EXPECT_TRUE(named) << err;
+  EXPECT_NE(err.find(name), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
