@@ -262,6 +262,9 @@ int Run(int argc, const char* const* argv) {
   // 5.
   c.displayModesEnumerate();
   c.gameConfigure();
+  if (ScoreFileChoosePlace() == ScoreFileInUserDataFolder)
+    std::fprintf(stderr, "kestro: the working folder cannot be written; the score file lives in %s\n",
+                 ScoreFilePath());
   c.scoreFileLoad();
   LiveContinue() = LoadedContinue();
   // 6 and 7.

@@ -12,6 +12,7 @@
 #include "app/res/strings.h"
 #include "core/cdata.h"
 #include "game/game_flow.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -108,6 +109,15 @@ OptionsBlock& Options() { return m.options; }
 KeyBindingTable& KeyBindings() { return m.bindings; }
 PlayerNames& Names() { return m.names; }
 ScoreTable& Scores() { return m.table; }
+
+ScoreFilePlace ScoreFileChoosePlace() {
+  m.path = ScoreFileName;
+  if (FolderWritable(".")) return ScoreFileInWorkingFolder;
+  const std::string folder = UserDataFolder("kestro");
+  if (folder.empty() || !FolderWritable(folder.c_str())) return ScoreFileNowhereWritable;
+  m.path = folder + "/" + ScoreFileName;
+  return ScoreFileInUserDataFolder;
+}
 
 void ScoreFilePathSet(const char* path) { m.path = path ? path : ScoreFileName; }
 const char* ScoreFilePath() { return m.path.c_str(); }

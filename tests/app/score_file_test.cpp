@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "app_fixture.h"
 #include "core/cdata.h"
@@ -289,6 +290,44 @@ TEST_F(ScoreFileTest, AFailedSaveKeepsTheOldFileAndSaysSoOnce) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(ScoreFileSave(), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be saved"), std::string::npos);
+}
+
+TEST_F(ScoreFileTest, AWorkingFolderThatCannotBeWrittenSendsTheFileToTheUsersDataFolder) {
+  WriteBytes(dir.File("file"), {1});
+  const struct {
+    const char* name;
+    bool writable;
+    std::string xdg, home;  // "-": unset
+    ScoreFilePlace place;
+    std::string path;
+  } cases[] = {
+      {"working folder", true, dir.File("xdg"), dir.File("home"), ScoreFileInWorkingFolder, "Kestro.SCO"},
+      {"XDG_DATA_HOME", false, dir.File("xdg"), dir.File("home"), ScoreFileInUserDataFolder,
+       dir.File("xdg/kestro/Kestro.SCO")},
+      {"a relative XDG_DATA_HOME counts as unset", false, "rel", dir.File("home"), ScoreFileInUserDataFolder,
+       dir.File("home/.local/share/kestro/Kestro.SCO")},
+      {"a file where the folder should be", false, dir.File("file"), "-", ScoreFileNowhereWritable, "Kestro.SCO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv xdg("XDG_DATA_HOME", c.xdg == "-" ? nullptr : c.xdg.c_str());
+    ScopedEnv home("HOME", c.home == "-" ? nullptr : c.home.c_str());
+    std::unique_ptr<UnwritableWorkingFolder> proc;
+    if (!c.writable) proc = std::make_unique<UnwritableWorkingFolder>();
+    ScoreFileReset();
+    EXPECT_EQ(ScoreFileChoosePlace(), c.place);
+    EXPECT_EQ(std::string(ScoreFilePath()), c.path);
+    if (c.writable) {
+      EXPECT_FALSE(std::filesystem::exists(c.xdg + "/kestro")) << "nothing made";
+    }
+    if (c.place != ScoreFileInUserDataFolder) continue;
+    // Saved and loaded there.
+    Options().skill = 3;
+    EXPECT_EQ(ScoreFileSave(), 1);
+    Options().skill = 0;
+    EXPECT_EQ(ScoreFileLoad(), 1);
+    EXPECT_EQ(Options().skill, 3);
+  }
 }
 
 }  // namespace
