@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/input_devices.h"
+#include "game/sound_ids.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "app/menus.h"
 #include "app/score_file.h"

@@ -12,7 +12,6 @@
 inline constexpr uint32_t AppTimerId = 1;
 inline constexpr uint32_t AppTimerPeriodMs = 50;
 inline constexpr int32_t CursorKeepAliveTicks = 500;
-inline constexpr uint32_t SoundInGameMusic = 200;
 
 LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam lParam);
 LResult AppOnClose(WindowId window, uint32_t message, WParam wParam, LParam lParam);

@@ -12,6 +12,7 @@
 #include "app/res/dialog_templates.h"
 #include "app/score_report.h"
 #include "display/display.h"
+#include "game/sound_ids.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "platform/headless/dialog_driver.h"
 #include "platform/headless/headless_display.h"
@@ -229,7 +230,7 @@ TEST_F(DialogTest, OptionsMusicTrackbarPlaysWithMusicOff) {
   EXPECT_NE(sound->Last(50), nullptr);
   // Without the dialog's probe the option rules again: music off is silent.
   sound->Clear();
-  SoundPlayAt(SoundInGameMusic, 510.0f, 500.0f, 0.0f, 1, 0);
+  SoundPlayAt(SoundInGameMusic, UiSoundX, UiSoundY, 0.0f, 1, 0);
   EXPECT_EQ(sound->Count(SoundInGameMusic), 0);
 }
 
