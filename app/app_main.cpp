@@ -69,7 +69,8 @@ int TunablesLoadReal() {
     std::fprintf(stderr, "kestro: the tunables file %s is damaged; %s\n", r.damaged,
                  r.read ? (std::string(r.read) + " is used instead").c_str() : "the built-in values are used");
   if (r.lineTooLong)
-    std::fprintf(stderr, "kestro: the tunables file %s has a line longer than %d characters; the lines after it are not used\n",
+    std::fprintf(stderr,
+                 "kestro: the tunables file %s has a line longer than %d characters; the lines after it are not used\n",
                  r.read, TunableLineMax);
   return ok;
 }

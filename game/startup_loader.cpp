@@ -69,7 +69,7 @@ int SequenceBufferAllocReal() { return SequenceBufferAlloc(); }
 int LevelScriptLoadReal() {
   if (!LevelScriptLoad()) return 0;
   if (LevelScriptsView().levelTable[1].valid) return 1;
-  StartupNoteMissing("RES\\Kestro_L.SCC (it holds no level to play)");
+  StartupNoteMissing((std::string(StartupLevelScripts) + " (it holds no level to play)").c_str());
   return 0;
 }
 int TunablesRegisterAllReal() { return TunablesRegisterAll(); }

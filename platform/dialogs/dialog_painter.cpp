@@ -293,7 +293,8 @@ void DialogPaintControl(DialogCanvas& c, const DialogControlLook& k) {
       const int32_t selTo = std::clamp<int32_t>(k.selectionEnd, selFrom, int32_t(n));
       if (k.focused && selTo > selFrom) {
         const auto at = [&](int32_t i) {
-          return i >= from ? x + DialogFontTextWidth(shown + from, i - from) : x - DialogFontTextWidth(shown + i, from - i);
+          return i >= from ? x + DialogFontTextWidth(shown + from, i - from)
+                           : x - DialogFontTextWidth(shown + i, from - i);
         };
         const int32_t left = at(selFrom);
         const DialogRect band{std::max(inner.left, left), std::max(inner.top, base - DialogFontAscent() - 1),

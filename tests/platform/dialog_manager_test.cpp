@@ -75,7 +75,8 @@ class DialogManagerTest : public PlatformTest {
         self->heard.push_back({message, 0, 0, 0});
         return 1;
       case DialogProbeMessage:
-        self->heard.push_back({message, uint32_t(w), uint32_t(DialogFocus(d)), uint32_t(HighlightIn(DialogItemRect(d, 50)))});
+        self->heard.push_back(
+            {message, uint32_t(w), uint32_t(DialogFocus(d)), uint32_t(HighlightIn(DialogItemRect(d, 50)))});
         return 1;
       default:
         return 0;
