@@ -404,7 +404,7 @@ int GamePictureLoad(const char* file, int show) {
       ImageFree(&kept);
       return 0;
     }
-    if (show != 0 && ScreenShowImage(kept)) PresentFramesThenSleep(2, 0);
+    if (show != 0 && ScreenShowImage(kept)) PresentFramesThenSleep(1, 0);
     return 1;
   }
   return 0;

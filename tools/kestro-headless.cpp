@@ -329,7 +329,6 @@ void Play() {
   if (!r.playStarted && g.screen != GameScreenPlaying) {
     if (g.screen != GameScreenMainMenu || GameMs() < 2000) return;
     if (!r.newGameClicked) {
-      Options().skill = r.playSkill;
       SetCurrentSkill(SkillLevel(r.playSkill));
       // The NEW GAME button, the first of the main menu.
       const int32_t x = screen.width / 2, y = screen.height * 261 / 600;
