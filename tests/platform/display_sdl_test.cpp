@@ -251,6 +251,7 @@ TEST_F(DisplaySdl, TheWindowShowsExactlyTheVisiblePage) {
   display_->SetPaced(0);
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
+  ASSERT_EQ(ww, 1000);
   auto check = [&](int format, const DisplayLockInfo& page, const DisplayConverter& colours) {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     ASSERT_NE(s, nullptr);
@@ -340,6 +341,7 @@ TEST_F(DisplaySdl, FlipsKeepTheDisplaysPace) {
 // A renderer the window's owner made is drawn through, not around.
 TEST(DisplaySdlRenderer, AWindowWithARendererIsShownThroughIt) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the software renderer draws into the surface in memory
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL video cannot start: " << SDL_GetError();
   SDL_Window* window = SDL_CreateWindow("test", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
