@@ -162,33 +162,90 @@ TEST_F(SampleData, LooseFilesLoadWithAnEmptyArchive) {
   EXPECT_EQ(Joined(LoadEverything()), "RES\\ANIM\\SSHIPS\\S_CLAW.IMG; RES\\UI\\MMSK_H.J24; ");
 }
 
-// On an 8-bit screen a picture is drawn through the common palette without
-// dithering: the palette is made for the pictures we ship, so that every
-// one of them stays close to its own colours (blotches in the night skies
-// are a large mean error: the families alone gave 12 to 22 per pixel).
-TEST_F(SampleData, EightBitPicturesStayCloseToTheirColours) {
+// How an 8-bit screen shows a picture against the colours it has on a
+// true-colour screen of the same size (both converted by the game).
+struct EightBitLook {
+  double pixelError = 0;  // mean over pixels of the colour difference (sum of the channels)
+  double patchError = 0;  // the same for the mean colour of each 16 x 16 patch: blotches
+  double falseSteps = 0;  // of neighbouring pixels within 8 of each other, the share whose
+                          // step on screen is more than 16 off: dashed lines and hard bands
+};
+
+EightBitLook LookAt(const ImageBuffer& truth, const ImageBuffer& shown, const uint8_t* palette) {
+  const int32_t w = truth.width, h = truth.height;
+  auto colour = [&](int32_t x, int32_t y, int c) {
+    uint32_t v;
+    std::memcpy(&v, truth.pixels + (int64_t(y) * w + x) * 4, 4);
+    return int((v >> (16 - 8 * c)) & 255);
+  };
+  auto onScreen = [&](int32_t x, int32_t y, int c) { return int(palette[shown.pixels[int64_t(y) * w + x] * 3 + c]); };
+  EightBitLook look;
+  int64_t error = 0, smooth = 0, off = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) error += std::abs(onScreen(x, y, c) - colour(x, y, c));
+  look.pixelError = double(error) / (double(w) * h);
+  int64_t patches = 0;
+  double patchSum = 0;
+  for (int32_t py = 0; py + 16 <= h; py += 16)
+    for (int32_t px = 0; px + 16 <= w; px += 16, ++patches)
+      for (int c = 0; c < 3; ++c) {
+        int64_t d = 0;
+        for (int32_t y = py; y < py + 16; ++y)
+          for (int32_t x = px; x < px + 16; ++x) d += onScreen(x, y, c) - colour(x, y, c);
+        patchSum += double(std::abs(d)) / 256;
+      }
+  look.patchError = patchSum / double(patches);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (auto [x2, y2] : {std::pair{x + 1, y}, std::pair{x, y + 1}}) {
+        if (x2 >= w || y2 >= h) continue;
+        int step = 0, wrong = 0;
+        for (int c = 0; c < 3; ++c) {
+          const int d = colour(x, y, c) - colour(x2, y2, c);
+          step += std::abs(d);
+          wrong += std::abs(onScreen(x, y, c) - onScreen(x2, y2, c) - d);
+        }
+        if (step > 8) continue;
+        ++smooth;
+        if (wrong > 16) ++off;
+      }
+  look.falseSteps = smooth ? double(off) / double(smooth) : 0;
+  return look;
+}
+
+// On an 8-bit screen a picture is drawn through the common palette's colour
+// cube without dithering: the palette is made for the pictures we ship, so
+// that each of them keeps its colours in every resolution, without the
+// blotches and dashed grid lines of a palette chosen without the cube's
+// rule (per picture 10 to 13 per pixel, 8.6 to 11.6 per patch and up to 3 %
+// false steps; the families alone gave 12 to 22 per pixel).
+TEST_F(SampleData, EightBitPicturesStaySmoothInEveryMode) {
   ASSERT_EQ(ArchiveOpen((kBuilt + "/KESTRO.DAT").c_str()), 1);
-  SetUpScreen({800, 600, Indexed8});
-  const uint8_t* palette = PaletteStateForTest().gamePalette;
   std::vector<std::string> names = {"RES\\TGA\\TITLE.JPG",    "RES\\TGA\\FLYER.JPG",    "RES\\TGA\\MENU.JPG",
                                     "RES\\TGA\\MISSIONC.JPG", "RES\\TGA\\MISSIONB.JPG", "RES\\TGA\\GAMEOVER.JPG"};
   for (int i = 1; i <= 9; ++i) names.push_back("RES\\TGA\\BCKG_" + std::to_string(i) + ".JPG");
-  for (const std::string& name : names) {
-    ImageBuffer rgb{}, indexed{};
-    ASSERT_EQ(ImageLoadJpeg(&rgb, name.c_str()), 1) << name;
-    ASSERT_EQ(ImageCopy(&indexed, &rgb), 1);
-    ASSERT_EQ(ImageConvertToScreen(&indexed, &ScreenView()), 1) << name;
-    uint64_t error = 0;
-    const int64_t n = int64_t(rgb.width) * rgb.height;
-    for (int64_t i = 0; i < n; ++i) {
-      uint32_t v;
-      std::memcpy(&v, rgb.pixels + i * 4, 4);
-      const uint8_t* e = palette + indexed.pixels[i] * 3;
-      error += uint64_t(std::abs(int(v >> 16 & 255) - e[0]) + std::abs(int(v >> 8 & 255) - e[1]) + std::abs(int(v & 255) - e[2]));
+  for (Mode m : {Mode{640, 480, Indexed8}, Mode{800, 600, Indexed8}, Mode{1024, 768, Indexed8}}) {
+    std::vector<ImageBuffer> truth(names.size());
+    SetUpScreen({m.width, m.height, Rgb32});
+    for (size_t i = 0; i < names.size(); ++i) {
+      ASSERT_EQ(ImageLoadJpeg(&truth[i], names[i].c_str()), 1) << names[i];
+      ASSERT_EQ(ImageConvertToScreen(&truth[i], &ScreenView()), 1);
     }
-    EXPECT_LT(double(error) / double(n), 14.0) << name;
-    ImageFree(&rgb);
-    ImageFree(&indexed);
+    SetUpScreen(m);
+    for (size_t i = 0; i < names.size(); ++i) {
+      SCOPED_TRACE(names[i] + " at " + std::to_string(m.width));
+      ImageBuffer shown{};
+      ASSERT_EQ(ImageLoadJpeg(&shown, names[i].c_str()), 1);
+      ASSERT_EQ(ImageConvertToScreen(&shown, &ScreenView()), 1);
+      ASSERT_EQ(shown.width, truth[i].width);
+      const EightBitLook look = LookAt(truth[i], shown, PaletteStateForTest().gamePalette);
+      EXPECT_LT(look.pixelError, 9.0);
+      EXPECT_LT(look.patchError, 7.5);
+      EXPECT_LT(look.falseSteps, 0.02);
+      ImageFree(&shown);
+      ImageFree(&truth[i]);
+    }
   }
 }
 
@@ -387,6 +444,7 @@ TEST_F(SampleData, BadSourcesStopTheBuildNamingThePlace) {
       {"camera.txt", "eye 1 2\n", "camera.txt:1: expected 4 words"},
       {"music/menu.txt", "tempo 90\ntrack sine 1 0 0.2 H9\n", "menu.txt:2: bad note 'H9'"},
       {"palette.txt", "shades 14\nfamily red 1 2 3\n", "palette.txt: defines 14 colours, 236 needed"},
+      {"palette.txt", "shades 10 11\n", "palette.txt:1: the first shade must be 1..10"},
       {"fonts.txt", "RES\\FONT\\FONT_BIG.IMG DejaVuSansCondensed-Bold.ttf 30 14\n", "FONT_BIG.IMG: the game's widths"},
   };
   TempDir dir;

@@ -59,9 +59,14 @@ void BuildFonts(const std::string& src, Output& out);      // the six font strip
 void BuildPictures(const std::string& src, Output& out);   // JPEG pictures and SPR24 strips
 void BuildSounds(const std::string& src, Output& out);     // the sound table's .WAC files
 
-// How often the shipped full-screen pictures, as the game decodes them,
-// use each cell of the 32 x 32 x 32 colour cube (red major).
-std::vector<uint32_t> PictureColourCells(const std::string& sourceDir);
+// The shipped full-screen pictures as the game decodes them: RGB rows of
+// DesignWidth pixels, in name order.
+constexpr int DesignWidth = 800;
+std::vector<std::vector<uint8_t>> DecodedFullPictures(const std::string& sourceDir);
+// Sets the palette's entries first..first+n-1 for those pictures as an
+// 8-bit screen shows them through the colour cube (picture_colours.cpp).
+void ChoosePictureColours(const std::vector<std::vector<uint8_t>>& pictures, int width, int first, int n,
+                          std::vector<uint8_t>& palette);
 
 // Review sheets (--sheets DIR); nothing is written while the folder is empty.
 extern std::string g_sheetDir;

@@ -23,7 +23,7 @@ CameraRecord MakeCamera(const std::string& src);
 
 namespace {
 
-constexpr int W = 800, H = 600;
+constexpr int W = DesignWidth, H = 600;
 // The strips' transparent colour: a scaled strip blends its edge pixels
 // with their transparent neighbours, so the key is the dark night blue the
 // pictures stand on, not a colour that would fringe them.
@@ -363,13 +363,10 @@ const FullPictures& PaintFullPictures(const PictureSources& ps) {
 
 }  // namespace
 
-std::vector<uint32_t> PictureColourCells(const std::string& src) {
-  std::vector<uint32_t> cells(32 * 32 * 32, 0);
-  for (const auto& [name, jpeg] : PaintFullPictures(ReadPictureSources(src)).jpegs) {
-    const std::vector<uint8_t> rgb = JpegRgb(jpeg);
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3) ++cells[size_t(rgb[i] >> 3) * 1024 + (rgb[i + 1] >> 3) * 32 + (rgb[i + 2] >> 3)];
-  }
-  return cells;
+std::vector<std::vector<uint8_t>> DecodedFullPictures(const std::string& src) {
+  std::vector<std::vector<uint8_t>> out;
+  for (const auto& kv : PaintFullPictures(ReadPictureSources(src)).jpegs) out.push_back(JpegRgb(kv.second));
+  return out;
 }
 
 void BuildPictures(const std::string& src, Output& out) {
