@@ -174,7 +174,6 @@ void ConnectNeighbours() {
 
 struct AppMainModule {
   AppServices calls = Defaults();
-  DisplayDevice* (*displayForWindow)() = nullptr;
   int connected = 0;
 };
 AppMainModule m;
@@ -398,7 +397,6 @@ int AppCreateWindow(const char* title, const char** failure) {
     return 0;
   }
   WindowShow(kMainWindow, WindowShowCommand::Normal);
-  if (m.displayForWindow) DisplayDeviceInstall(m.displayForWindow());
   if (!c.displayInit()) {
     *failure = "no display device";
     return 0;
@@ -453,7 +451,6 @@ int AppMain(int argc, const char* const* argv, const AppPlatform& platform) {
   if (platform.backend) PlatformBackendInstall(platform.backend);
   if (platform.display) DisplayDeviceInstall(platform.display);
   if (platform.sound) SoundDeviceInstall(platform.sound);
-  m.displayForWindow = platform.displayForWindow;
   if (!m.connected) {
     AppStateReset();
     MenusReset();

@@ -27,6 +27,9 @@
 //   --frame-hashes FILE  a hash of the visible page after every idle frame
 //                        that flipped, one line each (to show that a change
 //                        of the composer leaves every frame as it was)
+//   --mode WxHxBITS      the screen mode (640, 800 or 1024 wide; 8, 15, 16,
+//                        24 or 32 bits) instead of 800x600x32, to compare
+//                        another mode's picture with the real window's
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,6 +126,7 @@ struct Run {
   // The wave run (--wave, --keep-lives).
   int playWave = 0, playMissions = 0, keepLives = 0, livesGiven = 0, waveDone = 0;
   int scripted = 0, quitAsked = 0, overLimit = 0;
+  int32_t resolution = 1, depth = 4;  // the mode's indices
   uint64_t frames = 0;
   std::FILE* frameHashes = nullptr;
   uint64_t lastFlip = 0;
@@ -428,11 +432,29 @@ int32_t OnIdle() {
   return result;
 }
 
-// The mode of the figures: 800 x 600, 32 bits, whatever the score file says.
+// The mode of the run (800 x 600, 32 bits for the figures), whatever the
+// score file says.
 void ModeValidate(int32_t* resolution, int32_t* depth) {
-  *resolution = 1;
-  *depth = 4;
+  *resolution = r.resolution;
+  *depth = r.depth;
   r.real.displayModeValidate(resolution, depth);
+}
+
+// "WxHxBITS" as the mode's resolution and depth indices.
+bool ReadMode(const char* text, int32_t* resolution, int32_t* depth) {
+  static const char* const kSizes[3] = {"640x480x", "800x600x", "1024x768x"};
+  static const char* const kBits[5] = {"8", "15", "16", "24", "32"};
+  for (int32_t i = 0; i < 3; ++i) {
+    const size_t n = std::strlen(kSizes[i]);
+    if (std::strncmp(text, kSizes[i], n) != 0) continue;
+    for (int32_t d = 0; d < 5; ++d)
+      if (std::strcmp(text + n, kBits[d]) == 0) {
+        *resolution = i;
+        *depth = d;
+        return true;
+      }
+  }
+  return false;
 }
 
 void ScriptEvents(const std::vector<ScriptEvent>& events, uint32_t baseMs) {
@@ -458,7 +480,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: kestro-headless [--shot MS:FILE.png]... [--script FILE] [--play SKILL] [--start MS]\n"
                "                       [--wave N [--missions K]] [--keep-lives] [--limit SECONDS] [--keep]\n"
-               "                       [--frame-hashes FILE] DATA_DIR\n");
+               "                       [--frame-hashes FILE] [--mode WxHxBITS] DATA_DIR\n");
   return 2;
 }
 
@@ -502,6 +524,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--missions" && hasValue && ReadWhole(argv[i + 1], 255, &v) && v >= 1) {
       r.playMissions = int(v);
+      ++i;
+    } else if (a == "--mode" && hasValue && ReadMode(argv[i + 1], &r.resolution, &r.depth)) {
       ++i;
     } else if (a == "--keep-lives") {
       r.keepLives = 1;
@@ -597,7 +621,7 @@ int main(int argc, char** argv) {
   }
 
   const char* args[] = {"kestro"};
-  const AppPlatform platform{&headless, &display, nullptr, &sound};
+  const AppPlatform platform{&headless, &display, &sound};
   const auto wallStart = std::chrono::steady_clock::now();
   const int status = AppMain(1, args, platform);
   const auto wallEnd = std::chrono::steady_clock::now();

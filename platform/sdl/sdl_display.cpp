@@ -37,6 +37,23 @@ void SdlDisplay::CloseDevice() {
   renderer_ = nullptr;
 }
 
+std::vector<DisplayModeDesc> SdlDisplay::ModesFitting(int desktopWidth, int desktopHeight) {
+  std::vector<DisplayModeDesc> modes = StandardModes();
+  if (desktopWidth <= 0 || desktopHeight <= 0) return modes;
+  // A mode larger than the desktop could only be shown shrunk, losing
+  // pixels of the picture; the choice of mode then falls to one that fits.
+  std::erase_if(modes, [&](const DisplayModeDesc& m) { return m.width > desktopWidth || m.height > desktopHeight; });
+  return modes;
+}
+
+std::vector<DisplayModeDesc> SdlDisplay::OfferedModes() {
+  // The window goes full screen on the first display (it is made centred
+  // there), so that display's desktop is the screen.
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return ModesFitting(0, 0);
+  return ModesFitting(desktop.w, desktop.h);
+}
+
 int SdlDisplay::EnumerateModes(DisplayModeCallback callback, void* context) {
   if (!callback) return 0;
   for (const DisplayModeDesc& m : OfferedModes())

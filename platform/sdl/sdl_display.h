@@ -1,9 +1,10 @@
 // The display device on an SDL window. The game renders in software, so
-// every mode it can ask for is offered whatever the desktop runs at: pages
-// live in memory in the mode's own format and each flip converts the new
-// visible page into a streaming texture of the mode's size, which the
-// renderer scales to the window with a logical size. The window itself
-// (desktop full screen, its events) belongs to its owner, not to this.
+// every mode it can ask for that fits on the desktop is offered whatever
+// depth the desktop runs at: pages live in memory in the mode's own format
+// and each flip converts the new visible page into a streaming texture of
+// the mode's size, which the renderer scales to the window with a logical
+// size. The window itself (desktop full screen, its events) belongs to its
+// owner, not to this.
 #pragma once
 #include <SDL.h>
 
@@ -26,7 +27,11 @@ class SdlDisplay final : public SoftwareDisplay {
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
-  static std::vector<DisplayModeDesc> OfferedModes() { return StandardModes(); }
+  // The modes a desktop of that size can show whole (every mode when its
+  // size is unknown, 0 x 0).
+  static std::vector<DisplayModeDesc> ModesFitting(int desktopWidth, int desktopHeight);
+  // The modes of the desktop the game's window goes on.
+  static std::vector<DisplayModeDesc> OfferedModes();
 
   int Open() override;
   int EnumerateModes(DisplayModeCallback callback, void* context) override;

@@ -243,7 +243,7 @@ class StartupTest : public ::testing::Test {
   int Run(std::vector<const char*> args = {}) {
     args.insert(args.begin(), "kestro");
     headless.ScriptClose(PlatformTickCount() + 300);
-    const AppPlatform platform{&headless, &display, nullptr, &sound};
+    const AppPlatform platform{&headless, &display, &sound};
     testing::internal::CaptureStderr();
     const int status = AppMain(int(args.size()), args.data(), platform);
     err = testing::internal::GetCapturedStderr();

@@ -93,7 +93,7 @@ class StartupRun : public ::testing::Test {
     headless.ScriptClose(PlatformTickCount() + 300);
     // Restarted: a copy that failed to start leaves no window to find.
     const char* args[] = {"kestro", "/R"};
-    const AppPlatform platform{&headless, &display, nullptr, withSound ? &sound : nullptr};
+    const AppPlatform platform{&headless, &display, withSound ? &sound : nullptr};
     testing::internal::CaptureStderr();
     int status = AppMain(2, args, platform);
     err = testing::internal::GetCapturedStderr();

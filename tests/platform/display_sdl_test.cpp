@@ -67,6 +67,29 @@ TEST_F(DisplaySdl, OffersEveryModeInSoftware) {
   EXPECT_EQ(display_->SetMode(640, 480, 12), 0);
 }
 
+// Only what the desktop can show whole is offered, at every depth, so the
+// choice of mode falls back to a smaller one where a larger one is asked for.
+TEST(DisplaySdlModes, OnlyModesThatFitTheDesktop) {
+  struct Case {
+    int w, h;
+    std::vector<int> widths;
+  };
+  const Case cases[] = {
+      {1280, 1024, {640, 800, 1024}}, {1024, 768, {640, 800, 1024}}, {1366, 720, {640, 800}},
+      {1023, 768, {640, 800}},        {800, 600, {640, 800}},        {640, 480, {640}},
+      {639, 480, {}},                 {0, 0, {640, 800, 1024}},  // size unknown
+  };
+  for (const Case& c : cases) {
+    std::vector<int> widths;
+    for (const DisplayModeDesc& m : SdlDisplay::ModesFitting(c.w, c.h)) {
+      EXPECT_EQ(m.height, m.width * 3 / 4);
+      if (widths.empty() || widths.back() != m.width) widths.push_back(m.width);
+    }
+    EXPECT_EQ(widths, c.widths) << c.w << "x" << c.h;
+    EXPECT_EQ(SdlDisplay::ModesFitting(c.w, c.h).size(), 5 * c.widths.size()) << "every depth of each size";
+  }
+}
+
 TEST_F(DisplaySdl, EachFormatIsShownInItsColours) {
   struct Case {
     int depth;
