@@ -194,6 +194,15 @@ class SdlGame : public ::testing::Test {
     Pause(500);
   }
 
+  // SIGTERM ends the game with status 0, its mode stored.
+  static void QuitStoring(GameCopy& game, const Mode& m) {
+    game.Signal(SIGTERM);
+    ASSERT_EQ(game.WaitExit(), 0) << game.Errors();
+    const ScoreFileView f = game.ScoreFile();
+    EXPECT_EQ(f.resolution, m.resolution);
+    EXPECT_EQ(f.depth, m.depth);
+  }
+
   // The game in play was saved: the stored game is the first mission.
   static void ExpectSavedInPlay(const GameCopy& game) {
     const ScoreFileView f = game.ScoreFile();
@@ -221,38 +230,31 @@ class SdlGame : public ::testing::Test {
 
 // ---- The screen mode ----
 
-TEST_F(SdlGame, FreshStartComesUpAt800x600In16Bits) {
-  // The score file's default asks for 1024 x 768 in 16 bits; the game's art
-  // is made for 800 x 600, so the start brings 1024 x 768 down to that, and
-  // the quit stores what it ran in.
-  const Mode& m = ModeNamed("800x600x16");
-  Picture startup, menu;
-  Reference(m, &startup, &menu);
-  GameCopy game(*x, "fresh");
-  ASSERT_TRUE(game.Start());
-  ASSERT_TRUE(game.Window()) << game.Errors();
-  EXPECT_TRUE(Shows(game, startup, m, "start-up picture"));
-  game.Signal(SIGTERM);
-  ASSERT_EQ(game.WaitExit(), 0) << game.Errors();
-  const ScoreFileView f = game.ScoreFile();
-  EXPECT_EQ(f.resolution, m.resolution);
-  EXPECT_EQ(f.depth, m.depth);
-}
-
-TEST_F(SdlGame, SafeModeSwitchGives640x480In8BitsAndStoresIt) {
-  const Mode& m = ModeNamed("640x480x8");
-  Picture startup, menu;
-  Reference(m, &startup, &menu);
-  GameCopy game(*x, "safe");
-  game.StoreMode(1, 4);
-  ASSERT_TRUE(game.Start({"/0"}));
-  ASSERT_TRUE(game.Window()) << game.Errors();
-  EXPECT_TRUE(Shows(game, startup, m, "start-up picture"));
-  game.Signal(SIGTERM);
-  ASSERT_EQ(game.WaitExit(), 0) << game.Errors();
-  const ScoreFileView f = game.ScoreFile();
-  EXPECT_EQ(f.resolution, 0);
-  EXPECT_EQ(f.depth, 0);
+TEST_F(SdlGame, ComesUpInTheModeItStartsWithAndStoresIt) {
+  const struct {
+    const char* name;
+    int32_t storedResolution, storedDepth;  // -1: no score file
+    const char* args;
+    const char* mode;
+  } cases[] = {
+      // The score file's default asks for 1024 x 768 in 16 bits; the game's
+      // art is made for 800 x 600, so the start brings it down to that.
+      {"fresh", -1, -1, nullptr, "800x600x16"},
+      // Safe mode, whatever is stored.
+      {"safe", 1, 4, "/0", "640x480x8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Mode& m = ModeNamed(c.mode);
+    Picture startup, menu;
+    Reference(m, &startup, &menu);
+    GameCopy game(*x, c.name);
+    if (c.storedResolution >= 0) game.StoreMode(c.storedResolution, c.storedDepth);
+    ASSERT_TRUE(c.args ? game.Start({c.args}) : game.Start());
+    ASSERT_TRUE(game.Window()) << game.Errors();
+    EXPECT_TRUE(Shows(game, startup, m, "start-up picture"));
+    QuitStoring(game, m);
+  }
 }
 
 TEST_F(SdlGame, ModeChosenInOptionsComesUpAfterTheRestart) {
@@ -290,11 +292,7 @@ TEST_F(SdlGame, ModeChosenInOptionsComesUpAfterTheRestart) {
   int again = 0;
   ASSERT_TRUE(game.OtherWindow(first, &again)) << "no copy came back after the restart: " << game.Errors();
   EXPECT_TRUE(Shows(game, startup, chosen, "start-up picture after the restart"));
-  game.Signal(SIGTERM);
-  ASSERT_EQ(game.WaitExit(), 0) << game.Errors();
-  const ScoreFileView f = game.ScoreFile();
-  EXPECT_EQ(f.resolution, chosen.resolution);
-  EXPECT_EQ(f.depth, chosen.depth);
+  QuitStoring(game, chosen);
 }
 
 // Every mode the game offers: a stored mode is kept, and the window shows
@@ -312,11 +310,7 @@ TEST_P(SdlGameMode, ShowsTheHeadlessPictureAndKeepsTheStoredMode) {
   EXPECT_TRUE(Shows(game, startup, m, "start-up picture"));
   game.Key("space");
   EXPECT_TRUE(Shows(game, menu, m, "main menu"));
-  game.Signal(SIGTERM);
-  ASSERT_EQ(game.WaitExit(), 0) << game.Errors();
-  const ScoreFileView f = game.ScoreFile();
-  EXPECT_EQ(f.resolution, m.resolution);
-  EXPECT_EQ(f.depth, m.depth);
+  QuitStoring(game, m);
 }
 
 INSTANTIATE_TEST_SUITE_P(InEveryMode, SdlGameMode, ::testing::ValuesIn(kModes),
