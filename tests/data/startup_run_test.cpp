@@ -128,7 +128,7 @@ class PlayedRun : public StartupRun {
     headless.ScriptKeyPress(300, VK_SPACE);
     headless.ScriptClose(60000);  // a step that loses its way still ends
     const char* args[] = {"kestro", "/R"};
-    const AppPlatform platform{&headless, &display, nullptr, nullptr};
+    const AppPlatform platform{&headless, &display, nullptr};
     testing::internal::CaptureStderr();
     const int status = AppMain(2, args, platform);
     err = testing::internal::GetCapturedStderr();
