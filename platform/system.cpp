@@ -419,9 +419,13 @@ int DesktopOpen(const char* address, std::string* why) {
   if (!why) why = &ignored;
   const std::string opener = FindOnPath(kOpener);
   if (opener.empty()) return DesktopOpenerFound(why);
+  if (!address || !*address) {
+    *why = "no address to open";
+    return 0;
+  }
   const char* argv[] = {kOpener, address, nullptr};
   int pid = 0, error = 0;
-  if (!address || !Spawn(opener.c_str(), argv, true, &pid, &error)) {
+  if (!Spawn(opener.c_str(), argv, true, &pid, &error)) {
     *why = std::string(kOpener) + " could not be started: " + std::strerror(error);
     return 0;
   }
