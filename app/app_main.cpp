@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/menus.h"
 #include "app/res/accelerators.h"
+#include "app/res/icon.h"
 #include "app/score_report.h"
 #include "app/res/strings.h"
 #include "app/score_file.h"
@@ -48,7 +49,10 @@ void ModesEnumerate() { DisplayModesEnumerate(); }
 void ModeValidate(int32_t* resolution, int32_t* depth) { DisplayModeValidate(resolution, depth); }
 int FindRunning() { return InstanceAskRunningToFront(AppInstanceName); }
 int MutexCreate() { return InstanceLockAcquire(AppInstanceName); }
-int RegisterClass() { return 1; }
+int RegisterClass() {
+  WindowSetClassIcon(AppLoadIcon(AppIconName));
+  return 1;
+}
 int CreatePlatformWindow(const char* title, int32_t width, int32_t height) {
   return WindowCreate(title, width, height, AppWindowProc);
 }

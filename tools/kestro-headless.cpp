@@ -111,7 +111,7 @@ struct Run {
   int scripted = 0, quitAsked = 0, overLimit = 0;
   // The first thing that went wrong, said once the run is over.
   std::string failedWhat, failedWhy;
-  int32_t resolution = 1, depth = 4;  // the mode's indices
+  int32_t resolution = 1, depth = 4;  // the screen mode's indices
   uint64_t frames = 0;
   std::FILE* frameHashes = nullptr;  // written under a temporary name until the run is over
   uint64_t lastFlip = 0;
@@ -494,9 +494,8 @@ const char kUsage[] =
     "  --keep               leave the run's temporary folder and name it\n"
     "  --frame-hashes FILE  a hash of the visible page after every idle frame that\n"
     "                       flipped, one line each\n"
-    "  --mode WxHxBITS      the screen mode (640, 800 or 1024 wide; 8, 15, 16, 24\n"
-    "                       or 32 bits) instead of 800x600x32, to compare another\n"
-    "                       mode's picture with the real window's\n"
+    "  --mode WxHxBITS      the screen mode instead of 800x600x32 (640, 800 or 1024\n"
+    "                       wide; 8, 15, 16, 24 or 32 bits)\n"
     "  -v                   also prints the run's pace at the end\n"
     "  Exit status: 0 the run went as asked, 1 failed (a line on standard error\n"
     "  says why), 2 usage error.\n";
@@ -508,25 +507,14 @@ struct Args {
   int keep = 0;
 };
 int ReadArgs(int argc, char** argv, Args* a) {
-  enum {
-    kShot = tool::kLongOnly,
-    kScript,
-    kPlay,
-    kWave,
-    kMissions,
-    kKeepLives,
-    kStart,
-    kLimit,
-    kKeep,
-    kFrameHashes,
-    kMode
-  };
+  enum { kShot = tool::kLongOnly, kScript, kPlay, kWave, kMissions, kKeepLives, kStart, kLimit, kKeep, kFrameHashes, kMode };
   std::vector<std::string> operands;
   const int stop = tool::ParseOptions(
       argc, argv,
       {{"shot", kShot, true}, {"script", kScript, true}, {"play", kPlay, true}, {"wave", kWave, true},
        {"missions", kMissions, true}, {"keep-lives", kKeepLives}, {"start", kStart, true},
-       {"limit", kLimit, true}, {"keep", kKeep}, {"frame-hashes", kFrameHashes, true}, {"mode", kMode, true}},
+       {"limit", kLimit, true}, {"keep", kKeep}, {"frame-hashes", kFrameHashes, true},
+       {"mode", kMode, true}},
       [&](int id, const char* value) -> std::string {
         uint64_t v = 0;
         switch (id) {
@@ -541,6 +529,9 @@ int ReadArgs(int argc, char** argv, Args* a) {
           }
           case kScript: a->scriptFile = value; return "";
           case kFrameHashes: a->frameHashFile = fs::absolute(value).string(); return "";
+          case kMode:
+            if (!ReadMode(value, &r.resolution, &r.depth)) return "--mode takes WxHxBITS, e.g. 640x480x8";
+            return "";
           case kKeepLives: r.keepLives = 1; return "";
           case kKeep: a->keep = 1; return "";
           case kPlay:
@@ -556,9 +547,6 @@ int ReadArgs(int argc, char** argv, Args* a) {
           case kMissions:
             if (!tool::ReadNumber(value, 1, 255, &v)) return "--missions takes a count 1..255";
             r.playMissions = int(v);
-            return "";
-          case kMode:
-            if (!ReadMode(value, &r.resolution, &r.depth)) return "--mode takes WxHxBITS, such as 640x480x8";
             return "";
           case kStart:
             if (!tool::ReadNumber(value, 0, UINT32_MAX / 2, &v)) return "--start takes a time in ms";

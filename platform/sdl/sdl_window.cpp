@@ -95,6 +95,16 @@ class SdlPlatform final : public PlatformBackend {
 
   void WindowRaise() override { WindowShow(WindowShowCommand::Restore); }
 
+  void WindowSetIcon(const WindowIcon& icon) override {
+    if (!window) return;
+    // SDL copies the pixels; the surface only lends them for the call.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.argb), icon.width, icon.height,
+                                                        32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_SetWindowIcon(window, s);
+    SDL_FreeSurface(s);
+  }
+
   void WindowScreenSizeChanged(int w, int h) override {
     screenW = w;
     screenH = h;
