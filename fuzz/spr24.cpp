@@ -47,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   SetUpOnce();
   ChooseScreen(data[0]);
-  // A tiny JPEG can claim a strip of 65500 x 65500 pixels; the harness keeps
-  // to pictures of up to 16 M pixels so that it measures the parser, not the
-  // allocator.
+  // The harness keeps to pictures of up to 16 M pixels so that it measures
+  // the parser, not the allocator. Both sides may be near 2^31 (the strip's
+  // width times 256 frames): their product is compared by division.
   Spr24Header h;
   if (size - 1 >= size_t(Spr24HeaderSize) && Spr24ParseHeader(data + 1, &h) &&
-      Spr24StripWidth(h) * Spr24CellHeight(h) > (int64_t(1) << 24))
+      Spr24StripWidth(h) > (int64_t(1) << 24) / Spr24CellHeight(h))
     return 0;
   static const std::string path = "/tmp/fuzz_spr24_" + std::to_string(getpid()) + ".j24";
   FILE* f = std::fopen(path.c_str(), "wb");
