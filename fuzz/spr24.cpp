@@ -13,20 +13,9 @@
 #include "display/screen.h"
 #include "display/spr24.h"
 #include "display/screen_testing.h"
-#include "display/palette_testing.h"
+#include "fuzz/fuzz_screens.h"
 
 namespace {
-
-void SetUpOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  PaletteState& ps = PaletteStateForTest();
-  for (int i = 0; i < 768; ++i) ps.gamePalette[i] = uint8_t(i * 13 + (i >> 3));
-  ColourCubeAllocate();
-  ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);
-  ColourCubeRestore();
-}
 
 void ChooseScreen(int choice) {
   static const struct {
@@ -45,7 +34,7 @@ void ChooseScreen(int choice) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
-  SetUpOnce();
+  fuzzscreens::CommonPaletteOnce();
   ChooseScreen(data[0]);
   // The harness keeps to pictures of up to 16 M pixels so that it measures
   // the parser, not the allocator. Both sides may be near 2^31 (the strip's
