@@ -15,8 +15,8 @@
 // claims more is a cut or forged file, which the library would fill out to
 // the claimed size; it is refused before anything of that size is made.
 // Arithmetic coding has no such bound (a few hundred bytes can describe any
-// size), and the library the pictures are made for never decoded it: those
-// files are refused too.
+// size), so those files are refused too; the encoder here writes Huffman
+// tables only.
 //
 // Decoding always asks the library for RGB output, whatever the file holds:
 // a grayscale picture arrives as three equal channels, and a picture the

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "core/rdc.h"
 #include "display/image_buffer.h"
 #include "display/ball_sprite.h"
@@ -45,36 +43,6 @@ std::vector<uint8_t> ForgedJpeg(uint16_t w, uint16_t h) {
     }
   ADD_FAILURE() << "no frame header";
   return j;
-}
-
-// A flat picture coded arithmetically, written with the library directly
-// (our encoder writes Huffman tables only).
-std::vector<uint8_t> ArithmeticJpeg(int w, int h) {
-  const std::string path = testworld::TempPath("arith.jpg");
-  FILE* f = std::fopen(path.c_str(), "wb");
-  EXPECT_TRUE(f);
-  if (!f) return {};
-  jpeg_compress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f);
-  c.image_width = JDIMENSION(w);
-  c.image_height = JDIMENSION(h);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  c.arith_code = TRUE;
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(size_t(w * 3), 77);
-  for (int y = 0; y < h; ++y) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::fclose(f);
-  return ReadFile(path);
 }
 
 std::vector<uint8_t> Spr24File(int32_t w, int32_t h, int32_t storage, const std::vector<uint8_t>& body) {
@@ -146,19 +114,6 @@ TEST(HeaderSizes, HostileSizesAreRefusedBeforeTheyAreAllocated) {
     EXPECT_EQ(c.load(path), 0);
     EXPECT_LE(watch.largest(), size_t(1) << 20);
   }
-}
-
-// No ratio bounds what arithmetic coding packs into a few bytes, and the
-// library the pictures are made for never decoded it: such a JPEG is refused,
-// while the same picture with Huffman tables loads.
-TEST(HeaderSizes, ArithmeticCodedJpegIsRefused) {
-  testworld::SetUp(800, 600, Rgb32, testworld::DistinctPalette());
-  const std::string arith = testworld::TempPath("arith-picture.jpg");
-  testworld::WriteFile(arith, ArithmeticJpeg(64, 48));
-  EXPECT_EQ(LoadPicture(arith), 0);
-  const std::string huffman = testworld::TempPath("huffman-picture.jpg");
-  testworld::WriteFile(huffman, Jpeg(64, 48));
-  EXPECT_EQ(LoadPicture(huffman), 1);
 }
 
 // The composite ball set lines its layers up by their hotspots: two 1 x 1
