@@ -1,8 +1,10 @@
 #include "app/app_main.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/menus.h"
@@ -35,6 +37,7 @@
 #include "game/startup_loader.h"
 #include "game/state.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -57,7 +60,20 @@ void ColourCubeBuildReal() {
   ColourCubeRestore();
 }
 void GameResetShell() { GameReset(); }
-int TunablesLoadReal() { return TunablesLoad(); }
+// The start-up's read of the tunables file says what went wrong with it; the
+// reads at each new game stay quiet, the player has been told.
+int TunablesLoadReal() {
+  const int ok = TunablesLoad();
+  const TunablesFileReport& r = TunablesFileView();
+  if (r.damaged)
+    std::fprintf(stderr, "kestro: the tunables file %s is damaged; %s\n", r.damaged,
+                 r.read ? (std::string(r.read) + " is used instead").c_str() : "the built-in values are used");
+  if (r.lineTooLong)
+    std::fprintf(stderr,
+                 "kestro: the tunables file %s has a line longer than %d characters; the lines after it are not used\n",
+                 r.read, TunableLineMax);
+  return ok;
+}
 int KeyboardInit() { return KeyboardInputInit(kMainWindow); }
 void TimerStartMain() { TimerStart(kMainWindow, AppTimerId, AppTimerPeriodMs); }
 int32_t FrameOnIdleReal() { return FrameOnIdle(); }
@@ -93,7 +109,7 @@ AppServices Defaults() {
   s.gameReset = GameResetShell;
   s.loadingPictureTick = LoadingPictureTick;
   s.keyboardInputInit = KeyboardInit;
-  s.imageMemoryWarmUp = ImageMemoryWarmUp;
+  s.imageMemoryWarmUp = [] { ImageMemoryWarmUp(); };
   s.loadingPictureShow = LoadingPictureShow;
   s.showStartupPicture = ScreenShowStartupPicture;
   s.framePresent = FramePresent;
@@ -126,6 +142,8 @@ void ShellSave() { ScoreFileSave(); }
 void ShellLoad() { ScoreFileLoad(); }
 int32_t ShellHighestWave() { return Options().highestWave; }
 void ShellSetHighestWave(int32_t wave) { Options().highestWave = wave; }
+int32_t ShellSkill() { return Options().skill; }
+void ShellSetSkill(int32_t skill) { Options().skill = skill; }
 int32_t ShellDisplayNudge() { return Options().displayNudge; }
 int32_t ShellModalDialog() { return AppView().modalDialog; }
 SoundOptions SoundOptionsFromScoreFile() {
@@ -149,6 +167,8 @@ void ConnectShell() {
   g.scoreFileLoad = ShellLoad;
   g.optionHighestWave = ShellHighestWave;
   g.optionSetHighestWave = ShellSetHighestWave;
+  g.optionSkill = ShellSkill;
+  g.optionSetSkill = ShellSetSkill;
   g.optionDisplayNudge = ShellDisplayNudge;
   g.modalDialogOpen = ShellModalDialog;
   ShellSetHooks(g);
@@ -178,6 +198,15 @@ struct AppMainModule {
   int connected = 0;
 };
 AppMainModule m;
+
+// Why the archive of the working folder could not be mounted: a file that is
+// there but does not read as an archive is damaged, not missing.
+const char* ArchiveFault() {
+  FILE* f = PlatformOpenFile(AppArchiveName, "rb");
+  if (!f) return errno == ENOENT || errno == ENOTDIR ? "missing" : "unreadable";
+  std::fclose(f);
+  return "damaged";
+}
 
 int Fail(const char* what, const char* detail) {
   std::fprintf(stderr, "kestro: %s%s%s\n", what, detail ? ": " : "", detail ? detail : "");
@@ -209,12 +238,19 @@ int Run(int argc, const char* const* argv) {
   CommandLineSet(argc, argv);
   // 2.
   if (!c.archiveOpen(AppArchiveName)) {
+    const char* here = ArchiveFault();
     char folder[260];
     if (!c.installPathRead(folder, sizeof(folder)))
-      return Fail("the data archive is missing", AppArchiveName);
-    if (!c.workingFolderSet(folder) || !c.archiveOpen(AppArchiveName)) {
-      std::fprintf(stderr, "kestro: the data archive is missing: %s (looked here and in %s)\n", AppArchiveName,
-                   folder);
+      return Fail((std::string("the data archive is ") + here).c_str(), AppArchiveName);
+    const int entered = c.workingFolderSet(folder);
+    if (!entered || !c.archiveOpen(AppArchiveName)) {
+      const char* there = entered ? ArchiveFault() : "missing";
+      if (std::strcmp(here, there) == 0)
+        std::fprintf(stderr, "kestro: the data archive is %s: %s (looked here and in %s)\n", here, AppArchiveName,
+                     folder);
+      else
+        std::fprintf(stderr, "kestro: the data archive %s is %s here and %s in %s\n", AppArchiveName, here, there,
+                     folder);
       return AppExitStartupFailed;
     }
   }
@@ -227,6 +263,9 @@ int Run(int argc, const char* const* argv) {
   // 5.
   c.displayModesEnumerate();
   c.gameConfigure();
+  if (ScoreFileChoosePlace() == ScoreFileInUserDataFolder)
+    std::fprintf(stderr, "kestro: the working folder cannot be written; the score file lives in %s\n",
+                 ScoreFilePath());
   c.scoreFileLoad();
   LiveContinue() = LoadedContinue();
   // 6 and 7.

@@ -6,10 +6,12 @@
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/input_devices.h"
+#include "game/sound_ids.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "app/menus.h"
 #include "app/score_file.h"
 #include "audio/sound_system.h"
+#include "display/ball_sprite.h"
 #include "display/display.h"
 #include "display/frame_present.h"
 #include "display/gdi_surface.h"
@@ -273,11 +275,14 @@ int32_t WindowPaletteRealize() {
   return realized;
 }
 
-void ImageMemoryWarmUp() {
+uint32_t ImageMemoryWarmUp() {
+  uint32_t sum = 0;
   for (int round = 0; round < 2; ++round) {
     PlatformSleep(10);
-    ImageSlotsTouch();
+    sum += SpriteSetsTouch();
+    sum += ImageSlotsTouch();
   }
+  return sum;
 }
 
 int32_t KeyShiftHeld() { return KeyIsDown(VK_SHIFT) ? 1 : 0; }

@@ -12,7 +12,6 @@
 inline constexpr uint32_t AppTimerId = 1;
 inline constexpr uint32_t AppTimerPeriodMs = 50;
 inline constexpr int32_t CursorKeepAliveTicks = 500;
-inline constexpr uint32_t SoundInGameMusic = 200;
 
 LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam lParam);
 LResult AppOnClose(WindowId window, uint32_t message, WParam wParam, LParam lParam);
@@ -28,7 +27,10 @@ int UrlOpenMinimised(WebPage page, const char* report);
 void AppImeDisable(WindowId window);
 void AppImeRestore(WindowId window);
 int32_t WindowPaletteRealize();
-void ImageMemoryWarmUp();
+// Reads every sprite frame and picture buffer twice, 10 ms apart, so that
+// they are paged in; the sum of what it read keeps the reads from being
+// dropped.
+uint32_t ImageMemoryWarmUp();
 int32_t KeyShiftHeld();
 
 // Lowers the stored game's lives to the game's, saves the score file and

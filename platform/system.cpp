@@ -265,6 +265,36 @@ int WorkingFolderGet(char* buffer, size_t size) {
   return 1;
 }
 
+int FolderWritable(const char* path) {
+  if (!path || !*path) return 0;
+  std::string probe = std::string(path) + "/.kestro-write-XXXXXX";
+  const int fd = mkstemp(probe.data());
+  if (fd < 0) return 0;
+  close(fd);
+  unlink(probe.c_str());
+  return 1;
+}
+
+std::string UserDataFolder(const char* name) {
+  if (!name || !*name) return {};
+  std::string base;
+  const char* xdg = getenv("XDG_DATA_HOME");
+  const char* home = getenv("HOME");
+  if (xdg && xdg[0] == '/') base = xdg;
+  else if (home && home[0] == '/') base = std::string(home) + "/.local/share";
+  else return {};
+  const std::string folder = base + "/" + name;
+  // Each folder on the way, as mkdir -p makes them; one already there is fine.
+  for (size_t at = folder.find('/', 1); ; at = folder.find('/', at + 1)) {
+    const std::string part = folder.substr(0, at);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (at == std::string::npos) break;
+  }
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  return folder;
+}
+
 // ---- Web pages ----
 
 std::string PageAddress(WebPage page, const char* report) {

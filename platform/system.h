@@ -1,8 +1,8 @@
 // Services of the operating system around the game: one running copy per
 // user (a lock file taken as the mutex, and a socket by which a second copy
 // asks the first to come to the front), the command line, starting ourselves
-// again, the install folder, the working folder, and the opener of the
-// game's own web pages.
+// again, the install folder, the working folder, the user's data folder, and
+// the opener of the game's own web pages.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -52,6 +52,13 @@ int InstallFolderRead(char* buffer, size_t size);
 int WorkingFolderSet(const char* path);
 // getcwd into buffer: 1 or 0.
 int WorkingFolderGet(char* buffer, size_t size);
+// 1 when a file can be made in the folder. It is tried, not asked: access()
+// says yes to root on a folder nothing can be written to.
+int FolderWritable(const char* path);
+// The user's own data folder of a program: $XDG_DATA_HOME/name when that is
+// an absolute path, else $HOME/.local/share/name; made (with the folders
+// above it) when missing. Empty when there is none or it cannot be made.
+std::string UserDataFolder(const char* name);
 
 // ---- The game's web pages ----
 

@@ -24,6 +24,7 @@
 #include "platform/headless/headless_sound.h"
 #include "platform/window.h"
 #include "support/temp_dir.h"
+#include "app_fixture.h"
 
 namespace {
 
@@ -332,6 +333,22 @@ TEST_F(StartupTest, EarlyEnds) {
   EXPECT_NE(err.find("16-bit mode"), std::string::npos);
   EXPECT_EQ(gLog.back(), "displayShutdown");
   EXPECT_EQ(Count("scoreFileSave"), 0u);
+}
+
+TEST_F(StartupTest, AWorkingFolderThatCannotBeWrittenKeepsTheScoresInTheUsersDataFolder) {
+  const std::string kept = dir.path() + "/xdg/kestro/Kestro.SCO";
+  ScopedEnv xdg("XDG_DATA_HOME", (dir.path() + "/xdg").c_str());
+  UnwritableWorkingFolder proc;
+  gOnIdle = [] { Options().skill = SkillHero; };
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("the score file lives in " + kept), std::string::npos) << err;
+  EXPECT_EQ(ReadFile(kept).size(), ScoreFileSize);
+
+  // The next start reads it from there.
+  SetUp();
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(Options().skill, SkillHero);
 }
 
 TEST_F(StartupTest, RequiredFilesStopTheStartupOptionalOnesDoNot) {

@@ -7,6 +7,10 @@
 #include "game/shell.h"
 #include <cstring>
 #include "app/menus.h"
+#include "core/memory.h"
+#include "display/ball_sprite.h"
+#include "display/image_slots.h"
+#include "display/sprite_set.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -147,6 +151,22 @@ TEST_F(ShellTest, TimerKeepsTheCursorAliveAndSystemKeysAreSwallowed) {
   EXPECT_TRUE(Drain().empty());
   Send(WM_SYSCOMMAND, SC_CLOSE);
   EXPECT_TRUE(Has(Drain(), WM_QUIT));
+}
+
+// The warm-up after start-up and on reactivation reads the sprite frames as
+// well as the pictures, twice.
+TEST_F(ShellTest, MemoryWarmUpReadsTheSpriteFramesAndThePictures) {
+  SpriteSet* set = &SpriteSetTable()[7];
+  ASSERT_EQ(SpriteSetAllocFrames(set, 1), 1);
+  set->frameCount = 1;
+  SpriteFrame& f = set->frames[0];
+  f.width = 4, f.height = 2, f.plainSize = f.storedSize = 8;
+  f.pixels = static_cast<uint8_t*>(MemAlloc(8));
+  for (int i = 0; i < 8; ++i) f.pixels[i] = uint8_t(10 + i);
+  const uint32_t sprites = SpriteSetsTouch(), pictures = ImageSlotsTouch();
+  ASSERT_EQ(sprites, 108u);
+  EXPECT_EQ(ImageMemoryWarmUp(), 2 * (sprites + pictures));
+  SpriteSetDestroy(set);
 }
 
 TEST_F(ShellTest, CursorHiddenOnlyInPlay) {

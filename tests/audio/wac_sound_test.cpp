@@ -13,6 +13,7 @@
 #include "core/random.h"
 #include "core/resfile.h"
 #include "support/memory_watch.h"
+#include "support/reference_data.h"
 
 using namespace mpegtest;
 
@@ -195,8 +196,7 @@ TEST_F(WacFixture, ArchiveEntryClaimingMoreThanItHoldsIsReadAsFarAsItGoes) {
 
 TEST_F(WacFixture, ConformanceStreamThroughTheScrambledPath) {
   std::string dirData = ConformanceDir();
-  if (dirData.empty())
-    GTEST_SKIP() << "no conformance streams in " KESTRO_TESTDATA_DIR "/mpeg (the reference data, kept beside the checkout)";
+  NEED_CONFORMANCE_STREAMS(!dirData.empty());
   for (const char* name : {"l2-fl13", "l3-sin1k0db", "M2L3_bitrate_22_all"}) {
     SCOPED_TRACE(name);
     std::vector<uint8_t> plain = ReadFile(dirData + "/" + name + ".bit");

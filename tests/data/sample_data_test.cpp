@@ -264,6 +264,31 @@ TEST_F(SampleData, TwoBuildsGiveTheSameBytes) {
   EXPECT_TRUE(b == Tree(KESTRO_DATA_LOOSE));
 }
 
+// The game folder is the player's as well: a build replaces the files it
+// makes and keeps every other one, the score file above all, in both
+// layouts and in a folder it has to make.
+TEST_F(SampleData, BuildKeepsEveryFileItDoesNotMake) {
+  TempDir dir;
+  const std::vector<uint8_t> score = {'S', 'C', 'O', 0, 1, 2};
+  WriteFile("game/Kestro.SCO", score);
+  WriteFile("game/notes.txt", "the player's own");
+  WriteFile("game/RES/mine.txt", "kept beside the loose resources");
+  WriteFile("game/KESTRO.DAT", "an older build");
+  std::string out, err;
+  ASSERT_EQ(RunProgram({kTool, "--loose", kSources, "game"}, &out, &err), 0) << err;
+  EXPECT_EQ(out + err, "");
+  auto game = Tree("game");
+  EXPECT_EQ(game["Kestro.SCO"], score);
+  EXPECT_EQ(game["notes.txt"], ReadFile("game/notes.txt"));
+  EXPECT_EQ(game["RES/mine.txt"], ReadFile("game/RES/mine.txt"));
+  EXPECT_EQ(game.size(), Tree(KESTRO_DATA_LOOSE).size() + 3);
+  for (const auto& [name, bytes] : Tree(KESTRO_DATA_LOOSE)) EXPECT_TRUE(game[name] == bytes) << name;
+  ASSERT_EQ(RunProgram({kTool, "-v", "--sheets", "review/sheets", kSources, "made/here"}, &out, &err), 0) << err;
+  EXPECT_TRUE(Tree("made/here") == Tree(kBuilt));
+  EXPECT_NE(out.find("made/here/KESTRO.DAT"), std::string::npos) << out;
+  EXPECT_FALSE(fs::is_empty("review/sheets"));
+}
+
 // A copy of the sources with one file changed (or removed when the text is
 // empty); the build must fail naming the place and leave the old folder.
 TEST_F(SampleData, BadSourcesStopTheBuildNamingThePlace) {
@@ -287,6 +312,7 @@ TEST_F(SampleData, BadSourcesStopTheBuildNamingThePlace) {
   TempDir dir;
   std::string out;
   ASSERT_EQ(RunProgram({kTool, kSources, dir.path() + "/game"}, &out), 0) << out;
+  const auto built = Tree(dir.path() + "/game");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + std::string(": ") + c.text);
     fs::remove_all(dir.path() + "/src");
@@ -300,8 +326,7 @@ TEST_F(SampleData, BadSourcesStopTheBuildNamingThePlace) {
     EXPECT_EQ(RunProgram({kTool, dir.path() + "/src", dir.path() + "/game"}, &out), 1);
     EXPECT_NE(out.find(c.expected), std::string::npos) << out;
     EXPECT_EQ(out.rfind("kestro-mkdata: ", 0), 0u) << out;
-    EXPECT_TRUE(fs::exists(dir.path() + "/game/KESTRO.DAT"));
-    EXPECT_FALSE(fs::exists(dir.path() + "/game.partial"));
+    EXPECT_TRUE(Tree(dir.path() + "/game") == built) << "the folder is as the last good build left it";
   }
   EXPECT_EQ(RunProgram({kTool, kSources}, &out), 2);
   EXPECT_EQ(RunProgram({kTool, "--help"}, &out), 0);
