@@ -12,6 +12,7 @@
 #include "core/keys.h"
 #include "core/random.h"
 #include "core/resfile.h"
+#include "support/archive_file.h"
 #include "support/memory_watch.h"
 #include "support/reference_data.h"
 
@@ -169,12 +170,7 @@ TEST_F(WacFixture, ArchiveEntryClaimingMoreThanItHoldsIsReadAsFarAsItGoes) {
   std::fclose(f);
   ASSERT_EQ(ArchiveBuild(archive.c_str(), list.c_str()), 1);
   std::vector<uint8_t> bytes = ReadFile(archive);
-  ArchiveScrambleDirectory(bytes.data() + ArchiveHeaderSize, ArchiveEntrySize);
-  ArchiveEntry e;
-  std::memcpy(&e, bytes.data() + ArchiveHeaderSize, sizeof e);
-  e.size = 0x60000000;
-  std::memcpy(bytes.data() + ArchiveHeaderSize, &e, sizeof e);
-  ArchiveScrambleDirectory(bytes.data() + ArchiveHeaderSize, ArchiveEntrySize);
+  ArchiveSetEntrySize(&bytes, 0, 0x60000000);
   f = std::fopen(archive.c_str(), "wb");
   ASSERT_TRUE(f);
   std::fwrite(bytes.data(), 1, bytes.size(), f);

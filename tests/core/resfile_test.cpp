@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/cdata.h"
+#include "support/archive_file.h"
 #include "support/memory_watch.h"
 #include "support/temp_dir.h"
 
@@ -175,13 +176,7 @@ TEST_F(ArchiveFixture, EntryClaimingMoreThanTheArchiveHoldsIsNeverAllocated) {
   const std::vector<uint8_t> container = ReadFile("packed.dac");
   Build({{"A", "0123456789"}, {"C", std::string(container.begin(), container.end())}});
   std::vector<uint8_t> bytes = ReadFile("test.dat");
-  const size_t dirBytes = 2 * ArchiveEntrySize;
-  ArchiveScrambleDirectory(bytes.data() + ArchiveHeaderSize, uint32_t(dirBytes));
-  ArchiveEntry c;
-  std::memcpy(&c, bytes.data() + ArchiveHeaderSize + ArchiveEntrySize, sizeof c);
-  c.size = 0x60000000;
-  std::memcpy(bytes.data() + ArchiveHeaderSize + ArchiveEntrySize, &c, sizeof c);
-  ArchiveScrambleDirectory(bytes.data() + ArchiveHeaderSize, uint32_t(dirBytes));
+  ArchiveSetEntrySize(&bytes, 1, 0x60000000);
   WriteFile("claims.dat", bytes);
   ASSERT_EQ(ArchiveOpen("claims.dat"), 1);
 
