@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/menus.h"
 #include "app/res/accelerators.h"
+#include "app/res/icon.h"
 #include "app/score_report.h"
 #include "app/res/strings.h"
 #include "app/score_file.h"
@@ -48,7 +49,10 @@ void ModesEnumerate() { DisplayModesEnumerate(); }
 void ModeValidate(int32_t* resolution, int32_t* depth) { DisplayModeValidate(resolution, depth); }
 int FindRunning() { return InstanceAskRunningToFront(AppInstanceName); }
 int MutexCreate() { return InstanceLockAcquire(AppInstanceName); }
-int RegisterClass() { return 1; }
+int RegisterClass() {
+  WindowSetClassIcon(AppLoadIcon(AppIconName));
+  return 1;
+}
 int CreatePlatformWindow(const char* title, int32_t width, int32_t height) {
   return WindowCreate(title, width, height, AppWindowProc);
 }
@@ -194,7 +198,6 @@ void ConnectNeighbours() {
 
 struct AppMainModule {
   AppServices calls = Defaults();
-  DisplayDevice* (*displayForWindow)() = nullptr;
   int connected = 0;
 };
 AppMainModule m;
@@ -420,7 +423,6 @@ int AppCreateWindow(const char* title, const char** failure) {
     return 0;
   }
   WindowShow(kMainWindow, WindowShowCommand::Normal);
-  if (m.displayForWindow) DisplayDeviceInstall(m.displayForWindow());
   if (!c.displayInit()) {
     *failure = "no display device";
     return 0;
@@ -475,7 +477,6 @@ int AppMain(int argc, const char* const* argv, const AppPlatform& platform) {
   if (platform.backend) PlatformBackendInstall(platform.backend);
   if (platform.display) DisplayDeviceInstall(platform.display);
   if (platform.sound) SoundDeviceInstall(platform.sound);
-  m.displayForWindow = platform.displayForWindow;
   if (!m.connected) {
     AppStateReset();
     MenusReset();

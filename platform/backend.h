@@ -7,6 +7,14 @@
 
 enum class WindowShowCommand { Normal, Minimize, Restore };
 
+// The picture the window system shows for the game's window (its title bar,
+// the task bar): width x height pixels, 0xAARRGGBB, rows top first.
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  const uint32_t* argb = nullptr;
+};
+
 class PlatformBackend {
  public:
   virtual ~PlatformBackend() = default;
@@ -17,6 +25,7 @@ class PlatformBackend {
   virtual void WindowShow(WindowShowCommand command) = 0;
   virtual void WindowRaise() = 0;  // to the front, restored when minimised
   virtual void WindowScreenSizeChanged(int screenWidth, int screenHeight) = 0;
+  virtual void WindowSetIcon(const WindowIcon& icon) = 0;
 
   // Moves pending events of the backend into the queue; never blocks.
   virtual void Pump() = 0;

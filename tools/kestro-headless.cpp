@@ -111,6 +111,7 @@ struct Run {
   int scripted = 0, quitAsked = 0, overLimit = 0;
   // The first thing that went wrong, said once the run is over.
   std::string failedWhat, failedWhy;
+  int32_t resolution = 1, depth = 4;  // the screen mode's indices
   uint64_t frames = 0;
   std::FILE* frameHashes = nullptr;  // written under a temporary name until the run is over
   uint64_t lastFlip = 0;
@@ -425,11 +426,29 @@ int32_t OnIdle() {
   return result;
 }
 
-// The mode of the figures: 800 x 600, 32 bits, whatever the score file says.
+// The mode of the run (800 x 600, 32 bits for the figures), whatever the
+// score file says.
 void ModeValidate(int32_t* resolution, int32_t* depth) {
-  *resolution = 1;
-  *depth = 4;
+  *resolution = r.resolution;
+  *depth = r.depth;
   r.real.displayModeValidate(resolution, depth);
+}
+
+// "WxHxBITS" as the mode's resolution and depth indices.
+bool ReadMode(const char* text, int32_t* resolution, int32_t* depth) {
+  static const char* const kSizes[3] = {"640x480x", "800x600x", "1024x768x"};
+  static const char* const kBits[5] = {"8", "15", "16", "24", "32"};
+  for (int32_t i = 0; i < 3; ++i) {
+    const size_t n = std::strlen(kSizes[i]);
+    if (std::strncmp(text, kSizes[i], n) != 0) continue;
+    for (int32_t d = 0; d < 5; ++d)
+      if (std::strcmp(text + n, kBits[d]) == 0) {
+        *resolution = i;
+        *depth = d;
+        return true;
+      }
+  }
+  return false;
 }
 
 void ScriptEvents(const std::vector<ScriptEvent>& events, uint32_t baseMs) {
@@ -475,6 +494,8 @@ const char kUsage[] =
     "  --keep               leave the run's temporary folder and name it\n"
     "  --frame-hashes FILE  a hash of the visible page after every idle frame that\n"
     "                       flipped, one line each\n"
+    "  --mode WxHxBITS      the screen mode instead of 800x600x32 (640, 800 or 1024\n"
+    "                       wide; 8, 15, 16, 24 or 32 bits)\n"
     "  -v                   also prints the run's pace at the end\n"
     "  Exit status: 0 the run went as asked, 1 failed (a line on standard error\n"
     "  says why), 2 usage error.\n";
@@ -486,13 +507,14 @@ struct Args {
   int keep = 0;
 };
 int ReadArgs(int argc, char** argv, Args* a) {
-  enum { kShot = tool::kLongOnly, kScript, kPlay, kWave, kMissions, kKeepLives, kStart, kLimit, kKeep, kFrameHashes };
+  enum { kShot = tool::kLongOnly, kScript, kPlay, kWave, kMissions, kKeepLives, kStart, kLimit, kKeep, kFrameHashes, kMode };
   std::vector<std::string> operands;
   const int stop = tool::ParseOptions(
       argc, argv,
       {{"shot", kShot, true}, {"script", kScript, true}, {"play", kPlay, true}, {"wave", kWave, true},
        {"missions", kMissions, true}, {"keep-lives", kKeepLives}, {"start", kStart, true},
-       {"limit", kLimit, true}, {"keep", kKeep}, {"frame-hashes", kFrameHashes, true}},
+       {"limit", kLimit, true}, {"keep", kKeep}, {"frame-hashes", kFrameHashes, true},
+       {"mode", kMode, true}},
       [&](int id, const char* value) -> std::string {
         uint64_t v = 0;
         switch (id) {
@@ -507,6 +529,9 @@ int ReadArgs(int argc, char** argv, Args* a) {
           }
           case kScript: a->scriptFile = value; return "";
           case kFrameHashes: a->frameHashFile = fs::absolute(value).string(); return "";
+          case kMode:
+            if (!ReadMode(value, &r.resolution, &r.depth)) return "--mode takes WxHxBITS, e.g. 640x480x8";
+            return "";
           case kKeepLives: r.keepLives = 1; return "";
           case kKeep: a->keep = 1; return "";
           case kPlay:
@@ -627,7 +652,7 @@ int main(int argc, char** argv) {
   }
 
   const char* args[] = {"kestro"};
-  const AppPlatform platform{&headless, &display, nullptr, &sound};
+  const AppPlatform platform{&headless, &display, &sound};
   const auto wallStart = std::chrono::steady_clock::now();
   const int status = AppMain(1, args, platform);
   const auto wallEnd = std::chrono::steady_clock::now();

@@ -44,6 +44,7 @@ class HeadlessPlatform final : public PlatformBackend {
   int textEntry = 0;
   int windowsCreated = 0, windowsDestroyed = 0, raises = 0;
   std::string title;
+  WindowIcon icon;  // the last one the window was given
   int screenWidth = 0, screenHeight = 0;
   int urlResult = 1;         // what UrlOpen reports
   int failWindowCreate = 0;  // 1: WindowCreate fails
@@ -56,6 +57,7 @@ class HeadlessPlatform final : public PlatformBackend {
   void WindowShow(WindowShowCommand command) override;
   void WindowRaise() override;
   void WindowScreenSizeChanged(int screenWidth, int screenHeight) override;
+  void WindowSetIcon(const WindowIcon& windowIcon) override { icon = windowIcon; }
   void Pump() override;
   int Wait() override;
   void TimerStart(uint32_t window, uint32_t id, uint32_t periodMs) override;

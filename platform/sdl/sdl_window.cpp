@@ -92,6 +92,16 @@ class SdlPlatform final : public PlatformBackend {
 
   void WindowRaise() override { WindowShow(WindowShowCommand::Restore); }
 
+  void WindowSetIcon(const WindowIcon& icon) override {
+    if (!window) return;
+    // SDL copies the pixels; the surface only lends them for the call.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.argb), icon.width, icon.height,
+                                                        32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_SetWindowIcon(window, s);
+    SDL_FreeSurface(s);
+  }
+
   void WindowScreenSizeChanged(int w, int h) override {
     screenW = w;
     screenH = h;
@@ -309,11 +319,36 @@ class SdlPlatform final : public PlatformBackend {
 
 SdlPlatform* g_sdl = nullptr;
 
+// Whether the video driver SDL settled on shows nothing (its stand-ins for
+// tests), and nobody asked for it by name: SDL falls back to those when no
+// real display can be reached, and the game would run unseen.
+bool OnlyAnUnseenDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0)) return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the variable of that name as well
+  if (!asked) return true;
+  // The hint may name several drivers, comma-separated, tried in order.
+  const size_t n = SDL_strlen(driver);
+  for (const char* p = asked; *p;) {
+    const char* end = SDL_strchr(p, ',');
+    const size_t len = end ? size_t(end - p) : SDL_strlen(p);
+    if (len == n && SDL_strncasecmp(p, driver, n) == 0) return false;
+    if (!end) break;
+    p = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 int SdlPlatformInit() {
   if (g_sdl) return 1;
   if (SDL_InitSubSystem(kInitFlags) != 0) return 0;
+  if (OnlyAnUnseenDriver()) {
+    SDL_QuitSubSystem(kInitFlags);
+    SDL_SetError("no display to open: DISPLAY (or WAYLAND_DISPLAY) is unset or names none that answers");
+    return 0;
+  }
   if (g_tickEvent == 0) {
     uint32_t type = SDL_RegisterEvents(1);
     if (type == uint32_t(-1)) {

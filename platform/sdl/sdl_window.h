@@ -13,7 +13,9 @@
 #include "platform/backend.h"
 
 // Brings up SDL's video, timer and event parts (with the video driver SDL
-// picks or $SDL_VIDEODRIVER names) and installs the SDL backend. 1 or 0.
+// picks or $SDL_VIDEODRIVER names) and installs the SDL backend. 1 or 0,
+// with SDL_GetError saying why; also 0 when SDL found no real display and
+// fell back to a driver that shows nothing without being asked for it.
 int SdlPlatformInit();
 // Destroys the window, stops the timers, uninstalls the backend and shuts
 // down the parts SdlPlatformInit brought up.

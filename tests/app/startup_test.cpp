@@ -8,6 +8,7 @@
 
 #include "app/app_main.h"
 #include "app/app_state.h"
+#include "app/res/icon.h"
 #include "app/score_file.h"
 #include "audio/sound_system.h"
 #include "display/composer.h"
@@ -242,7 +243,7 @@ class StartupTest : public ::testing::Test {
   int Run(std::vector<const char*> args = {}) {
     args.insert(args.begin(), "kestro");
     headless.ScriptClose(PlatformTickCount() + 300);
-    const AppPlatform platform{&headless, &display, nullptr, &sound};
+    const AppPlatform platform{&headless, &display, &sound};
     testing::internal::CaptureStderr();
     const int status = AppMain(int(args.size()), args.data(), platform);
     err = testing::internal::GetCapturedStderr();
@@ -273,6 +274,14 @@ TEST_F(StartupTest, RunsInItsFixedOrder) {
   EXPECT_EQ(headless.timers[0].period, 50u);
   EXPECT_EQ(headless.title, "Kestro");
   EXPECT_EQ(Options().resolution, 1);  // a stored 1024 x 768 comes down to 800 x 600
+  // The window shows the class's icon: a picture with a see-through corner.
+  const WindowIcon* icon = AppLoadIcon(AppIconName);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(headless.icon.argb, icon->argb);
+  ASSERT_EQ(headless.icon.width, 32);
+  ASSERT_EQ(headless.icon.height, 32);
+  EXPECT_EQ(icon->argb[0] >> 24, 0u);
+  EXPECT_EQ(icon->argb[16 * 32 + 16] >> 24, 0xFFu);
 }
 
 TEST_F(StartupTest, SwitchesAndRestart) {

@@ -97,7 +97,7 @@ class StartupRun : public ::testing::Test {
     headless.ScriptClose(PlatformTickCount() + 300);
     // Restarted: a copy that failed to start leaves no window to find.
     const char* args[] = {"kestro", "/R"};
-    const AppPlatform platform{&headless, &display, nullptr, withSound ? &sound : nullptr};
+    const AppPlatform platform{&headless, &display, withSound ? &sound : nullptr};
     testing::internal::CaptureStderr();
     int status = AppMain(2, args, platform);
     err = testing::internal::GetCapturedStderr();
@@ -128,7 +128,7 @@ class PlayedRun : public StartupRun {
     headless.ScriptKeyPress(300, VK_SPACE);
     headless.ScriptClose(60000);  // a step that loses its way still ends
     const char* args[] = {"kestro", "/R"};
-    const AppPlatform platform{&headless, &display, nullptr, nullptr};
+    const AppPlatform platform{&headless, &display, nullptr};
     testing::internal::CaptureStderr();
     const int status = AppMain(2, args, platform);
     err = testing::internal::GetCapturedStderr();

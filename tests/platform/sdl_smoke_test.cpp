@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -176,6 +177,48 @@ TEST_F(SdlSmoke, TheEchoOfAWarpIsNoMoveAtAnyScale) {
       ASSERT_EQ(cy, y);
     }
   }
+}
+
+// Without a display SDL falls back to a driver that shows nothing; the game
+// must not start on it unseen, though a test may still ask for it by name.
+TEST(SdlVideoDriver, AnUnseenDriverOnlyWhenAskedFor) {
+  PlatformReset();
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  } saved[] = {{"DISPLAY", "", false}, {"WAYLAND_DISPLAY", "", false}, {"SDL_VIDEODRIVER", "", false}};
+  for (Saved& v : saved) {
+    if (const char* now = std::getenv(v.name)) v.value = now, v.set = true;
+    unsetenv(v.name);
+  }
+  struct Case {
+    const char* driver;  // null: nothing asked for
+    bool starts;
+  };
+  for (const Case& c : {Case{nullptr, false}, Case{"offscreen", true}, Case{"x11,OFFSCREEN", true}}) {
+    if (c.driver)
+      setenv("SDL_VIDEODRIVER", c.driver, 1);
+    else
+      unsetenv("SDL_VIDEODRIVER");
+    const int up = SdlPlatformInit();
+    const char* driver = up ? SDL_GetCurrentVideoDriver() : nullptr;
+    const std::string error = up ? "" : SDL_GetError();
+    SdlPlatformShutdown();
+    if (!c.starts && up && SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0)
+      continue;  // this machine has a display of another kind (a console's)
+    EXPECT_EQ(up, c.starts ? 1 : 0) << (c.driver ? c.driver : "no driver asked for") << ": " << error;
+    if (!up) {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+  for (const Saved& v : saved) {
+    if (v.set)
+      setenv(v.name, v.value.c_str(), 1);
+    else
+      unsetenv(v.name);
+  }
+  PlatformReset();
 }
 
 TEST(SdlMapping, LetterboxRoundTripsAndClampsOutside) {

@@ -97,6 +97,7 @@ TEST(ToolConvention, HeadlessUsageAndFailures) {
       {{"--play", "1", "--missions", "1", "game"}, 2, "--missions goes with --wave"},
       {{"--shot", "soon:x.png", "game"}, 2, "--shot takes MS:FILE.png"},
       {{"--keep=yes", "game"}, 2, "option '--keep' takes no value"},
+      {{"--mode", "640x480x12", "game"}, 2, "--mode takes WxHxBITS"},
       {{"nowhere"}, 1, "kestro-headless: nowhere: no such folder"},
       {{"empty"}, 1, "kestro-headless: empty: no KESTRO.DAT in it"},
       {{"--script", "none.txt", "game"}, 1, "kestro-headless: none.txt: no such file"},
