@@ -216,6 +216,22 @@ int Fail(const char* what, const char* detail) {
   return AppExitStartupFailed;
 }
 
+// What the end of a run keeps: the stored game no richer in lives than the
+// game, and the score file.
+void SaveAtExit() {
+  ContinueRecord& live = LiveContinue();
+  if (live.lives > GameState().lives) live.lives = GameState().lives;
+  m.calls.scoreFileSave();
+}
+
+// The window system went away under the running game: no way out through
+// the loop is left, but the game is saved all the same.
+void LastWords(const char* why) {
+  SaveAtExit();
+  m.calls.mutexRelease();
+  std::fprintf(stderr, "kestro: %s; the game was saved\n", why);
+}
+
 int RunMessageLoop() {
   AppServices& c = m.calls;
   for (;;) {
@@ -339,11 +355,12 @@ int Run(int argc, const char* const* argv) {
   // 21.
   c.timerStart();
 
+  // A run that loses its window system from here on still saves.
+  SessionSetLastWords(LastWords);
   const int exitCode = RunMessageLoop();
 
-  ContinueRecord& live = LiveContinue();
-  if (live.lives > GameState().lives) live.lives = GameState().lives;
-  c.scoreFileSave();
+  SaveAtExit();
+  SessionSetLastWords(nullptr);
   c.displayShutdown();
   c.mutexRelease();
   c.sleep(500);
@@ -491,6 +508,7 @@ int AppMain(int argc, const char* const* argv, const AppPlatform& platform) {
   struct Restore {
     PlatformClock* clock;
     ~Restore() {
+      SessionSetLastWords(nullptr);
       GamePicturesFree();
       ClockInstall(clock);
     }

@@ -245,7 +245,8 @@ bool Skip(ResFile* f, uint64_t bytes, int64_t fileSize) {
 }
 
 int ReadWave(ResFile* f, uint32_t slot, int32_t restore, int32_t memoryCopy) {
-  const int64_t fileSize = ResFileSize(f);
+  // What the file holds, not what an archive entry's size field claims.
+  const int64_t fileSize = int64_t(ResFileTell(f)) + ResFileBytesLeft(f);
   uint8_t head[20], format[16], chunk[8];
   if (ResFileRead(head, sizeof head, 1, f) != 1) return 0;
   if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0 ||

@@ -178,6 +178,7 @@ int ImageLoadJpeg(ImageBuffer* picture, const char* name) {
   if (!ResFileOpen(name, "rb", &f)) return 0;
   JpegJob job{};
   job.input = ResFileStream(&f, 0, SEEK_SET);
+  job.inputBytes = uint64_t(ResFileBytesLeft(&f));
   uint8_t* rows = nullptr;
   int ok = 0;
   if (job.input && JpegReadInfo(&job) && job.width > 0 && job.height > 0) {

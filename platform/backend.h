@@ -4,6 +4,7 @@
 // TimerSignal; everything above it is shared.
 #pragma once
 #include <cstdint>
+#include <string>
 
 enum class WindowShowCommand { Normal, Minimize, Restore };
 
@@ -43,8 +44,12 @@ class PlatformBackend {
   // off: keys only.
   virtual void TextEntry(int on) = 0;
 
-  // Opens an https address in the user's browser. 1 or 0.
-  virtual int UrlOpen(const char* url) = 0;
+  // 1 when pages can be opened at all; 0 with *why (never null) when there
+  // is nothing to open them with.
+  virtual int UrlOpenerReady(std::string* why) = 0;
+  // Opens an https address in the user's browser. 1, or 0 with *why (never
+  // null) saying what went wrong.
+  virtual int UrlOpen(const char* url, std::string* why) = 0;
 };
 
 // The backend every service uses; null restores the built-in headless one.

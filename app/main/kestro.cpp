@@ -8,8 +8,12 @@
 #include "platform/sdl/sdl_joystick.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
+  // The desktop logging out or the user ending the program quits the game
+  // in order, saved, from whatever screen.
+  SessionSignalsWatch();
   if (!SdlPlatformInit()) {
     std::fprintf(stderr, "kestro: no window system to run in: %s\n", SDL_GetError());
     return AppExitStartupFailed;

@@ -47,6 +47,7 @@ class HeadlessPlatform final : public PlatformBackend {
   WindowIcon icon;  // the last one the window was given
   int screenWidth = 0, screenHeight = 0;
   int urlResult = 1;         // what UrlOpen reports
+  int urlOpenerReady = 1;    // what UrlOpenerReady reports
   int failWindowCreate = 0;  // 1: WindowCreate fails
 
   const TimerRecord* FindTimer(uint32_t window, uint32_t id) const;
@@ -65,7 +66,8 @@ class HeadlessPlatform final : public PlatformBackend {
   void CursorWarp(int x, int y) override;
   void CursorShow(int visible) override;
   void TextEntry(int on) override { textEntry = on; }
-  int UrlOpen(const char* url) override;
+  int UrlOpenerReady(std::string* why) override;
+  int UrlOpen(const char* url, std::string* why) override;
 
  private:
   enum class Kind { Key, Char, Move, Button, Activate, Close, Expose };

@@ -4,6 +4,8 @@
 
 #include "platform/input.h"
 #include "platform/messages.h"
+#include "platform/sdl/sdl_x11_watch.h"
+#include "platform/system.h"
 #include "platform/window.h"
 
 namespace {
@@ -69,6 +71,7 @@ class SdlPlatform final : public PlatformBackend {
     if (!window) return 0;
     screenW = w;
     screenH = h;
+    SdlX11WatchStart(window);
     NotifyWindow(window);
     return 1;
   }
@@ -111,6 +114,7 @@ class SdlPlatform final : public PlatformBackend {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (g_hook) g_hook(e, g_hookContext);
+      SdlX11WatchEvent(e);
       Convert(e);
     }
   }
@@ -190,7 +194,8 @@ class SdlPlatform final : public PlatformBackend {
       SDL_StopTextInput();
   }
 
-  int UrlOpen(const char* url) override { return url && SDL_OpenURL(url) == 0 ? 1 : 0; }
+  int UrlOpenerReady(std::string* why) override { return DesktopOpenerFound(why); }
+  int UrlOpen(const char* url, std::string* why) override { return DesktopOpen(url, why); }
 
  private:
   // Window pixels of an event to game-screen pixels (clamped later).
@@ -251,7 +256,9 @@ class SdlPlatform final : public PlatformBackend {
     uint32_t ownId = SDL_GetWindowID(window);
     switch (e.type) {
       case SDL_QUIT:
-        InputPostClose();
+        // With SDL's signal handlers off and the close button no longer
+        // doubled as a quit, this is the system asking the program to end.
+        SessionEndRequest(SessionEnd::Asked);
         break;
       case SDL_WINDOWEVENT:
         if (e.window.windowID != ownId) break;
@@ -343,6 +350,11 @@ bool OnlyAnUnseenDriver() {
 
 int SdlPlatformInit() {
   if (g_sdl) return 1;
+  // A termination signal is the session ending, which the program hears of
+  // itself (SessionSignalsWatch), not a close request; the close button
+  // stays the window's own (during play it opens the pause menu).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(kInitFlags) != 0) return 0;
   if (OnlyAnUnseenDriver()) {
     SDL_QuitSubSystem(kInitFlags);
@@ -374,6 +386,7 @@ void SdlPlatformShutdown() {
     t.used = false;
   }
   g_sdl->WindowDestroy();
+  SdlX11WatchStop();
   PlatformBackendInstall(nullptr);
   delete g_sdl;
   g_sdl = nullptr;

@@ -1,7 +1,7 @@
 // The SDL backend of the window, message, timer, cursor and page services:
 // one desktop-full-screen window (no real mode switch, so a crash leaves the
 // desktop as it was), SDL events turned into the program's messages, SDL's
-// timer posting the coalesced tick, and SDL_OpenURL.
+// timer posting the coalesced tick, and the desktop's opener for pages.
 //
 // Mouse positions reach the program in game-screen pixels: when a renderer
 // with a logical size draws into the window, SDL has already mapped them;

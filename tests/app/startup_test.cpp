@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/headless_sound.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "support/temp_dir.h"
 #include "app_fixture.h"
@@ -305,6 +307,26 @@ TEST_F(StartupTest, SwitchesAndRestart) {
   EXPECT_EQ(Count("displaySetMode 800x600x16"), 1u);
   const std::vector<std::string> tail(gLog.end() - 3, gLog.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"sleep 500", "sleep 100", "restartSelf"}));
+}
+
+TEST_F(StartupTest, TerminationSignalQuitsThroughTheUsualEnd) {
+  // The signal comes while a game is kept with more lives than it has: the
+  // run leaves through WM_DESTROY and the loop's end, which lowers and saves.
+  SessionSignalsWatch();
+  gOnIdle = [] {
+    if (ShellFlagsView().startupPicture == 0 || LiveContinue().lives == 5) return;
+    LiveContinue().lives = 5;
+    GameState().lives = 2;
+    raise(SIGTERM);
+  };
+  ASSERT_EQ(Run(), 0);
+  SystemReset();
+  EXPECT_TRUE(err.empty()) << err;
+  const std::vector<std::string> tail(gLog.end() - 4, gLog.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"scoreFileSave", "displayShutdown", "mutexRelease", "sleep 500"}));
+  EXPECT_EQ(Count("scoreFileSave"), 1u);  // not the close at 300 ms: it never came
+  EXPECT_EQ(LiveContinue().lives, 2);
+  ASSERT_EQ(ScoreFileLoad(), 1);
 }
 
 TEST_F(StartupTest, EarlyEnds) {

@@ -3,6 +3,7 @@
 #include "app/app_main.h"
 #include "app/commands.h"
 #include "app/res/accelerators.h"
+#include "display/renderer.h"
 #include "game/game_flow_testing.h"
 #include "game/shell.h"
 #include <cstring>
@@ -104,6 +105,64 @@ TEST_F(ShellTest, CloseOutcomes) {
     EXPECT_TRUE(Has(taken, WM_DESTROY));
     EXPECT_TRUE(Has(taken, WM_QUIT));
   }
+}
+
+TEST_F(ShellTest, EndOfTheSessionQuitsFromAnyScreenAskingNothing) {
+  // Whatever the screen, the way out is the usual one (WM_DESTROY, then the
+  // loop's end saves); play gets no pause menu, the demo gives its state back.
+  const struct {
+    GameScreen screen;
+    int32_t noGameRunning, pauseMenu;
+  } screens[] = {{GameScreenPlaying, 0, 0},
+                 {GameScreenPlaying, 0, 1},
+                 {GameScreenMainMenu, 1, 0},
+                 {GameScreenWaveMenu, 0, 0},
+                 {GameScreenDemo, 0, 0}};
+  for (const auto& c : screens) {
+    SCOPED_TRACE(c.screen);
+    InPlay();
+    ShellFlagsSetNoGameRunning(c.noGameRunning);
+    ShellFlagsSetPauseMenu(c.pauseMenu);
+    GameState().screen = c.screen;
+    for (SessionEnd reason : {SessionEnd::Asked, SessionEnd::WindowLost}) {
+      testing::internal::CaptureStderr();
+      PostMessage(kMainWindow, WM_ENDSESSION, 1, LParam(reason));
+      const std::vector<uint32_t> taken = Drain();
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_TRUE(Has(taken, WM_DESTROY));
+      EXPECT_TRUE(Has(taken, WM_QUIT));
+      EXPECT_EQ(ShellFlagsView().pauseMenu, c.pauseMenu);
+      EXPECT_NE(GameState().screen, GameScreenDemo);
+      // The player's own ending goes without a word; a window taken away says so.
+      EXPECT_EQ(err.empty(), reason == SessionEnd::Asked) << err;
+    }
+  }
+}
+
+TEST_F(ShellTest, PageThatCannotOpenLeavesTheGameInFront) {
+  InMainMenu();
+  // No opener at all: not even minimised.
+  headless.urlOpenerReady = 0;
+  testing::internal::CaptureStderr();
+  Send(WM_COMMAND, AppCommandHelp);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(headless.pagesOpened.empty());
+  EXPECT_TRUE(headless.shows.empty());
+  EXPECT_EQ(err, "kestro: the help page could not be opened: no opener (headless)\n");
+
+  // The opener failed: minimised for the attempt, then back and drawn whole.
+  headless.urlOpenerReady = 1;
+  headless.urlResult = 0;
+  Drain();
+  testing::internal::CaptureStderr();
+  Send(WM_COMMAND, AppCommandMoreGames);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(headless.pagesOpened, std::vector<std::string>{PageAddress(WebPage::MoreGames, nullptr)});
+  EXPECT_EQ(headless.shows, (std::vector<WindowShowCommand>{WindowShowCommand::Minimize, WindowShowCommand::Restore}));
+  EXPECT_EQ(WindowIsMinimized(kMainWindow), 0);
+  EXPECT_EQ(RendererView().fullRedrawCount, 3);
+  EXPECT_TRUE(Has(Drain(), WM_PAINT));
+  EXPECT_EQ(err, "kestro: the more-games page could not be opened: the opener failed (headless)\n");
 }
 
 TEST_F(ShellTest, StartupPictureDismissal) {

@@ -18,6 +18,8 @@
 #include "audio/sound_system_testing.h"
 #include "core/keys.h"
 #include "platform/headless/headless_sound.h"
+#include "support/archive_file.h"
+#include "support/memory_watch.h"
 #include "support/temp_dir.h"
 #include "support/wave_file.h"
 
@@ -447,6 +449,31 @@ TEST_F(SoundSystem, HostileWaveHeadersAreRefusedBeforeAnythingIsMade) {
     EXPECT_EQ(SoundSlotBuffer(40), 0u);
     EXPECT_EQ(SoundSlotView(41)->memoryCopy, nullptr);
   }
+}
+
+// A WAVE file in an archive whose entry claims far more bytes than the archive
+// holds: its data chunk, which says 256 MB, is measured against what the
+// archive holds, and nothing of that size is made.
+TEST_F(SoundSystem, WaveDataIsMeasuredAgainstWhatTheArchiveHolds) {
+  TempDir dir;
+  std::vector<uint8_t> wave = WaveFile(WaveSpec{}, Ramp(64));
+  for (int i = 0; i < 4; ++i) wave[40 + size_t(i)] = uint8_t(0x10000000u >> (8 * i));
+  WriteFile("big.wav", wave);
+  WriteFile("list.txt", "big.wav\r\n");
+  ASSERT_EQ(ArchiveBuild("sounds.dat", "list.txt"), 1);
+  std::vector<uint8_t> archive = ReadFile("sounds.dat");
+  ArchiveSetEntrySize(&archive, 0, 0x60000000);
+  WriteFile("claims.dat", archive);
+  std::remove("big.wav");
+  ArchiveTableReset();
+  ASSERT_EQ(ArchiveOpen("claims.dat"), 1);
+  {
+    MemoryWatchScope watch;
+    EXPECT_EQ(SoundLoadWave("big.wav", 41, 0, 1), 0);
+    EXPECT_LE(watch.largest(), size_t(1) << 20);
+  }
+  EXPECT_EQ(SoundSlotView(41)->memoryCopy, nullptr);
+  ArchiveTableReset();
 }
 
 TEST_F(SoundSystem, ARestoredSlotIsFilledAgainFromTheFileItCameFrom) {

@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/system.h"
 #include "platform/window.h"
 
 namespace {
@@ -56,6 +57,7 @@ class SdlSmoke : public ::testing::Test {
   void TearDown() override {
     WindowDestroy(kMainWindow);
     SdlPlatformShutdown();
+    SystemReset();
     PlatformReset();
   }
 };
@@ -87,7 +89,8 @@ TEST_F(SdlSmoke, WindowMessagesAndTimer) {
   e.text.windowID = SDL_GetWindowID(SdlMainWindow());
   SDL_strlcpy(e.text.text, "a\xC3\xA9\xE2\x82\xAC", sizeof e.text.text);  // a, e acute, euro sign
   ASSERT_EQ(SDL_PushEvent(&e), 1);
-  // The window's close button and the session's quit: one close request.
+  // The window's close button is the window's request; SDL's quit is the
+  // system asking the program to end, not a second close.
   SDL_zero(e);
   e.type = SDL_WINDOWEVENT;
   e.window.windowID = SDL_GetWindowID(SdlMainWindow());
@@ -108,6 +111,12 @@ TEST_F(SdlSmoke, WindowMessagesAndTimer) {
     }
   }
   EXPECT_EQ(Count(WM_CLOSE), 1u);
+  ASSERT_EQ(Count(WM_ENDSESSION), 1u);
+  for (const PlatformMessage& m : g_got) {
+    if (m.message == WM_ENDSESSION) {
+      EXPECT_EQ(SessionEnd(m.lParam), SessionEnd::Asked);
+    }
+  }
 
   // SDL's timer: ticks arrive, and a long stall leaves only one waiting.
   ASSERT_EQ(TimerStart(kMainWindow, 1, 50), 1);
