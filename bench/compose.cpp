@@ -1,5 +1,7 @@
 // A busy play frame at 800 x 600: 400 units of 48x48 to 96x96, 16 balls,
-// 100 effects and 16 capsules, all moving every frame, composed and
+// 100 effects and 16 capsules, all moving every frame (and, for the dirty
+// path against the full redraw, lighter ones of 200, 100 and 25 units with
+// a quarter as many effects), composed and
 // presented by FramePresent on the headless display device, set up as the
 // start-up sets it up (two pages, the mode set by the display module), in
 // each of the five screen formats, on the dirty-rectangle path and on the
@@ -14,9 +16,10 @@
 // timed frame was flipped: a variant that composes nothing fails instead of
 // timing an empty frame.
 //
-// Run with --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
-// for the ratios at the end: full redraw against SDL, dirty path against
-// full redraw.
+// BM_Compose/BITS/PATH/UNITS and BM_SdlBlit/BITS/UNITS. Run with
+// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true for
+// the ratios at the end: full redraw against SDL on the busy frame, and the
+// dirty path against the full redraw on every frame.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -117,15 +120,15 @@ void MakeArt(const Art& a, Rng& r) {
 // The scene both renderers draw: identical things moving identically.
 struct Scene {
   std::vector<Thing> things;
-  explicit Scene(Rng& r) {
+  Scene(Rng& r, int units) {
     auto add = [&](int first, int count, int slotLo, int slotHi, int layerLo, int layerHi) {
       for (int i = 0; i < count; ++i)
         things.push_back({first + i, r.In(slotLo, slotHi), 0, r.In(0, kW), r.In(0, kH), r.In(-6, 6), r.In(-6, 6),
                           r.In(layerLo, layerHi)});
     };
-    add(500, 400, 1, 8, 1, 30);
+    add(500, units, 1, 8, 1, 30);
     add(0, 16, 9, 9, 1, 30);
-    add(150, 100, 10, 10, 1, 30);
+    add(150, units / 4, 10, 10, 1, 30);
     add(250, 16, 11, 11, 1, 30);
   }
   void Step() {
@@ -271,7 +274,7 @@ struct SdlPeer {
 };
 
 // Empty when the visible page shows what the peer drew and differs from the
-// background in a third of its pixels at least; else what is wrong.
+// background in a twentieth of its pixels at least; else what is wrong.
 std::string PageProblem(const World& w, const SdlPeer& peer) {
   const size_t b = size_t(ScreenView().bytesPerPixel), row = size_t(kW) * b;
   const uint8_t* page = w.device.VisiblePage();
@@ -288,11 +291,11 @@ std::string PageProblem(const World& w, const SdlPeer& peer) {
     const uint8_t* g = &w.background[size_t(y) * row];
     for (size_t x = 0; x < row; x += b) changed += std::memcmp(p + x, g + x, b) != 0;
   }
-  if (changed * 3 < size_t(kW) * kH) return "the page barely differs from the background: nothing was drawn";
+  if (changed * 20 < size_t(kW) * kH) return "the page barely differs from the background: nothing was drawn";
   return {};
 }
 
-void BM_Compose(benchmark::State& state, int f, bool full) {
+void BM_Compose(benchmark::State& state, int f, bool full, int units) {
   World w(f);
   SdlPeer peer(f, w);
   if (!w.ok || !peer.ok) {
@@ -300,7 +303,7 @@ void BM_Compose(benchmark::State& state, int f, bool full) {
     return;
   }
   Rng r{7};
-  Scene scene(r);
+  Scene scene(r, units);
   auto frame = [&] {
     scene.Step();
     World::Apply(scene);
@@ -326,7 +329,7 @@ void BM_Compose(benchmark::State& state, int f, bool full) {
   state.SetLabel(std::string(kNames[f]) + " bits");
 }
 
-void BM_SdlBlit(benchmark::State& state, int f) {
+void BM_SdlBlit(benchmark::State& state, int f, int units) {
   World w(f);
   SdlPeer peer(f, w);
   if (!w.ok || !peer.ok) {
@@ -334,7 +337,7 @@ void BM_SdlBlit(benchmark::State& state, int f) {
     return;
   }
   Rng r{7};
-  Scene scene(r);
+  Scene scene(r, units);
   for (auto _ : state) {
     scene.Step();
     peer.Draw(scene);
@@ -344,28 +347,38 @@ void BM_SdlBlit(benchmark::State& state, int f) {
   state.SetLabel(std::string(kNames[f]) + " bits");
 }
 
-std::string ComposeName(int f, bool full) { return "BM_Compose/" + std::string(kNames[f]) + (full ? "/full" : "/dirty"); }
-std::string SdlName(int f) { return "BM_SdlBlit/" + std::string(kNames[f]); }
+constexpr int kBusy = 400;
+const int kUnits[] = {kBusy, 200, 100, 25};
+
+std::string ComposeName(int f, bool full, int units) {
+  return "BM_Compose/" + std::string(kNames[f]) + (full ? "/full/" : "/dirty/") + std::to_string(units);
+}
+std::string SdlName(int f, int units) { return "BM_SdlBlit/" + std::string(kNames[f]) + "/" + std::to_string(units); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  for (int f = 0; f < 5; ++f) {
-    benchmark::RegisterBenchmark(ComposeName(f, false).c_str(), BM_Compose, f, false)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(ComposeName(f, true).c_str(), BM_Compose, f, true)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(SdlName(f).c_str(), BM_SdlBlit, f)->Unit(benchmark::kMicrosecond);
-  }
+  for (int f = 0; f < 5; ++f)
+    for (int units : kUnits) {
+      for (bool full : {false, true})
+        benchmark::RegisterBenchmark(ComposeName(f, full, units).c_str(), BM_Compose, f, full, units)
+            ->Unit(benchmark::kMicrosecond);
+      if (units == kBusy)
+        benchmark::RegisterBenchmark(SdlName(f, units).c_str(), BM_SdlBlit, f, units)->Unit(benchmark::kMicrosecond);
+    }
   sidebyside::Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> toSdl, dirtyToFull;
   for (int f = 0; f < 5; ++f) {
     const std::string bits = std::string(kNames[f]) + " bits";
-    toSdl.push_back({bits, {ComposeName(f, true), SdlName(f)}});
-    dirtyToFull.push_back({bits, {ComposeName(f, false), ComposeName(f, true)}});
+    toSdl.push_back({bits, {ComposeName(f, true, kBusy), SdlName(f, kBusy)}});
+    for (int units : kUnits)
+      dirtyToFull.push_back(
+          {bits + ", " + std::to_string(units) + " units", {ComposeName(f, false, units), ComposeName(f, true, units)}});
   }
-  sidebyside::PrintRatios(reporter, "full redraw / SDL_BlitSurface", toSdl);
+  sidebyside::PrintRatios(reporter, "full redraw / SDL_BlitSurface, 400 units", toSdl);
   sidebyside::PrintRatios(reporter, "dirty path / full redraw", dirtyToFull);
   return 0;
 }

@@ -113,6 +113,59 @@ TEST(RectCopy, BatchEqualsTheCopiesOneByOne) {
   EXPECT_FALSE(RectBatchAdd(&full, {0, 0, 1, 1}));
 }
 
+// The grid writes every byte that the copies one by one write, and besides
+// them only bytes in the same cells (8 rows by 4 pixels): rectangles that
+// overlap, repeat, leave the screen or cover it, on a padded page, in every
+// format. A rectangle over the whole screen costs one full copy, however
+// often it is added.
+TEST(RectGrid, CopiesTheCellsOfEveryRectangleOnce) {
+  Rng r{31};
+  for (PixelFormat f : kFormats) {
+    World w(150, 90, f, 12);  // neither a multiple of 4 pixels nor of 8 rows
+    const ScreenDescriptor& s = ScreenView();
+    const size_t b = size_t(s.bytesPerPixel), row = size_t(s.width) * b, pitch = row + 12;
+    ScreenStateForTest().pitch = int32_t(pitch);
+    std::vector<uint8_t> src(row * 90);
+    for (auto& v : src) v = uint8_t(r.In(0, 254));  // never the destination's 0xFF
+    RectGrid grid;
+    for (int round = 0; round < 30; ++round) {
+      std::vector<DirtyRect> rects;
+      const int n = round == 0 ? 0 : r.In(1, round < 20 ? 6 : 60);
+      for (int i = 0; i < n; ++i) {
+        const int x = r.In(-30, 160), y = r.In(-20, 95);
+        rects.push_back({x, y, x + r.In(-2, 60), y + r.In(-2, 40)});
+        if (r.In(0, 4) == 0) rects.push_back(rects.back());
+      }
+      std::vector<uint8_t> one(pitch * 90, 0xFF), gridded(one);
+      ASSERT_TRUE(RectGridClear(&grid));
+      for (const DirtyRect& d : rects) {
+        RectCopyToSurface(src.data(), one.data(), d);
+        RectGridAdd(&grid, d);
+      }
+      RectGridCopy(&grid, src.data(), gridded.data(), int32_t(pitch));
+      std::vector<bool> cellUsed(size_t((90 + 7) / 8) * ((150 + 3) / 4), false);
+      auto cell = [&](size_t y, size_t byte) { return (y / 8) * ((150 + 3) / 4) + byte / b / 4; };
+      for (size_t y = 0; y < 90; ++y)
+        for (size_t x = 0; x < row; ++x)
+          if (one[y * pitch + x] != 0xFF) cellUsed[cell(y, x)] = true;
+      for (size_t y = 0; y < 90; ++y)
+        for (size_t x = 0; x < pitch; ++x) {
+          const uint8_t got = gridded[y * pitch + x];
+          const bool inCell = x < row && cellUsed[cell(y, x)];
+          ASSERT_EQ(got, inCell ? src[y * row + x] : 0xFF) << "format " << f << " round " << round << " row " << y
+                                                           << " byte " << x;
+        }
+    }
+    ASSERT_TRUE(RectGridClear(&grid));
+    RectGridAdd(&grid, {-5, -5, 500, 500});
+    const int64_t whole = RectCopyCost(90, int64_t(row));
+    EXPECT_EQ(RectGridCost(&grid), whole) << f;
+    RectGridAdd(&grid, {-5, -5, 500, 500});
+    RectGridAdd(&grid, {3, 3, 20, 20});
+    EXPECT_EQ(RectGridCost(&grid), whole) << f;
+  }
+}
+
 TEST(Rects, IntersectUnionAndObjectRect) {
   World w(800, 600, Rgb32, 0);
   DirtyRect out;
