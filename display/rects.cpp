@@ -356,9 +356,8 @@ void ForEachCellRun(const uint64_t* cells, int32_t words, Fn&& fn) {
   if (start >= 0) fn(start, words * 64);
 }
 
-// The bytes of a row that a run of cells covers on this screen.
-inline void CellBytes(int32_t first, int32_t end, uint32_t* begin, uint32_t* stop) {
-  const ScreenDescriptor& s = ScreenView();
+// The bytes of a row that a run of cells covers on the screen.
+inline void CellBytes(const ScreenDescriptor& s, int32_t first, int32_t end, uint32_t* begin, uint32_t* stop) {
   const uint32_t b = uint32_t(s.bytesPerPixel), w = uint32_t(s.width);
   *begin = uint32_t(first) * 4 * b;
   *stop = std::min(uint32_t(end) * 4, w) * b;
@@ -371,8 +370,7 @@ struct CellSpan {
   int32_t top, bottom;  // rows, inclusive
   int32_t first, end;   // cells, end one past
 };
-int CellSpanOf(const DirtyRect& r, CellSpan* out) {
-  const ScreenDescriptor& s = ScreenView();
+inline int CellSpanOf(const ScreenDescriptor& s, const DirtyRect& r, CellSpan* out) {
   const int32_t left = Max(r.left, 0), top = Max(r.top, 0), right = Min(r.right, s.width - 1),
                 bottom = Min(r.bottom, s.height - 1);
   if (left > right || top > bottom) return 0;
@@ -384,10 +382,11 @@ int CellSpanOf(const DirtyRect& r, CellSpan* out) {
 }  // namespace
 
 int64_t RectCopyCost(const DirtyRect& r) {
+  const ScreenDescriptor& s = ScreenView();
   CellSpan c;
-  if (!CellSpanOf(r, &c)) return 0;
+  if (!CellSpanOf(s, r, &c)) return 0;
   uint32_t begin, stop;
-  CellBytes(c.first, c.end, &begin, &stop);
+  CellBytes(s, c.first, c.end, &begin, &stop);
   return RectCopyCost(c.bottom - c.top + 1, stop - begin);
 }
 
@@ -404,7 +403,7 @@ int RectGridClear(RectGrid* g) {
 
 void RectGridAdd(RectGrid* g, const DirtyRect& r) {
   CellSpan c;
-  if (!g->bands || !CellSpanOf(r, &c)) return;
+  if (!g->bands || !CellSpanOf(ScreenView(), r, &c)) return;
   const int32_t w0 = c.first / 64, w1 = (c.end - 1) / 64;
   uint64_t masks[RectGridMaxWords];
   for (int32_t w = w0; w <= w1; ++w) {
@@ -454,7 +453,7 @@ void RectGridCopy(const RectGrid* g, const uint8_t* source, uint8_t* destination
     const int32_t top = band * RectGridBandRows, bottom = Min(top + RectGridBandRows, s.height) - 1;
     ForEachCellRun(g->cells[band], g->words, [&](int32_t first, int32_t end) {
       uint32_t begin, stop;
-      CellBytes(first, end, &begin, &stop);
+      CellBytes(s, first, end, &begin, &stop);
       const uint8_t* src = source + size_t(top) * sourcePitch;
       uint8_t* dst = destination + size_t(top) * size_t(destinationPitch);
       for (int32_t y = top; y <= bottom; ++y, src += sourcePitch, dst += destinationPitch) {
