@@ -1,12 +1,15 @@
 #include "app/app_main.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/menus.h"
 #include "app/res/accelerators.h"
+#include "app/res/icon.h"
 #include "app/score_report.h"
 #include "app/res/strings.h"
 #include "app/score_file.h"
@@ -35,6 +38,7 @@
 #include "game/startup_loader.h"
 #include "game/state.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -45,7 +49,10 @@ void ModesEnumerate() { DisplayModesEnumerate(); }
 void ModeValidate(int32_t* resolution, int32_t* depth) { DisplayModeValidate(resolution, depth); }
 int FindRunning() { return InstanceAskRunningToFront(AppInstanceName); }
 int MutexCreate() { return InstanceLockAcquire(AppInstanceName); }
-int RegisterClass() { return 1; }
+int RegisterClass() {
+  WindowSetClassIcon(AppLoadIcon(AppIconName));
+  return 1;
+}
 int CreatePlatformWindow(const char* title, int32_t width, int32_t height) {
   return WindowCreate(title, width, height, AppWindowProc);
 }
@@ -57,7 +64,20 @@ void ColourCubeBuildReal() {
   ColourCubeRestore();
 }
 void GameResetShell() { GameReset(); }
-int TunablesLoadReal() { return TunablesLoad(); }
+// The start-up's read of the tunables file says what went wrong with it; the
+// reads at each new game stay quiet, the player has been told.
+int TunablesLoadReal() {
+  const int ok = TunablesLoad();
+  const TunablesFileReport& r = TunablesFileView();
+  if (r.damaged)
+    std::fprintf(stderr, "kestro: the tunables file %s is damaged; %s\n", r.damaged,
+                 r.read ? (std::string(r.read) + " is used instead").c_str() : "the built-in values are used");
+  if (r.lineTooLong)
+    std::fprintf(stderr,
+                 "kestro: the tunables file %s has a line longer than %d characters; the lines after it are not used\n",
+                 r.read, TunableLineMax);
+  return ok;
+}
 int KeyboardInit() { return KeyboardInputInit(kMainWindow); }
 void TimerStartMain() { TimerStart(kMainWindow, AppTimerId, AppTimerPeriodMs); }
 int32_t FrameOnIdleReal() { return FrameOnIdle(); }
@@ -93,7 +113,7 @@ AppServices Defaults() {
   s.gameReset = GameResetShell;
   s.loadingPictureTick = LoadingPictureTick;
   s.keyboardInputInit = KeyboardInit;
-  s.imageMemoryWarmUp = ImageMemoryWarmUp;
+  s.imageMemoryWarmUp = [] { ImageMemoryWarmUp(); };
   s.loadingPictureShow = LoadingPictureShow;
   s.showStartupPicture = ScreenShowStartupPicture;
   s.framePresent = FramePresent;
@@ -126,6 +146,8 @@ void ShellSave() { ScoreFileSave(); }
 void ShellLoad() { ScoreFileLoad(); }
 int32_t ShellHighestWave() { return Options().highestWave; }
 void ShellSetHighestWave(int32_t wave) { Options().highestWave = wave; }
+int32_t ShellSkill() { return Options().skill; }
+void ShellSetSkill(int32_t skill) { Options().skill = skill; }
 int32_t ShellDisplayNudge() { return Options().displayNudge; }
 int32_t ShellModalDialog() { return AppView().modalDialog; }
 SoundOptions SoundOptionsFromScoreFile() {
@@ -149,6 +171,8 @@ void ConnectShell() {
   g.scoreFileLoad = ShellLoad;
   g.optionHighestWave = ShellHighestWave;
   g.optionSetHighestWave = ShellSetHighestWave;
+  g.optionSkill = ShellSkill;
+  g.optionSetSkill = ShellSetSkill;
   g.optionDisplayNudge = ShellDisplayNudge;
   g.modalDialogOpen = ShellModalDialog;
   ShellSetHooks(g);
@@ -174,14 +198,38 @@ void ConnectNeighbours() {
 
 struct AppMainModule {
   AppServices calls = Defaults();
-  DisplayDevice* (*displayForWindow)() = nullptr;
   int connected = 0;
 };
 AppMainModule m;
 
+// Why the archive of the working folder could not be mounted: a file that is
+// there but does not read as an archive is damaged, not missing.
+const char* ArchiveFault() {
+  FILE* f = PlatformOpenFile(AppArchiveName, "rb");
+  if (!f) return errno == ENOENT || errno == ENOTDIR ? "missing" : "unreadable";
+  std::fclose(f);
+  return "damaged";
+}
+
 int Fail(const char* what, const char* detail) {
   std::fprintf(stderr, "kestro: %s%s%s\n", what, detail ? ": " : "", detail ? detail : "");
   return AppExitStartupFailed;
+}
+
+// What the end of a run keeps: the stored game no richer in lives than the
+// game, and the score file.
+void SaveAtExit() {
+  ContinueRecord& live = LiveContinue();
+  if (live.lives > GameState().lives) live.lives = GameState().lives;
+  m.calls.scoreFileSave();
+}
+
+// The window system went away under the running game: no way out through
+// the loop is left, but the game is saved all the same.
+void LastWords(const char* why) {
+  SaveAtExit();
+  m.calls.mutexRelease();
+  std::fprintf(stderr, "kestro: %s; the game was saved\n", why);
 }
 
 int RunMessageLoop() {
@@ -209,12 +257,19 @@ int Run(int argc, const char* const* argv) {
   CommandLineSet(argc, argv);
   // 2.
   if (!c.archiveOpen(AppArchiveName)) {
+    const char* here = ArchiveFault();
     char folder[260];
     if (!c.installPathRead(folder, sizeof(folder)))
-      return Fail("the data archive is missing", AppArchiveName);
-    if (!c.workingFolderSet(folder) || !c.archiveOpen(AppArchiveName)) {
-      std::fprintf(stderr, "kestro: the data archive is missing: %s (looked here and in %s)\n", AppArchiveName,
-                   folder);
+      return Fail((std::string("the data archive is ") + here).c_str(), AppArchiveName);
+    const int entered = c.workingFolderSet(folder);
+    if (!entered || !c.archiveOpen(AppArchiveName)) {
+      const char* there = entered ? ArchiveFault() : "missing";
+      if (std::strcmp(here, there) == 0)
+        std::fprintf(stderr, "kestro: the data archive is %s: %s (looked here and in %s)\n", here, AppArchiveName,
+                     folder);
+      else
+        std::fprintf(stderr, "kestro: the data archive %s is %s here and %s in %s\n", AppArchiveName, here, there,
+                     folder);
       return AppExitStartupFailed;
     }
   }
@@ -227,6 +282,9 @@ int Run(int argc, const char* const* argv) {
   // 5.
   c.displayModesEnumerate();
   c.gameConfigure();
+  if (ScoreFileChoosePlace() == ScoreFileInUserDataFolder)
+    std::fprintf(stderr, "kestro: the working folder cannot be written; the score file lives in %s\n",
+                 ScoreFilePath());
   c.scoreFileLoad();
   LiveContinue() = LoadedContinue();
   // 6 and 7.
@@ -297,11 +355,12 @@ int Run(int argc, const char* const* argv) {
   // 21.
   c.timerStart();
 
+  // A run that loses its window system from here on still saves.
+  SessionSetLastWords(LastWords);
   const int exitCode = RunMessageLoop();
 
-  ContinueRecord& live = LiveContinue();
-  if (live.lives > GameState().lives) live.lives = GameState().lives;
-  c.scoreFileSave();
+  SaveAtExit();
+  SessionSetLastWords(nullptr);
   c.displayShutdown();
   c.mutexRelease();
   c.sleep(500);
@@ -381,7 +440,6 @@ int AppCreateWindow(const char* title, const char** failure) {
     return 0;
   }
   WindowShow(kMainWindow, WindowShowCommand::Normal);
-  if (m.displayForWindow) DisplayDeviceInstall(m.displayForWindow());
   if (!c.displayInit()) {
     *failure = "no display device";
     return 0;
@@ -436,7 +494,6 @@ int AppMain(int argc, const char* const* argv, const AppPlatform& platform) {
   if (platform.backend) PlatformBackendInstall(platform.backend);
   if (platform.display) DisplayDeviceInstall(platform.display);
   if (platform.sound) SoundDeviceInstall(platform.sound);
-  m.displayForWindow = platform.displayForWindow;
   if (!m.connected) {
     AppStateReset();
     MenusReset();
@@ -451,6 +508,7 @@ int AppMain(int argc, const char* const* argv, const AppPlatform& platform) {
   struct Restore {
     PlatformClock* clock;
     ~Restore() {
+      SessionSetLastWords(nullptr);
       GamePicturesFree();
       ClockInstall(clock);
     }

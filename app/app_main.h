@@ -19,10 +19,8 @@
 // The backends a run uses; the caller keeps them.
 struct AppPlatform {
   PlatformBackend* backend;
-  // The display device; or, when it can only be made on the window, made
-  // by displayForWindow once the window exists.
+  // The display device: it lists its modes before the window exists.
   DisplayDevice* display;
-  DisplayDevice* (*displayForWindow)();
   SoundDevice* sound;
 };
 

@@ -12,6 +12,7 @@
 #include "audio/sound_system.h"
 #include "core/text.h"
 #include "display/display.h"
+#include "game/sound_ids.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "platform/window.h"
 
@@ -26,8 +27,6 @@ constexpr uint32_t StringJoypadCodes = 2000;
 constexpr uint32_t StringJoypadUnknown = 2064;
 constexpr uint32_t StringKeysActions = 400;
 constexpr uint32_t SoundEffectsProbe = 50;
-constexpr uint32_t SoundMenuMusic = 201;
-constexpr float UiSoundX = 510.0f, UiSoundY = 500.0f;
 constexpr int32_t TopNameLimit = 20;
 constexpr size_t TopNameRead = 21;
 

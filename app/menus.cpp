@@ -12,6 +12,7 @@
 #include "display/renderer.h"
 #include "game/frame_driver.h"
 #include "game/game_flow.h"
+#include "game/sound_ids.h"
 #include "game/startup_loader.h"
 #include "game/state.h"
 #include "platform/backend.h"
@@ -19,8 +20,6 @@
 #include "platform/input.h"
 
 namespace {
-
-constexpr float kUiSoundX = 510.0f, kUiSoundY = 500.0f;
 
 struct MenusModule {
   MenuScreen main;
@@ -67,7 +66,7 @@ MenuScreen MakePause() {
   return s;
 }
 
-void Play(uint32_t sound) { SoundPlayAt(sound, kUiSoundX, kUiSoundY, 0.0f, 0, 0); }
+void Play(uint32_t sound) { SoundPlayAt(sound, UiSoundX, UiSoundY, 0.0f, 0, 0); }
 
 void ClearPress(MenuScreen& menu) { menu.pressedItem = menu.hoverItem = menu.keyItem = menu.key = -1; }
 

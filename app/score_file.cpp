@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/res/strings.h"
 #include "core/cdata.h"
 #include "game/game_flow.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -23,6 +25,9 @@ struct ScoreFileModule {
   ScoreFileImage image;
   std::string path = ScoreFileName;
   ScoreFileCommit commit = nullptr;
+  // The failure last reported: quitting saves twice, and a folder that
+  // cannot be written fails every save the same way.
+  std::string reported;
 };
 ScoreFileModule m;
 
@@ -104,6 +109,15 @@ KeyBindingTable& KeyBindings() { return m.bindings; }
 PlayerNames& Names() { return m.names; }
 ScoreTable& Scores() { return m.table; }
 
+ScoreFilePlace ScoreFileChoosePlace() {
+  m.path = ScoreFileName;
+  if (FolderWritable(".")) return ScoreFileInWorkingFolder;
+  const std::string folder = UserDataFolder("kestro");
+  if (folder.empty() || !FolderWritable(folder.c_str())) return ScoreFileNowhereWritable;
+  m.path = folder + "/" + ScoreFileName;
+  return ScoreFileInUserDataFolder;
+}
+
 void ScoreFilePathSet(const char* path) { m.path = path ? path : ScoreFileName; }
 const char* ScoreFilePath() { return m.path.c_str(); }
 void ScoreFileCommitSet(ScoreFileCommit commit) { m.commit = commit; }
@@ -112,6 +126,7 @@ void ScoreFileReset() {
   m.image = {};
   m.path = ScoreFileName;
   m.commit = nullptr;
+  m.reported.clear();
   ScoreFileDefaults();
 }
 
@@ -243,6 +258,7 @@ int ScoreFileSave() {
   live.crc = Crc32(&live, 292, 0);
 
   const std::string temporary = m.path + ".tmp";
+  errno = 0;
   FILE* f = std::fopen(temporary.c_str(), "wb");
   int ok = f != nullptr;
   if (ok) {
@@ -252,9 +268,21 @@ int ScoreFileSave() {
     ok = (std::fclose(f) == 0) && ok;
     ok = ok && (m.commit ? m.commit : DefaultCommit)(temporary.c_str(), m.path.c_str());
   }
-  if (!ok) {
-    std::remove(temporary.c_str());
-    std::fprintf(stderr, "kestro: the score file %s could not be saved; the old one is kept\n", m.path.c_str());
+  if (ok) {
+    m.reported.clear();
+    return 1;
   }
-  return ok;
+  const int why = errno;
+  std::remove(temporary.c_str());
+  FILE* previous = std::fopen(m.path.c_str(), "rb");
+  const bool kept = previous != nullptr;
+  if (previous) std::fclose(previous);
+  std::string line = "kestro: the score file " + m.path + " could not be saved";
+  if (why != 0) line += std::string(" (") + std::strerror(why) + ")";
+  line += kept ? "; the old one is kept" : "; there is none yet";
+  if (line != m.reported) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    m.reported = line;
+  }
+  return 0;
 }

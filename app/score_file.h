@@ -3,6 +3,9 @@
 // table with its two check words per row, and the game in progress (the
 // ContinueRecord of the game flow).
 //
+// The file lives in the working folder, or in the user's data folder where
+// the working folder cannot be written.
+//
 // The file is 2952 bytes, little-endian words: the 2624-byte image (tag,
 // version, options, bindings, reserved, remembered names, inner tag, table),
 // a tag, the ContinueRecord and a final tag. A save writes a temporary file
@@ -92,13 +95,24 @@ KeyBindingTable& KeyBindings();
 PlayerNames& Names();
 ScoreTable& Scores();
 
+// Where the file lives, chosen once at start-up: the working folder when a
+// file can be made there, else the user's data folder (an install folder
+// owned by another user). Loads and saves use the place chosen.
+enum ScoreFilePlace : int {
+  ScoreFileInWorkingFolder = 0,
+  ScoreFileInUserDataFolder = 1,
+  ScoreFileNowhereWritable = 2,  // kept in the working folder; saves fail and say so
+};
+ScoreFilePlace ScoreFileChoosePlace();
+
 void ScoreFileDefaults();
 // 1 when loaded (also when the file ends inside the ContinueRecord), 0 when
 // missing or rejected: the defaults are then in force.
 int ScoreFileLoad();
 // The load from a stream already open (tests, the fuzzer); closes it.
 int ScoreFileRead(FILE* stream);
-// 1 when written; 0 when not (the old file stays and a line on stderr says so).
+// 1 when written; 0 when not: the old file, when there is one, stays, and a
+// line on stderr says so (once while the same failure repeats).
 int ScoreFileSave();
 
 uint32_t ScoreRecordCheckScore(const ScoreRecord& record);

@@ -1,15 +1,18 @@
 #include "app/window_proc.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/input_devices.h"
+#include "game/sound_ids.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "app/menus.h"
 #include "app/score_file.h"
 #include "audio/sound_system.h"
+#include "display/ball_sprite.h"
 #include "display/display.h"
 #include "display/frame_present.h"
 #include "display/gdi_surface.h"
@@ -109,6 +112,13 @@ void AppSaveAndClose() {
   PostMessage(kMainWindow, WM_DESTROY, 0, 0);
 }
 
+void AppEndSession() {
+  // The demo's game is not the player's: the state it replaced comes back
+  // before the save.
+  DemoStop();
+  PostMessage(kMainWindow, WM_DESTROY, 0, 0);
+}
+
 LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam lParam) {
   const ShellFlags& flags = ShellFlagsView();
   if ((flags.noGameRunning || flags.pauseMenu) && !flags.menusNotLive &&
@@ -137,6 +147,14 @@ LResult AppWindowProc(WindowId window, uint32_t message, WParam wParam, LParam l
       return DefaultWindowProc(window, message, wParam, lParam);
     case WM_PAINT:
       return HandedOver() ? PaintCapture() : DefaultWindowProc(window, message, wParam, lParam);
+    case WM_ENDSESSION:
+      if (wParam == 0) return 0;
+      // A termination signal is the player's or the desktop's own doing;
+      // a window taken away from under the game is worth a word.
+      if (SessionEnd(lParam) == SessionEnd::WindowLost)
+        std::fprintf(stderr, "kestro: the game's window was closed from outside; the game is saved and ends\n");
+      AppEndSession();
+      return 0;
     case WM_CLOSE:
       // While a dialog is up the close request cancels the top one; the
       // game underneath is not asked.
@@ -241,13 +259,41 @@ void AppOnActivate(WindowId, uint32_t, WParam wParam, LParam) {
   }
 }
 
-int UrlOpen(WebPage page, const char* report) { return PageOpen(page, report); }
+int UrlOpen(WebPage page, const char* report, std::string* why) { return PageOpen(page, report, why); }
+
+namespace {
+
+const char* PageName(WebPage page) {
+  switch (page) {
+    case WebPage::Home: return "the home page";
+    case WebPage::Help: return "the help page";
+    case WebPage::MoreGames: return "the more-games page";
+    case WebPage::ScoreTable: return "the online high-score table";
+  }
+  return "the page";
+}
+
+int PageNotOpened(WebPage page, const std::string& why) {
+  std::fprintf(stderr, "kestro: %s could not be opened: %s\n", PageName(page), why.c_str());
+  return 0;
+}
+
+}  // namespace
 
 int UrlOpenMinimised(WebPage page, const char* report) {
+  std::string why;
+  // Without an opener nothing would come up in front of the game: it stays.
+  if (!PageOpenerReady(&why)) return PageNotOpened(page, why);
   WindowShow(kMainWindow, WindowShowCommand::Minimize);
   PlatformSleep(500);
-  const int result = UrlOpen(page, report);
+  const int result = UrlOpen(page, report, &why);
   PlatformSleep(500);
+  if (!result) {
+    WindowShow(kMainWindow, WindowShowCommand::Restore);
+    RendererRequestFullRedraw();
+    WindowInvalidate(kMainWindow);
+    PageNotOpened(page, why);
+  }
   return result;
 }
 
@@ -273,11 +319,14 @@ int32_t WindowPaletteRealize() {
   return realized;
 }
 
-void ImageMemoryWarmUp() {
+uint32_t ImageMemoryWarmUp() {
+  uint32_t sum = 0;
   for (int round = 0; round < 2; ++round) {
     PlatformSleep(10);
-    ImageSlotsTouch();
+    sum += SpriteSetsTouch();
+    sum += ImageSlotsTouch();
   }
+  return sum;
 }
 
 int32_t KeyShiftHeld() { return KeyIsDown(VK_SHIFT) ? 1 : 0; }

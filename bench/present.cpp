@@ -107,6 +107,7 @@ struct SdlSetup {
     if (!window) return;
     display = new SdlDisplay(window);
     ok = display->Open() == 1;
+    display->SetPaced(0);  // the flip's own cost, not the display's refresh
   }
   ~SdlSetup() {
     delete display;

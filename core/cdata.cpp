@@ -79,7 +79,8 @@ void* CDataLoad(const char* name, uint32_t* outLength) {
     return nullptr;
   }
   uint32_t length = uint32_t(size - CDataHeaderSize);
-  auto* payload = static_cast<uint8_t*>(MemAlloc(length));
+  // A payload the file cannot hold whole is refused before it is allocated.
+  auto* payload = ResFileBytesLeft(&f) < length ? nullptr : static_cast<uint8_t*>(MemAlloc(length));
   if (!payload || ResFileRead(payload, 1, length, &f) != length) {
     MemFree(payload);
     ResFileClose(&f);

@@ -260,6 +260,21 @@ int32_t ResFileSize(ResFile* f) {
   return e ? e->size : 0;
 }
 
+int64_t ResFileBytesLeft(ResFile* f) {
+  const int32_t size = ResFileSize(f), at = ResFileTell(f);
+  if (size < 0 || at < 0 || at > size) return 0;
+  int64_t left = int64_t(size) - at;
+  if (!f->stream) {
+    // The mount does not check an entry against the archive's length, so a
+    // damaged directory may claim bytes that are not there.
+    const ArchiveEntry* e = HandleEntry(f);
+    if (!e) return 0;
+    const int64_t held = g_archives.slots[f->slot].fileSize - EntryFilePos(f, e);
+    if (held < left) left = held < 0 ? 0 : held;
+  }
+  return left;
+}
+
 FILE* ResFileStream(ResFile* f, int32_t offset, int origin) {
   if (!f) return nullptr;
   if (f->stream) return std::fseek(f->stream, offset, origin) == 0 ? f->stream : nullptr;
@@ -290,14 +305,11 @@ void* ResFileLoadWhole(const char* name, uint32_t* outSize) {
   if (!ResFileOpen(name, "rb", &f)) return nullptr;
   int32_t size = ResFileSize(&f);
   if (size < 0) size = 0;
-  if (!f.stream) {
-    // An entry whose bytes lie past the archive's end cannot be read whole;
-    // refuse it before allocating what its size field claims.
-    const ArchiveSlot& s = g_archives.slots[f.slot];
-    if (EntryFilePos(&f, &s.directory[f.entry]) + size > s.fileSize) {
-      ResFileClose(&f);
-      return nullptr;
-    }
+  // A file that cannot be read whole is refused before allocating what its
+  // size claims (an entry whose bytes lie past the archive's end).
+  if (ResFileBytesLeft(&f) < size) {
+    ResFileClose(&f);
+    return nullptr;
   }
   auto* buf = static_cast<uint8_t*>(MemAlloc(size_t(size)));
   if (!buf) {

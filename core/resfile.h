@@ -58,6 +58,10 @@ int ResFileGetc(ResFile* f);
 int ResFileSeek(ResFile* f, int32_t offset, int origin);
 int32_t ResFileTell(ResFile* f);
 int32_t ResFileSize(ResFile* f);
+// The bytes a read from the handle's position can still deliver: for an
+// entry no more than the archive holds past that point, whatever its size
+// field claims. Loaders measure header sizes against it before allocating.
+int64_t ResFileBytesLeft(ResFile* f);
 FILE* ResFileStream(ResFile* f, int32_t offset, int origin);
 int ResFileClose(ResFile* f);
 void* ResFileLoadWhole(const char* name, uint32_t* outSize);

@@ -58,3 +58,12 @@ int TunablesApplyText(const char* text, uint32_t length);
 // Reads "Kestro.DAC" (archive, then disk), else "RES\Kestro.DAC", and applies
 // it. 0 when neither loads or a line is too long.
 int TunablesLoad();
+// What the last TunablesLoad met: the file it applied (null when none), a file
+// that is there but failed the container's checks (null when none), and
+// whether the applied file stopped at a line longer than TunableLineMax.
+struct TunablesFileReport {
+  const char* read;
+  const char* damaged;
+  int lineTooLong;
+};
+const TunablesFileReport& TunablesFileView();

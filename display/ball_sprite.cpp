@@ -65,7 +65,9 @@ bool BuildFrames(SpriteSet* target, SpriteSet* sets, const bool* given) {
       w = std::max(w, int64_t(s.width) + s.hotspotX - hx);
       h = std::max(h, int64_t(s.height) + s.hotspotY - hy);
     }
-    if (w < 1 || h < 1 || w > SpriteMaxSide || h > SpriteMaxSide) return false;
+    // Layers far apart make a frame larger than any of them; its plain size
+    // must still be a 32-bit count.
+    if (w < 1 || h < 1 || w > SpriteMaxSide || h > SpriteMaxSide || w * h > INT32_MAX) return false;
     SpriteFrame& t = target->frames[f];
     t.width = int32_t(w);
     t.height = int32_t(h);

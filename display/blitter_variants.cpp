@@ -68,6 +68,8 @@ void ShadeChannels(uint8_t* d, uint8_t* c, uint8_t m) {
   if (c) std::memcpy(c, d, 3);
 }
 
+}  // namespace
+
 size_t LensAddress(int64_t a, size_t count) {
   if (a < 0) return 0;
   const int64_t back = int64_t(ScreenWidth()) * 4;
@@ -78,8 +80,6 @@ size_t LensAddress(int64_t a, size_t count) {
   }
   return size_t(a);
 }
-
-}  // namespace
 
 void BlitKeyed8Z(const uint8_t* s, uint8_t* d, const int16_t* z, int32_t run, int32_t skip, int32_t rows, uint8_t key,
                  int16_t depth) {

@@ -155,6 +155,8 @@ void SpanLens8(uint8_t* work, const int32_t* lens, int32_t n, uint8_t key, const
                size_t at);
 void SpanLens16(const uint8_t* work, uint16_t* out, const int32_t* lens, int32_t n, uint8_t key,
                 const uint16_t* background, size_t count, size_t at, const uint16_t* map);
+// The pixel a lens fetch of a background of count pixels takes, by the rule above.
+size_t LensAddress(int64_t address, size_t count);
 
 // Whole-object effect draws of a sprite object whose set has a work buffer
 // (8-bit, the frame's size), built from the loops above. The layers are the

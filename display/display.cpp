@@ -387,3 +387,10 @@ int DisplayModeDepthForQuality(int32_t resolution, int32_t quality, int32_t* dep
 
 void DebugTraceInit() {}
 void DebugTrace(const char* /*text*/) {}
+void DebugTraceInt(int32_t /*value*/) {}
+void DebugTraceHex(uint32_t /*value*/) {}
+void DebugTraceFloat(float /*value*/) {}
+void DebugTracePointer(const void* /*value*/) {}
+void DebugTraceNewLine() {}
+void DebugTraceFlush() {}
+void DebugTraceShutdown() { DebugTraceFlush(); }

@@ -86,6 +86,16 @@ int DisplayModeValidate(int32_t* resolution, int32_t* depth);
 // quality 0 low, 1 medium, 2 high.
 int DisplayModeDepthForQuality(int32_t resolution, int32_t quality, int32_t* depth);
 
-// The trace sink: takes the texts and keeps nothing.
+// The trace sink: takes the texts and values and keeps nothing. The game
+// calls the start-up hook and the text sink; the value entry points are there
+// for tracing while developing.
 void DebugTraceInit();
 void DebugTrace(const char* text);
+void DebugTraceInt(int32_t value);
+void DebugTraceHex(uint32_t value);
+void DebugTraceFloat(float value);
+void DebugTracePointer(const void* value);
+void DebugTraceNewLine();
+void DebugTraceFlush();
+// Ends the trace: flushes what it holds (nothing).
+void DebugTraceShutdown();

@@ -6,6 +6,7 @@
 #include "core/rdc.h"
 #include "core/resfile.h"
 #include "display/renderer.h"
+#include "display/sprite_objects.h"
 #include "display/sprite_set.h"
 
 namespace {
@@ -234,6 +235,12 @@ int32_t SpriteSetPixelAt(SpriteSet* s, int32_t frame, int32_t x, int32_t y) {
   const int64_t row = int64_t(y) + f.hotspotY;
   if (!pixels || column < 0 || row < 0 || column >= f.width || row >= f.height) return -1;
   return pixels[row * f.width + column];
+}
+
+int SpriteObjectDecodeFrame(const SpriteObject* o) { return o ? SpriteSetDecodeFrame(o->sprite, o->frame) : 0; }
+
+int32_t SpriteObjectPixelAt(const SpriteObject* o, int32_t x, int32_t y) {
+  return o ? SpriteSetPixelAt(o->sprite, o->frame, x, y) : -1;
 }
 
 void FrameDeltaApply(const uint8_t* difference, uint8_t* frame, int32_t count, uint8_t marker) {

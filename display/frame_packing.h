@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct SpriteSet;
+struct SpriteObject;
 
 inline constexpr uint8_t FrameDeltaMarkerDefault = 254;
 
@@ -20,6 +21,10 @@ int SpriteSetDecodeFrame(SpriteSet* set, int32_t frame);
 const uint8_t* SpriteSetFramePixels(const SpriteSet* set, int32_t frame);
 // The palette index at (x, y) relative to the frame's hotspot, or -1.
 int32_t SpriteSetPixelAt(SpriteSet* set, int32_t frame, int32_t x, int32_t y);
+// The same for what a sprite object shows: its set's current frame (0 or -1
+// for an object without a set).
+int SpriteObjectDecodeFrame(const SpriteObject* object);
+int32_t SpriteObjectPixelAt(const SpriteObject* object, int32_t x, int32_t y);
 // Copies every difference byte other than the marker onto the frame.
 void FrameDeltaApply(const uint8_t* difference, uint8_t* frame, int32_t count, uint8_t marker);
 // Builds the difference of `current` to `previous` into out. The marker is

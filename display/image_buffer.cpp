@@ -178,6 +178,7 @@ int ImageLoadJpeg(ImageBuffer* picture, const char* name) {
   if (!ResFileOpen(name, "rb", &f)) return 0;
   JpegJob job{};
   job.input = ResFileStream(&f, 0, SEEK_SET);
+  job.inputBytes = uint64_t(ResFileBytesLeft(&f));
   uint8_t* rows = nullptr;
   int ok = 0;
   if (job.input && JpegReadInfo(&job) && job.width > 0 && job.height > 0) {
@@ -287,13 +288,17 @@ int ImageBlitToScreen(const ImageBuffer* picture) {
       BlitNative32(0, 0, s.width, s.height, reinterpret_cast<const uint32_t*>(picture->pixels), s.frameBuffer);
       break;
     case Rgb24: {
-      // Three-byte pixels have no keyed blitter: the rows inside the draw clip are copied.
-      const RendererRect& c = RendererView().drawClip;
-      const int32_t l = std::max(c.left, 0), t = std::max(c.top, 0);
-      const int32_t r = std::min(c.right, s.width - 1), b = std::min(c.bottom, s.height - 1);
-      for (int32_t y = t; y <= b && l <= r; ++y)
-        std::memcpy(s.frameBuffer + size_t(y) * size_t(s.pitch) + size_t(l) * 3,
-                    picture->pixels + (size_t(y) * size_t(s.width) + size_t(l)) * 3, size_t(r - l + 1) * 3);
+      // The 24-bit blitter keys whole 32-bit pixels: each row of three-byte
+      // pixels is widened for it.
+      std::vector<uint32_t> row(size_t(s.width));
+      const uint8_t* p = picture->pixels;
+      for (int32_t y = 0; y < s.height; ++y) {
+        for (uint32_t& v : row) {
+          v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+          p += 3;
+        }
+        BlitNative24(0, y, s.width, 1, row.data(), s.frameBuffer);
+      }
       break;
     }
     default: return 0;

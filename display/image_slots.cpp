@@ -38,12 +38,6 @@ int32_t RoundToInt(double v) {
 
 int32_t ScaledRound(int64_t v) { return RoundToInt(double(v) * ScreenView().artScale); }
 
-int64_t BytesLeft(ResFile* f) {
-  const int32_t size = ResFileSize(f), at = ResFileTell(f);
-  if (size < 0 || at < 0 || at > size) return 0;
-  return int64_t(size) - at;
-}
-
 void DrawFrame(const ImageSlot& s, uint8_t* target) {
   const uint8_t* p = s.frames[s.currentFrame];
   switch (ScreenView().pixelFormat) {
@@ -164,7 +158,7 @@ int LoadInto(int32_t slot, const char* name, const char* maskName, int32_t ox, i
   Spr24Header h;
   if (ResFileRead(bytes, 1, sizeof bytes, &w.file) != sizeof bytes || !Spr24ParseHeader(bytes, &h)) return 0;
   // Sizes from the header must fit in what the file holds.
-  const int64_t left = BytesLeft(&w.file);
+  const int64_t left = ResFileBytesLeft(&w.file);
   const int64_t maskBytes = Spr24MaskBytes(h);
   if (maskBytes > left) return 0;
   if (h.storage == Spr24StorageRaw && maskBytes + Spr24RawBytes(h) > left) return 0;
@@ -196,6 +190,18 @@ int LoadInto(int32_t slot, const char* name, const char* maskName, int32_t ox, i
   s.storage = h.storage;
   s.keyValue = h.keyColour;
 
+  // A JPEG strip's size is known only from its own header, which must match
+  // the cells and fit its bytes before the frame's buffers are made from w
+  // and h: a small file may claim any size in its SPR24 header.
+  JpegJob job{};
+  int32_t at = 0;
+  if (h.storage == Spr24StorageJpeg) {
+    at = ResFileTell(&w.file);
+    job.inputBytes = uint64_t(ResFileBytesLeft(&w.file));
+    job.input = ResFileStream(&w.file, 0, SEEK_CUR);
+    if (!job.input || !JpegReadInfo(&job)) return 0;
+    if (job.width != Spr24StripWidth(h) || job.height != Spr24CellHeight(h)) return 0;
+  }
   const size_t picturePixels = size_t(h.width) * size_t(h.height);
   w.rgb = static_cast<uint8_t*>(MemAlloc(picturePixels * 3));
   if (!w.rgb) return 0;
@@ -208,15 +214,11 @@ int LoadInto(int32_t slot, const char* name, const char* maskName, int32_t ox, i
     if (!w.reference) return 0;
   }
   if (h.storage == Spr24StorageJpeg) {
-    const int32_t at = ResFileTell(&w.file);
-    JpegJob job{};
-    job.input = ResFileStream(&w.file, 0, SEEK_CUR);
-    if (!job.input || !JpegReadInfo(&job)) return 0;
-    if (job.width != Spr24StripWidth(h) || job.height != Spr24CellHeight(h)) return 0;
     const size_t stripBytes = size_t(job.width) * size_t(job.height) * 3;
     w.strip = static_cast<uint8_t*>(MemAlloc(stripBytes));
     if (!w.strip || ResFileSeek(&w.file, at, SEEK_SET) != 0) return 0;
     JpegJob decode{};
+    decode.inputBytes = job.inputBytes;
     decode.input = ResFileStream(&w.file, 0, SEEK_CUR);
     decode.pixels = w.strip;
     decode.pixelBytes = stripBytes;

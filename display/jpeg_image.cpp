@@ -8,6 +8,7 @@
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -27,11 +28,24 @@ void SendProgress(const JpegJob* job, int32_t rows, int32_t height) {
   if (job->progressWindow && job->progressSend) job->progressSend(job->progressWindow, job->progressMessage, rows, height);
 }
 
-// Header read and decompression started with RGB output; 1 or 0. The caller
-// owns the set jump and destroys the object.
-void StartDecode(jpeg_decompress_struct* cinfo, FILE* input) {
+uint64_t StreamBytesLeft(FILE* f) {
+  const long here = std::ftell(f);
+  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return 0;
+  const long end = std::ftell(f);
+  if (std::fseek(f, here, SEEK_SET) != 0 || end < here) return 0;
+  return uint64_t(end - here);
+}
+
+// Header read and decompression started with RGB output. The caller owns the
+// set jump and destroys the object. The size check comes before the start,
+// which allocates by the header (a progressive file's whole coefficients).
+void StartDecode(jpeg_decompress_struct* cinfo, FILE* input, uint64_t inputBytes) {
+  if (inputBytes == 0) inputBytes = StreamBytesLeft(input);
   jpeg_stdio_src(cinfo, input);
   jpeg_read_header(cinfo, TRUE);
+  if (cinfo->arith_code) ERREXIT(cinfo, JERR_ARITH_NOTIMPL);
+  if (uint64_t(cinfo->image_width) * cinfo->image_height > inputBytes * JpegMaxPixelsPerByte)
+    ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
   cinfo->out_color_space = JCS_RGB;
   jpeg_start_decompress(cinfo);
 }
@@ -51,7 +65,7 @@ int JpegReadInfo(JpegJob* job) {
     return 0;
   }
   jpeg_create_decompress(&cinfo);
-  StartDecode(&cinfo, job->input);
+  StartDecode(&cinfo, job->input, job->inputBytes);
   job->width = int32_t(cinfo.output_width);
   job->height = int32_t(cinfo.output_height);
   job->components = cinfo.output_components;
@@ -73,7 +87,7 @@ int JpegDecode(JpegJob* job) {
     return 0;
   }
   jpeg_create_decompress(&cinfo);
-  StartDecode(&cinfo, job->input);
+  StartDecode(&cinfo, job->input, job->inputBytes);
   job->width = int32_t(cinfo.output_width);
   job->height = int32_t(cinfo.output_height);
   job->components = cinfo.output_components;

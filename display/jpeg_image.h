@@ -8,6 +8,16 @@
 // its library object and reports failed = 1. Warnings (a truncated file, for
 // one) go to the standard error stream and the picture still decodes.
 //
+// A picture must fit the bytes it comes in: a complete Huffman-coded file
+// spends at least one bit on every 8 x 8 block of a component it codes, and
+// a block covers at most 32 x 32 pixels (sampling 1 against 4), so no such
+// file holds more than JpegMaxPixelsPerByte pixels per byte. A header that
+// claims more is a cut or forged file, which the library would fill out to
+// the claimed size; it is refused before anything of that size is made.
+// Arithmetic coding has no such bound (a few hundred bytes can describe any
+// size), so those files are refused too; the encoder here writes Huffman
+// tables only.
+//
 // Decoding always asks the library for RGB output, whatever the file holds:
 // a grayscale picture arrives as three equal channels, and a picture the
 // library cannot turn into RGB (CMYK) is a failed decode. So components is
@@ -17,6 +27,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+inline constexpr uint64_t JpegMaxPixelsPerByte = 8192;
 
 struct JpegJob {
   uint8_t* pixels;  // packed rows, 3 bytes R, G, B per pixel
@@ -35,6 +47,10 @@ struct JpegJob {
   // Decoding: the bytes pixels can take. A picture larger than that is
   // refused before a row is written.
   size_t pixelBytes;
+  // Header reads and decoding: the bytes the JPEG may take from the input's
+  // position (an archive entry ends before its archive does); 0 measures the
+  // stream to its end.
+  uint64_t inputBytes;
 };
 
 // Fills width, height and components from the header. 1 on success; on any

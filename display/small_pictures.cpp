@@ -35,14 +35,6 @@ bool MagicIs(const uint8_t* field, size_t fieldSize, const char* magic) {
   return std::strncmp(reinterpret_cast<const char*>(field), magic, fieldSize) == 0;
 }
 
-// Bytes left in the file from the handle's position; a size field larger
-// than that cannot be read whole and is refused before any allocation.
-int64_t BytesLeft(ResFile* f) {
-  int32_t size = ResFileSize(f), at = ResFileTell(f);
-  if (size < 0 || at < 0 || at > size) return 0;
-  return int64_t(size) - at;
-}
-
 struct Open {
   ResFile f;
   bool ok;
@@ -122,9 +114,11 @@ int ImageMaskLoad(ImageMask* mask, const char* name) {
       size <= 0)
     return 0;
   int64_t plain = int64_t(width) * height;
-  if (plain > INT32_MAX || size > BytesLeft(&in.f)) return 0;
-  // A raw mask whose data size is not width x height cannot be used whole.
+  if (plain > INT32_MAX || size > ResFileBytesLeft(&in.f)) return 0;
+  // A raw mask whose data size is not width x height cannot be used whole;
+  // a packed one cannot unpack to more than its stream's most.
   if (packed == 0 && size != plain) return 0;
+  if (packed == 1 && plain > int64_t(size) * RdcMaxExpansion) return 0;
   auto* data = static_cast<uint8_t*>(MemAlloc(size_t(size)));
   if (!data) return 0;
   if (!in.Read(data, size_t(size))) {
@@ -152,7 +146,7 @@ int ImageMaskReadRaw(int32_t width, int32_t height, ImageMask* mask, ResFile* f)
   ImageMaskFree(mask);
   if (!f || width <= 0 || height <= 0) return 0;
   int64_t plain = int64_t(width) * height;
-  if (plain > BytesLeft(f)) return 0;
+  if (plain > ResFileBytesLeft(f)) return 0;
   auto* bytes = static_cast<uint8_t*>(MemAlloc(size_t(plain)));
   if (!bytes) return 0;
   if (ResFileRead(bytes, 1, size_t(plain), f) != size_t(plain)) {
@@ -251,7 +245,7 @@ int IndexedImageLoad(const char* name, uint8_t* palette, IndexedImage* picture) 
   int32_t width = U16(h + 16), height = U16(h + 18);
   uint32_t paletteAt = U32(h + 20), pixelsAt = U32(h + 28), size = U32(h + 32);
   if (std::memcmp(h + 1, "SCREEN", 7) != 0 || int64_t(size) != int64_t(width) * height || size == 0) return 0;
-  int32_t fileSize = ResFileSize(&in.f);
+  const int64_t fileSize = int64_t(ResFileTell(&in.f)) + ResFileBytesLeft(&in.f);
   if (pixelsAt > uint32_t(INT32_MAX) || int64_t(pixelsAt) + size > fileSize) return 0;
   IndexedImageFree(picture);
   auto* pixels = static_cast<uint8_t*>(MemAlloc(size));
@@ -308,7 +302,7 @@ int ZBufferLoad(const char* name, ZBuffer* record) {
   uint8_t h[ZBufferHeaderSize];
   if (!in.Read(h, sizeof h)) return 0;
   int32_t w = I32(h + 16), ht = I32(h + 20);
-  if (!MagicIs(h, 16, "Z-BUFFER") || w <= 0 || ht < 1 || !DepthsFit(w, ht, BytesLeft(&in.f), 1)) return 0;
+  if (!MagicIs(h, 16, "Z-BUFFER") || w <= 0 || ht < 1 || !DepthsFit(w, ht, ResFileBytesLeft(&in.f), 1)) return 0;
   record->width = w;
   record->height = ht;
   ReadBody(h + 24, &record->camera);
@@ -339,7 +333,7 @@ int ZBuffersLoad(const char* name, ZBuffers* record) {
   if (!in.Read(h, sizeof h)) return 0;
   int32_t w = I32(h + 16), ht = I32(h + 20), count = I32(h + 24);
   if (!MagicIs(h, 16, "Z-BUFFERS") || w < 1 || ht < 1 || count < 1 || count > ZBuffersMaxLayers ||
-      !DepthsFit(w, ht, BytesLeft(&in.f), count))
+      !DepthsFit(w, ht, ResFileBytesLeft(&in.f), count))
     return 0;
   ZBuffers r{};
   r.width = w;
@@ -393,7 +387,7 @@ int ZBufferSave(const char* name, const char* outputPath, ZBuffer* record) {
   uint8_t h[ZBufferHeaderSize];
   if (!in.Read(h, sizeof h)) return 0;
   int32_t w = I32(h + 16), ht = I32(h + 20);
-  if (!MagicIs(h, 16, "Z-BUFFER") || w <= 0 || ht < 1 || !DepthsFit(w, ht, BytesLeft(&in.f), 2)) return 0;
+  if (!MagicIs(h, 16, "Z-BUFFER") || w <= 0 || ht < 1 || !DepthsFit(w, ht, ResFileBytesLeft(&in.f), 2)) return 0;
   int64_t n = int64_t(w) * ht;
   auto* floats = static_cast<uint8_t*>(MemAlloc(size_t(n) * 4));
   auto* depths = static_cast<uint16_t*>(MemAlloc(size_t(n) * 2));

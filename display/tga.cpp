@@ -10,12 +10,6 @@
 
 namespace {
 
-int64_t BytesLeft(ResFile* f) {
-  const int32_t size = ResFileSize(f), at = ResFileTell(f);
-  if (size < 0 || at < 0 || at > size) return 0;
-  return int64_t(size) - at;
-}
-
 // One pixel of bpp bytes (B, G, R[, A]); false at the end of the file.
 bool ReadPixel(ResFile* f, int32_t bpp, uint32_t* out) {
   int c[4] = {0, 0, 0, 255};
@@ -43,7 +37,7 @@ int ImageLoadTga(ImageBuffer* picture, const char* name) {
     // at most 128 pixels for at least 1 + bpp bytes.
     const int64_t least = type == 2 ? count * bpp : (count + 127) / 128 * (1 + bpp);
     if (h[1] == 0 && (type == 2 || type == 10) && (depth == 24 || depth == 32) && count > 0 &&
-        ResFileSeek(&f, h[0], SEEK_CUR) == 0 && least <= BytesLeft(&f))
+        ResFileSeek(&f, h[0], SEEK_CUR) == 0 && least <= ResFileBytesLeft(&f))
       pixels = static_cast<uint8_t*>(MemAlloc(size_t(count) * 4));
     if (pixels) {
       // Pixels arrive in file order; a packet may run on into the next row

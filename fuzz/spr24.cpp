@@ -13,20 +13,9 @@
 #include "display/screen.h"
 #include "display/spr24.h"
 #include "display/screen_testing.h"
-#include "display/palette_testing.h"
+#include "fuzz/fuzz_screens.h"
 
 namespace {
-
-void SetUpOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  PaletteState& ps = PaletteStateForTest();
-  for (int i = 0; i < 768; ++i) ps.gamePalette[i] = uint8_t(i * 13 + (i >> 3));
-  ColourCubeAllocate();
-  ColourCubeBuild(ps.gamePalette, ps.colourCubeSaved);
-  ColourCubeRestore();
-}
 
 void ChooseScreen(int choice) {
   static const struct {
@@ -45,14 +34,14 @@ void ChooseScreen(int choice) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
-  SetUpOnce();
+  fuzzscreens::CommonPaletteOnce();
   ChooseScreen(data[0]);
-  // A tiny JPEG can claim a strip of 65500 x 65500 pixels; the harness keeps
-  // to pictures of up to 16 M pixels so that it measures the parser, not the
-  // allocator.
+  // The harness keeps to pictures of up to 16 M pixels so that it measures
+  // the parser, not the allocator. Both sides may be near 2^31 (the strip's
+  // width times 256 frames): their product is compared by division.
   Spr24Header h;
   if (size - 1 >= size_t(Spr24HeaderSize) && Spr24ParseHeader(data + 1, &h) &&
-      Spr24StripWidth(h) * Spr24CellHeight(h) > (int64_t(1) << 24))
+      Spr24StripWidth(h) > (int64_t(1) << 24) / Spr24CellHeight(h))
     return 0;
   static const std::string path = "/tmp/fuzz_spr24_" + std::to_string(getpid()) + ".j24";
   FILE* f = std::fopen(path.c_str(), "wb");

@@ -7,6 +7,7 @@
 #include "game/autopilot_testing.h"
 #include "game/balls.h"
 #include "game/projectiles.h"
+#include "game/sound_ids.h"
 #include "game/state.h"
 
 namespace {
@@ -19,8 +20,6 @@ constexpr int ParkCandidates = 10;
 constexpr float ShotSafeDistance = 200.0f;
 constexpr float JitterK = 0.7f;
 constexpr uint32_t JitterRenewAfter = 3;
-constexpr uint32_t SoundRocket = 32, SoundLaser = 20;
-constexpr float UiSoundX = 510.0f, UiSoundY = 500.0f;
 
 AutopilotState gPilot{};
 

@@ -12,12 +12,12 @@
 #include "game/effects.h"
 #include "game/projection.h"
 #include "game/script/level_compiler.h"
+#include "game/sound_ids.h"
 #include "game/state.h"
 #include "game/units/unit_hits.h"
 
 namespace {
 
-constexpr float UiSoundX = 510.0f, UiSoundY = 500.0f;
 constexpr int32_t PopEffect = 13;
 constexpr float DesignHeight = 600.0f;
 // A capsule that lives this long or less stays where it appeared.

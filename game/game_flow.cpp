@@ -23,6 +23,7 @@
 #include "game/hud.h"
 #include "game/play_links.h"
 #include "game/shell.h"
+#include "game/sound_ids.h"
 #include "game/state.h"
 #include "game/script/actions.h"
 #include "game/script/level_compiler.h"
@@ -37,14 +38,10 @@ const char BackgroundTable[BackgroundRows][BackgroundNameSize] = {
 
 namespace {
 
-constexpr float UiSoundX = 510.0f, UiSoundY = 500.0f;
 constexpr uint32_t SoundBriefing = 21;
-constexpr uint32_t SoundGameOverSpeech = 104;
 constexpr uint32_t SoundLevelComplete = 107;
 constexpr uint32_t SoundMissionComplete = 108;
 constexpr uint32_t SoundYouWon = 117;
-constexpr uint32_t SoundInGameMusic = 200;
-constexpr uint32_t SoundMenuMusic = 201;
 constexpr int32_t LevelRepeatFrom = 128;
 constexpr int32_t StartAtWaveTries = 256;
 constexpr int32_t BackgroundPicks = 256;
@@ -407,7 +404,7 @@ int GamePictureLoad(const char* file, int show) {
       ImageFree(&kept);
       return 0;
     }
-    if (show != 0 && ScreenShowImage(kept)) PresentFramesThenSleep(2, 0);
+    if (show != 0 && ScreenShowImage(kept)) PresentFramesThenSleep(1, 0);
     return 1;
   }
   return 0;

@@ -95,8 +95,9 @@ int ScreenShowImage(const ImageBuffer& picture);
 int ScreenShowPicture(int32_t picture);
 // Loads one of the full-screen pictures by its file name (TITLE, FLYER,
 // MENU, MISSIONC, MISSIONB, GAMEOVER under RES\TGA) and converts it to the
-// screen; with show it is put on the screen at once (presented twice, so
-// that both pages carry it). 1 when loaded.
+// screen; with show it is put on the screen and presented once (the full
+// redraws it asks for bring it to the other page with the next frames).
+// 1 when loaded.
 int GamePictureLoad(const char* file, int show);
 // The start-up picture as the background.
 void ScreenShowStartupPicture();

@@ -17,6 +17,7 @@
 #include "game/projection.h"
 #include "game/score.h"
 #include "game/script/actions.h"
+#include "game/sound_ids.h"
 #include "game/state.h"
 #include "game/units/unit_hits.h"
 #include "game/units/unit_table.h"
@@ -24,12 +25,8 @@
 
 namespace {
 
-constexpr float UiSoundX = 510.0f, UiSoundY = 500.0f;
 constexpr uint32_t SoundLaunch = 30;
 constexpr uint32_t SoundLifeLost = 31;
-constexpr uint32_t SoundGameOverSpeech = 104;
-constexpr uint32_t SoundInGameMusic = 200;
-constexpr uint32_t SoundMenuMusic = 201;
 constexpr uint32_t EffectBigExplosion = 2;
 constexpr float DesignWidth = 800.0f;
 constexpr uint32_t GameOverSleepMs = 2000;

@@ -116,7 +116,9 @@ void HudDrawMissionTitle() {
   TextLayerClear(t);
   char name[LevelTextSize + 1];
   CopyText(name, CurrentLevelView().name);
-  TextLayerPrint(t, ScreenView().width == 800 ? 250 : 200, 0, name, TextAlignCentre, 0);
+  // The centre of the banner: 250 of the layer on an 800-wide screen, 200 on
+  // a 640-wide one, and so on for every width the art is scaled to.
+  TextLayerPrint(t, Scaled(250.0), 0, name, TextAlignCentre, 0);
 }
 
 void HudDrawBriefing() {

@@ -10,17 +10,15 @@
 #include "game/game_flow.h"
 #include "game/hud.h"
 #include "game/shell.h"
+#include "game/sound_ids.h"
 #include "game/state.h"
 #include "platform/input.h"
 #include "platform/messages.h"
 
 namespace {
 
-constexpr uint32_t SoundLaser = 20;
 constexpr uint32_t SoundSelect = 23;
 constexpr uint32_t SoundLocked = 24;
-constexpr uint32_t SoundRocket = 32;
-constexpr uint32_t SoundInGameMusic = 200;
 
 void UiSound(uint32_t slot) { SoundPlayAt(slot, 510.0f, 500.0f, 0.0f, 1, 0); }
 

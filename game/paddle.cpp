@@ -19,6 +19,7 @@
 #include "game/projectiles.h"
 #include "game/projection.h"
 #include "game/score.h"
+#include "game/sound_ids.h"
 #include "game/state.h"
 #include "game/tunables_list.h"
 #include "game/units/unit_hits.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr float UiSoundX = 510.0f, UiSoundY = 500.0f;
 constexpr uint32_t SoundCatchA = 2, SoundCatchB = 3;
 constexpr uint32_t SoundPanel = 5;
 constexpr uint32_t SoundAlarm = 27;

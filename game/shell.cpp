@@ -3,10 +3,11 @@
 namespace {
 
 // Without a shell there is no table, no dialog and no file; the highest wave
-// reached is kept here so that the wave buttons still unlock as waves are
-// reached.
+// reached and the skill are kept here so that the wave buttons still unlock
+// as waves are reached and a chosen skill is played.
 struct ShellDefaults {
   int32_t highestWave;
+  int32_t skill;
 };
 ShellDefaults gDefaults{};
 
@@ -22,6 +23,8 @@ void NoReport(int32_t, const char*) {}
 void NoFile() {}
 int32_t DefaultHighestWave() { return gDefaults.highestWave; }
 void DefaultSetHighestWave(int32_t wave) { gDefaults.highestWave = wave; }
+int32_t DefaultSkill() { return gDefaults.skill; }
+void DefaultSetSkill(int32_t skill) { gDefaults.skill = skill; }
 int32_t NudgeOn() { return 1; }
 int32_t NoModalDialog() { return 0; }
 
@@ -29,8 +32,8 @@ GameShell MakeDefaults() {
   return GameShell{NoPause,       NoPauseClose, NoRank,       NoInsert,
                    NoName,        NoName,       EmptyName,    NoTopDialog,
                    NoSendDialog,  NoReport,     NoFile,       NoFile,
-                   DefaultHighestWave, DefaultSetHighestWave, NudgeOn,
-                   NoModalDialog};
+                   DefaultHighestWave, DefaultSetHighestWave, DefaultSkill,
+                   DefaultSetSkill, NudgeOn,      NoModalDialog};
 }
 
 GameShell gShell = MakeDefaults();
@@ -57,6 +60,8 @@ void GameShellScoreFileSave() { gShell.scoreFileSave(); }
 void GameShellScoreFileLoad() { gShell.scoreFileLoad(); }
 int32_t GameShellOptionHighestWave() { return gShell.optionHighestWave(); }
 void GameShellOptionSetHighestWave(int32_t wave) { gShell.optionSetHighestWave(wave); }
+int32_t GameShellOptionSkill() { return gShell.optionSkill(); }
+void GameShellOptionSetSkill(int32_t skill) { gShell.optionSetSkill(skill); }
 int32_t GameShellOptionDisplayNudge() { return gShell.optionDisplayNudge(); }
 int32_t GameShellModalDialogOpen() { return gShell.modalDialogOpen(); }
 

@@ -10,12 +10,13 @@
 #pragma once
 #include <cstdint>
 
-// Answers of the modal dialogs, as the dialog launchers return them.
+// Answers of the modal dialogs, as the dialog launchers return them: OK and
+// Yes end a dialog with 1, Cancel and No with 2.
 enum ShellDialogResult : int32_t {
   ShellDialogOk = 1,
   ShellDialogCancel = 2,
-  ShellDialogYes = 6,
-  ShellDialogNo = 7,
+  ShellDialogYes = 1,
+  ShellDialogNo = 2,
 };
 
 // The row ScoreTableRank gives for a score that does not reach the table.
@@ -52,10 +53,13 @@ struct GameShell {
   void (*scoreFileSave)();
   void (*scoreFileLoad)();
 
-  // Option words: the highest wave reached (0 none yet), read and written;
-  // the display-nudge option (nonzero: the table may shake).
+  // Option words: the highest wave reached (0 none yet) and the skill
+  // (SkillLevel), read and written; the display-nudge option (nonzero: the
+  // table may shake).
   int32_t (*optionHighestWave)();
   void (*optionSetHighestWave)(int32_t wave);
+  int32_t (*optionSkill)();
+  void (*optionSetSkill)(int32_t skill);
   int32_t (*optionDisplayNudge)();
 
   // 1 while a modal dialog is open.
@@ -81,6 +85,8 @@ void GameShellScoreFileSave();
 void GameShellScoreFileLoad();
 int32_t GameShellOptionHighestWave();
 void GameShellOptionSetHighestWave(int32_t wave);
+int32_t GameShellOptionSkill();
+void GameShellOptionSetSkill(int32_t skill);
 int32_t GameShellOptionDisplayNudge();
 int32_t GameShellModalDialogOpen();
 // Every entry back to its safe default (tests, and before the shell fills it).

@@ -7,6 +7,7 @@
 #include "core/tunables.h"
 #include "display/ball_sprite.h"
 #include "display/camera.h"
+#include "display/fonts.h"
 #include "display/image_slots.h"
 #include "display/palette.h"
 #include "display/renderer.h"
@@ -63,7 +64,14 @@ int BallLoadReal(const char* file) {
 int UnitsInitReal() { return UnitsInit(); }
 void GameResetReal() { GameReset(); }
 int SequenceBufferAllocReal() { return SequenceBufferAlloc(); }
-int LevelScriptLoadReal() { return LevelScriptLoad(); }
+// A list that gives the first mission no level leaves nothing to play: a new
+// game could only end at once and the demo never start.
+int LevelScriptLoadReal() {
+  if (!LevelScriptLoad()) return 0;
+  if (LevelScriptsView().levelTable[1].valid) return 1;
+  StartupNoteMissing((std::string(StartupLevelScripts) + " (it holds no level to play)").c_str());
+  return 0;
+}
 int TunablesRegisterAllReal() { return TunablesRegisterAll(); }
 
 constexpr StartupLoaderCalls kDefaults = {
@@ -89,6 +97,14 @@ int Required(int ok, const char* what, int* all) {
     *all = 0;
   }
   return ok;
+}
+
+// What the fonts step could not make: the first font whose file did not
+// load, else the layers themselves.
+const char* TextLayersFailure() {
+  for (int32_t id = 0; id < FontCount; ++id)
+    if (!FontAt(id)->stripPixels) return FontAt(id)->path;
+  return "the text layers";
 }
 
 }  // namespace
@@ -117,7 +133,8 @@ int GameStartupLoad() {
   c.pictureLoad(StartupTitlePicture, 1);
   c.loadingPictureLoad();
   c.loadingPictureTick();
-  if (c.soundInit()) c.soundLoadAll();
+  c.soundInit();
+  c.soundLoadAll();
   c.loadingPictureTick();
   c.pictureLoad(StartupFlyerPicture, 0);
   c.loadingPictureTick();
@@ -159,7 +176,8 @@ int GameStartupLoad() {
     SpriteObjectPlace(o, -3392, -3218, -15500);
   }
 
-  Required(c.textLayersInit(), "the fonts and text layers", &all);
+  const int textLayers = c.textLayersInit();
+  Required(textLayers, textLayers ? nullptr : TextLayersFailure(), &all);
   Required(c.projectilesInit(), "the projectile types", &all);
   Required(c.effectsInit(), "the effect types", &all);
   Required(c.unitsInit(), "the unit types", &all);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "display/camera.h"
+#include "game/shell.h"
 
 const char* const SkillNames[SkillCount] = {"BEGINNER", "NORMAL", "EXPERT", "HERO", "CRAZY"};
 
@@ -11,7 +12,6 @@ namespace {
 struct StateModule {
   GameStateBlock block;
   PlayPlaneRect plane;
-  SkillLevel skill;
 };
 
 StateModule& Module() {
@@ -35,20 +35,19 @@ void GameStateInit() {
   m.block.sizeWord = sizeof(GameStateBlock);
   m.block.skillRows[0].GameSpeedMin = 1.0f;
   m.plane = PlayPlaneRect{};
-  m.skill = SkillBeginner;
   CameraBindScreenXOffset(&m.block.CameraXCFake);
 }
 
 PlayPlaneRect& PlayPlane() { return Module().plane; }
 
-SkillLevel CurrentSkill() { return Module().skill; }
+SkillLevel CurrentSkill() { return SkillLevel(GameShellOptionSkill()); }
 
-void SetCurrentSkill(SkillLevel skill) { Module().skill = skill; }
+void SetCurrentSkill(SkillLevel skill) { GameShellOptionSetSkill(skill); }
 
 SkillRow& CurrentSkillRow() {
   // A skill word from outside (the options file) may hold anything; an
   // unknown skill plays on the nearest row rather than reading past the rows.
-  int32_t s = Module().skill;
+  int32_t s = GameShellOptionSkill();
   if (s < 0) s = 0;
   if (s >= SkillCount) s = SkillCount - 1;
   return Module().block.skillRows[s];

@@ -284,8 +284,9 @@ struct PlayPlaneRect {
 };
 PlayPlaneRect& PlayPlane();
 
-// The skill row of the current skill (the skill word of the options). Until
-// the options land the current skill is kept here.
+// The current skill is the skill word of the options, which the shell keeps
+// (and the score file stores); these read and write it there. The skill row
+// of an unknown skill word is the nearest one.
 SkillLevel CurrentSkill();
 void SetCurrentSkill(SkillLevel skill);
 SkillRow& CurrentSkillRow();

@@ -4,8 +4,17 @@
 // TimerSignal; everything above it is shared.
 #pragma once
 #include <cstdint>
+#include <string>
 
 enum class WindowShowCommand { Normal, Minimize, Restore };
+
+// The picture the window system shows for the game's window (its title bar,
+// the task bar): width x height pixels, 0xAARRGGBB, rows top first.
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  const uint32_t* argb = nullptr;
+};
 
 class PlatformBackend {
  public:
@@ -17,6 +26,7 @@ class PlatformBackend {
   virtual void WindowShow(WindowShowCommand command) = 0;
   virtual void WindowRaise() = 0;  // to the front, restored when minimised
   virtual void WindowScreenSizeChanged(int screenWidth, int screenHeight) = 0;
+  virtual void WindowSetIcon(const WindowIcon& icon) = 0;
 
   // Moves pending events of the backend into the queue; never blocks.
   virtual void Pump() = 0;
@@ -34,8 +44,12 @@ class PlatformBackend {
   // off: keys only.
   virtual void TextEntry(int on) = 0;
 
-  // Opens an https address in the user's browser. 1 or 0.
-  virtual int UrlOpen(const char* url) = 0;
+  // 1 when pages can be opened at all; 0 with *why (never null) when there
+  // is nothing to open them with.
+  virtual int UrlOpenerReady(std::string* why) = 0;
+  // Opens an https address in the user's browser. 1, or 0 with *why (never
+  // null) saying what went wrong.
+  virtual int UrlOpen(const char* url, std::string* why) = 0;
 };
 
 // The backend every service uses; null restores the built-in headless one.

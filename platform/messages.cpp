@@ -230,6 +230,7 @@ void PostQuit(int exitCode) {
 int PeekMessage(PlatformMessage* msg, uint32_t flags) {
   Backend().Pump();
   InstanceServicePoll();
+  SessionEndPoll();
   PlatformMessage m;
   if (!Retrieve(&m, (flags & PM_REMOVE) != 0)) return 0;
   if (msg) *msg = m;

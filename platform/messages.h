@@ -42,6 +42,7 @@ inline constexpr uint32_t WM_SIZE = 0x0005;
 inline constexpr uint32_t WM_PAINT = 0x000F;
 inline constexpr uint32_t WM_CLOSE = 0x0010;
 inline constexpr uint32_t WM_QUIT = 0x0012;
+inline constexpr uint32_t WM_ENDSESSION = 0x0016;  // wParam 1, lParam a SessionEnd (platform/system.h)
 inline constexpr uint32_t WM_ACTIVATEAPP = 0x001C;
 inline constexpr uint32_t WM_SETCURSOR = 0x0020;
 inline constexpr uint32_t WM_DISPLAYCHANGE = 0x007E;

@@ -1,11 +1,13 @@
-// The sound device: static buffers of signed 16-bit PCM, mono or stereo,
-// each at its own rate, that the device plays and mixes by itself once
-// started, with per-buffer volume and pan in hundredths of a decibel, plus
-// the listener of positioned sounds.
+// The sound device: static buffers of PCM (signed 16-bit or unsigned 8-bit),
+// mono or stereo, each at its own rate, that the device plays and mixes by
+// itself once started, with per-buffer volume and pan in hundredths of a
+// decibel, plus the listener of positioned sounds.
 //
 // Gains follow one rule: volume v (0 full .. -10000 silent) scales the
 // amplitude by 10^(v/2000); a pan of +N attenuates the left channel by N
 // hundredths of a decibel and -N the right one; -10000 in total is silence.
+// A positioned buffer has no pan of its own: its distance from the listener
+// and its direction give it an attenuation and a pan (SoundPositionGains).
 //
 // Without a device (no sound hardware, or Open refused) every call still
 // succeeds, buffers still hold their samples, nothing is heard and nothing
@@ -20,6 +22,7 @@ struct SoundBufferDesc {
   uint32_t rate = 22050;  // frames per second, 1000 .. 192000
   uint32_t bytes = 0;     // of PCM; whole frames
   int control3d = 0;      // positioned by Set3DPosition instead of panned
+  int bits = 16;          // 16 (signed) or 8 (unsigned, 128 is silence)
 };
 
 // The two parts of a locked range: the second is the part that wraps round
@@ -42,7 +45,10 @@ struct SoundVector {
   float x = 0, y = 0, z = 0;
 };
 
-// The listener of positioned buffers.
+// The listener of positioned buffers: where it stands, where it looks (front)
+// and which way is up (top), in the program's units, with the metres one
+// unit is worth (distance factor) and how fast sound fades with distance
+// (rolloff factor, 1 as in the open air, 0 not at all).
 struct SoundListenerState {
   SoundVector position;
   SoundVector front{0, 0, 1};
@@ -60,6 +66,22 @@ constexpr int32_t kSoundPanRight = 10000;
 float SoundAttenuationGain(int32_t hundredthsDb);
 // Left and right amplitude factors of a volume and a pan.
 void SoundChannelGains(int32_t volume, int32_t pan, float* left, float* right);
+
+// Positioned sound. Within the reference distance of one metre a sound
+// plays at its own volume; beyond it the amplitude falls as
+// 1 / (1 + rolloff x (metres - 1)). Its direction pans it: a sound straight
+// to one side of the listener is quieter in the far ear by kSound3DPanRange
+// hundredths of a decibel (20 dB); in front, behind, above or on the
+// listener it is centred.
+constexpr float kSound3DReferenceMetres = 1.0f;
+constexpr int32_t kSound3DPanRange = 2000;
+// The attenuation (hundredths of a decibel, <= 0) and the pan a positioned
+// sound takes from the listener.
+void SoundPositionAttenuation(SoundVector source, const SoundListenerState& listener, int32_t* attenuation,
+                              int32_t* pan);
+// Left and right amplitude factors of a positioned buffer at a volume.
+void SoundPositionGains(int32_t volume, SoundVector source, const SoundListenerState& listener, float* left,
+                        float* right);
 
 class SoundDevice {
  public:
@@ -94,7 +116,8 @@ class SoundDevice {
   virtual int SetPosition(SoundBufferId id, uint32_t byteOffset) = 0;
   virtual int GetPosition(SoundBufferId id, uint32_t* byteOffset) const = 0;
   virtual int GetStatus(SoundBufferId id, uint32_t* status) const = 0;
-  // Values outside their range are clamped into it.
+  // Values outside their range are clamped into it. A positioned buffer
+  // refuses a pan: where it stands pans it.
   virtual int SetVolume(SoundBufferId id, int32_t volume) = 0;
   virtual int SetPan(SoundBufferId id, int32_t pan) = 0;
   virtual int GetVolume(SoundBufferId id, int32_t* volume) const = 0;
@@ -104,7 +127,8 @@ class SoundDevice {
   virtual int Restore(SoundBufferId id) = 0;
 
   // Positioned buffers and the listener. A deferred change waits for
-  // CommitDeferred; positioned buffers are mixed at their volume, centred.
+  // CommitDeferred; positioned buffers are mixed at their volume with the
+  // attenuation and pan of where they stand (SoundPositionGains).
   virtual int Set3DPosition(SoundBufferId id, SoundVector position, int deferred) = 0;
   virtual int SetListenerPosition(SoundVector position, int deferred) = 0;
   virtual int SetListenerOrientation(SoundVector front, SoundVector top, int deferred) = 0;

@@ -12,11 +12,16 @@ inline int16_t Saturate(float v) {
   if (v <= -32768.0f) return -32768;
   return int16_t(v >= 0 ? v + 0.5f : v - 0.5f);
 }
+
+uint32_t BlockAlign(const SoundBufferDesc& d) { return uint32_t(d.channels) * uint32_t(d.bits / 8); }
 }  // namespace
 
 struct SoundMixerDevice::Voice {
   SoundBufferDesc desc;
-  std::vector<int16_t> samples;
+  std::vector<int16_t> samples;  // what is mixed
+  // An 8-bit buffer keeps its bytes as written, so that a lock reads back
+  // what was put there; samples holds them widened.
+  std::vector<uint8_t> bytes8;
   uint32_t frames = 0;
   int32_t volume = 0;
   int32_t pan = 0;
@@ -38,6 +43,17 @@ struct SoundMixerDevice::Voice {
 };
 
 SoundMixerDevice::SoundMixerDevice() : acc_(size_t(kBlock) * 2) {}
+
+uint8_t* SoundMixerDevice::Bytes(Voice& v) {
+  return v.desc.bits == 8 ? v.bytes8.data() : reinterpret_cast<uint8_t*>(v.samples.data());
+}
+
+void SoundMixerDevice::UpdateGains(Voice& v) const {
+  if (v.desc.control3d)
+    SoundPositionGains(v.volume, v.position3d, listener_, &v.gainLeft, &v.gainRight);
+  else
+    SoundChannelGains(v.volume, v.pan, &v.gainLeft, &v.gainRight);
+}
 SoundMixerDevice::~SoundMixerDevice() = default;
 
 SoundMixerDevice::Voice* SoundMixerDevice::Find(SoundBufferId id) const {
@@ -74,13 +90,16 @@ uint32_t SoundMixerDevice::OutputRate() const {
 SoundBufferId SoundMixerDevice::CreateBuffer(const SoundBufferDesc& desc) {
   if (desc.channels != 1 && desc.channels != 2) return 0;
   if (desc.rate < 1000 || desc.rate > 192000) return 0;
-  const uint32_t align = uint32_t(desc.channels) * 2;
+  if (desc.bits != 8 && desc.bits != 16) return 0;
+  const uint32_t align = BlockAlign(desc);
   if (desc.bytes == 0 || desc.bytes % align != 0 || desc.bytes > 0x40000000u) return 0;
   auto v = std::make_unique<Voice>();
   v->desc = desc;
   v->frames = desc.bytes / align;
-  v->samples.assign(desc.bytes / 2, 0);
+  v->samples.assign(desc.bytes / uint32_t(desc.bits / 8), 0);
+  if (desc.bits == 8) v->bytes8.assign(desc.bytes, 128);
   std::lock_guard<std::mutex> lock(mutex_);
+  UpdateGains(*v);
   voices_.push_back(std::move(v));
   return SoundBufferId(voices_.size());
 }
@@ -117,7 +136,7 @@ int SoundMixerDevice::Lock(SoundBufferId id, uint32_t offset, uint32_t bytes, So
   }
   const uint32_t firstBytes = std::min(bytes, v->desc.bytes - offset);
   v->staging.resize(bytes);
-  const uint8_t* base = reinterpret_cast<const uint8_t*>(v->samples.data());
+  const uint8_t* base = Bytes(*v);
   std::memcpy(v->staging.data(), base + offset, firstBytes);
   std::memcpy(v->staging.data() + firstBytes, base, bytes - firstBytes);
   v->lockOffset = offset;
@@ -137,9 +156,16 @@ int SoundMixerDevice::Unlock(SoundBufferId id, const SoundLockRegions& regions) 
   // Play, which comes from this thread after the copy.
   if (!v->playing) lock.unlock();
   const uint32_t firstBytes = std::min(v->lockBytes, v->desc.bytes - v->lockOffset);
-  uint8_t* base = reinterpret_cast<uint8_t*>(v->samples.data());
+  uint8_t* base = Bytes(*v);
   std::memcpy(base + v->lockOffset, v->staging.data(), firstBytes);
   std::memcpy(base, v->staging.data() + firstBytes, v->lockBytes - firstBytes);
+  if (v->desc.bits == 8) {
+    auto widen = [&](uint32_t from, uint32_t count) {
+      for (uint32_t k = from; k < from + count; ++k) v->samples[k] = int16_t((int32_t(v->bytes8[k]) - 128) * 256);
+    };
+    widen(v->lockOffset, firstBytes);
+    widen(0, v->lockBytes - firstBytes);
+  }
   v->staging.clear();
   v->staging.shrink_to_fit();
   if (!lock.owns_lock()) lock.lock();
@@ -169,7 +195,7 @@ int SoundMixerDevice::SetPosition(SoundBufferId id, uint32_t byteOffset) {
   std::lock_guard<std::mutex> lock(mutex_);
   Voice* v = Find(id);
   if (!v || byteOffset > v->desc.bytes) return 0;
-  v->pos = uint64_t(byteOffset / (uint32_t(v->desc.channels) * 2)) << 32;
+  v->pos = uint64_t(byteOffset / BlockAlign(v->desc)) << 32;
   return 1;
 }
 
@@ -177,7 +203,7 @@ int SoundMixerDevice::GetPosition(SoundBufferId id, uint32_t* byteOffset) const 
   std::lock_guard<std::mutex> lock(mutex_);
   Voice* v = Find(id);
   if (!v || !byteOffset) return 0;
-  *byteOffset = uint32_t(std::min<uint64_t>(v->pos >> 32, v->frames)) * uint32_t(v->desc.channels) * 2;
+  *byteOffset = uint32_t(std::min<uint64_t>(v->pos >> 32, v->frames)) * BlockAlign(v->desc);
   return 1;
 }
 
@@ -197,16 +223,16 @@ int SoundMixerDevice::SetVolume(SoundBufferId id, int32_t volume) {
   Voice* v = Find(id);
   if (!v) return 0;
   v->volume = std::clamp(volume, kSoundVolumeMin, kSoundVolumeMax);
-  SoundChannelGains(v->volume, v->pan, &v->gainLeft, &v->gainRight);
+  UpdateGains(*v);
   return 1;
 }
 
 int SoundMixerDevice::SetPan(SoundBufferId id, int32_t pan) {
   std::lock_guard<std::mutex> lock(mutex_);
   Voice* v = Find(id);
-  if (!v) return 0;
+  if (!v || v->desc.control3d) return 0;
   v->pan = std::clamp(pan, kSoundPanLeft, kSoundPanRight);
-  SoundChannelGains(v->volume, v->pan, &v->gainLeft, &v->gainRight);
+  UpdateGains(*v);
   return 1;
 }
 
@@ -241,6 +267,7 @@ int SoundMixerDevice::Restore(SoundBufferId id) {
   if (!v) return 0;
   if (v->lost) {
     std::fill(v->samples.begin(), v->samples.end(), int16_t(0));
+    std::fill(v->bytes8.begin(), v->bytes8.end(), uint8_t(128));
     v->pos = 0;
     v->lost = false;
   }
@@ -256,34 +283,40 @@ int SoundMixerDevice::Set3DPosition(SoundBufferId id, SoundVector position, int 
     v->pending3dSet = true;
   } else {
     v->position3d = position;
+    UpdateGains(*v);
   }
   return 1;
 }
 
-namespace {
+void SoundMixerDevice::RegainPositioned() {
+  for (auto& v : voices_)
+    if (v && v->desc.control3d) UpdateGains(*v);
+}
+
+// A deferred change goes into the pending state (a copy of the current one
+// at the first), an immediate one into both and is heard at once.
 template <typename F>
-int ListenerChange(SoundListenerState& now, SoundListenerState& pending, int& isPending, int deferred, F change) {
+int SoundMixerDevice::ChangeListener(int deferred, F change) {
   if (deferred) {
-    if (!isPending) pending = now;
-    isPending = 1;
-    change(pending);
-  } else {
-    change(now);
-    if (isPending) change(pending);
+    if (!listenerPending_) pendingListener_ = listener_;
+    listenerPending_ = 1;
+    change(pendingListener_);
+    return 1;
   }
+  change(listener_);
+  if (listenerPending_) change(pendingListener_);
+  RegainPositioned();
   return 1;
 }
-}  // namespace
 
 int SoundMixerDevice::SetListenerPosition(SoundVector position, int deferred) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return ListenerChange(listener_, pendingListener_, listenerPending_, deferred,
-                        [&](SoundListenerState& s) { s.position = position; });
+  return ChangeListener(deferred, [&](SoundListenerState& s) { s.position = position; });
 }
 
 int SoundMixerDevice::SetListenerOrientation(SoundVector front, SoundVector top, int deferred) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return ListenerChange(listener_, pendingListener_, listenerPending_, deferred, [&](SoundListenerState& s) {
+  return ChangeListener(deferred, [&](SoundListenerState& s) {
     s.front = front;
     s.top = top;
   });
@@ -292,15 +325,13 @@ int SoundMixerDevice::SetListenerOrientation(SoundVector front, SoundVector top,
 int SoundMixerDevice::SetListenerDistanceFactor(float factor, int deferred) {
   if (!(factor > 0.0f)) return 0;
   std::lock_guard<std::mutex> lock(mutex_);
-  return ListenerChange(listener_, pendingListener_, listenerPending_, deferred,
-                        [&](SoundListenerState& s) { s.distanceFactor = factor; });
+  return ChangeListener(deferred, [&](SoundListenerState& s) { s.distanceFactor = factor; });
 }
 
 int SoundMixerDevice::SetListenerRolloffFactor(float factor, int deferred) {
   if (!(factor >= 0.0f)) return 0;
   std::lock_guard<std::mutex> lock(mutex_);
-  return ListenerChange(listener_, pendingListener_, listenerPending_, deferred,
-                        [&](SoundListenerState& s) { s.rolloffFactor = factor; });
+  return ChangeListener(deferred, [&](SoundListenerState& s) { s.rolloffFactor = factor; });
 }
 
 int SoundMixerDevice::CommitDeferred() {
@@ -312,6 +343,7 @@ int SoundMixerDevice::CommitDeferred() {
       v->position3d = v->pending3d;
       v->pending3dSet = false;
     }
+  RegainPositioned();
   return 1;
 }
 
@@ -334,8 +366,7 @@ void SoundMixerDevice::MixVoice(Voice& v, float* acc, uint32_t n, uint32_t outRa
   const uint64_t end = frames << 32;
   const int16_t* s = v.samples.data();
   const bool stereo = v.desc.channels == 2;
-  float gl = v.gainLeft, gr = v.gainRight;
-  if (v.desc.control3d) gl = gr = SoundAttenuationGain(v.volume);
+  const float gl = v.gainLeft, gr = v.gainRight;
   const bool silent = gl == 0.0f && gr == 0.0f;
   uint32_t i = 0;
   while (i < n) {

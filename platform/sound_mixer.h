@@ -65,6 +65,14 @@ class SoundMixerDevice : public SoundDevice {
  private:
   struct Voice;
   Voice* Find(SoundBufferId id) const;
+  // Where a buffer's bytes live in the format it was made in.
+  static uint8_t* Bytes(Voice& v);
+  // The channel gains of a buffer from its volume and pan, or from its
+  // volume and place for a positioned one (the mutex held).
+  void UpdateGains(Voice& v) const;
+  void RegainPositioned();
+  template <typename F>
+  int ChangeListener(int deferred, F change);
   static void MixVoice(Voice& v, float* acc, uint32_t frames, uint32_t outRate);
 
   mutable std::mutex mutex_;

@@ -9,12 +9,18 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/messages.h"
 #include "platform/window.h"
 
 extern char** environ;
@@ -31,6 +37,21 @@ struct SystemState {
 };
 
 SystemState g_sys;
+
+// Written by the signal handler, so of the one type it may write.
+volatile sig_atomic_t g_endRequested = 0;  // a SessionEnd, 0 while none
+
+struct SessionState {
+  bool delivered = false;
+  bool watching = false;
+  struct sigaction previous[2] = {};
+  SessionLastWords lastWords = nullptr;
+};
+
+SessionState g_session;
+constexpr int kWatchedSignals[2] = {SIGTERM, SIGINT};
+
+void OnTerminationSignal(int) { SessionEndRequest(SessionEnd::Asked); }
 
 bool ValidName(const char* name) {
   if (!name || !*name) return false;
@@ -201,7 +222,10 @@ void CommandLineSet(int argc, const char* const* argv) {
 
 const char* CommandLineText() { return g_sys.commandLine.c_str(); }
 
-int ProcessSpawn(const char* path, const char* const* argv, int* pid) {
+namespace {
+
+// quiet: the child's standard input, output and error are /dev/null.
+int Spawn(const char* path, const char* const* argv, bool quiet, int* pid, int* error) {
   if (!path || !argv || !argv[0]) return 0;
   posix_spawnattr_t attr;
   if (posix_spawnattr_init(&attr) != 0) return 0;
@@ -213,13 +237,26 @@ int ProcessSpawn(const char* path, const char* const* argv, int* pid) {
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  }
   pid_t child = 0;
-  int rc = posix_spawn(&child, path, nullptr, &attr, const_cast<char* const*>(argv), environ);
+  int rc = posix_spawn(&child, path, &files, &attr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attr);
+  if (error) *error = rc;
   if (rc != 0) return 0;
   if (pid) *pid = int(child);
   return 1;
 }
+
+}  // namespace
+
+int ProcessSpawn(const char* path, const char* const* argv, int* pid) { return Spawn(path, argv, false, pid, nullptr); }
 
 int ProcessRestartSelf(const char* const* args) {
   std::vector<const char*> argv;
@@ -265,6 +302,36 @@ int WorkingFolderGet(char* buffer, size_t size) {
   return 1;
 }
 
+int FolderWritable(const char* path) {
+  if (!path || !*path) return 0;
+  std::string probe = std::string(path) + "/.kestro-write-XXXXXX";
+  const int fd = mkstemp(probe.data());
+  if (fd < 0) return 0;
+  close(fd);
+  unlink(probe.c_str());
+  return 1;
+}
+
+std::string UserDataFolder(const char* name) {
+  if (!name || !*name) return {};
+  std::string base;
+  const char* xdg = getenv("XDG_DATA_HOME");
+  const char* home = getenv("HOME");
+  if (xdg && xdg[0] == '/') base = xdg;
+  else if (home && home[0] == '/') base = std::string(home) + "/.local/share";
+  else return {};
+  const std::string folder = base + "/" + name;
+  // Each folder on the way, as mkdir -p makes them; one already there is fine.
+  for (size_t at = folder.find('/', 1); ; at = folder.find('/', at + 1)) {
+    const std::string part = folder.substr(0, at);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (at == std::string::npos) break;
+  }
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  return folder;
+}
+
 // ---- Web pages ----
 
 std::string PageAddress(WebPage page, const char* report) {
@@ -290,14 +357,155 @@ std::string PageAddress(WebPage page, const char* report) {
   return {};
 }
 
-int PageOpen(WebPage page, const char* report) {
+int PageOpen(WebPage page, const char* report, std::string* why) {
+  std::string ignored;
+  if (!why) why = &ignored;
   std::string address = PageAddress(page, report);
-  if (address.empty()) return 0;
-  return Backend().UrlOpen(address.c_str()) ? 1 : 0;
+  if (address.empty()) {
+    *why = "the address was refused";
+    return 0;
+  }
+  return Backend().UrlOpen(address.c_str(), why) ? 1 : 0;
+}
+
+int PageOpenerReady(std::string* why) {
+  std::string ignored;
+  return Backend().UrlOpenerReady(why ? why : &ignored) ? 1 : 0;
+}
+
+namespace {
+
+constexpr char kOpener[] = "xdg-open";
+
+std::string FindOnPath(const char* name) {
+  const char* path = getenv("PATH");
+  std::string list = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    const std::string dir = list.substr(start, end - start);
+    start = end + 1;
+    // Never a program from the working folder (the game's data) or one
+    // relative to it.
+    if (dir.empty() || dir[0] != '/') continue;
+    const std::string file = dir + "/" + name;
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) return file;
+  }
+  return {};
+}
+
+std::string OpenerFailure(int status) {
+  if (WIFSIGNALED(status)) return std::string(kOpener) + " was stopped by signal " + std::to_string(WTERMSIG(status));
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::string text = std::string(kOpener) + " failed with status " + std::to_string(code);
+  // Its documented statuses.
+  if (code == 3) text += " (no program to open web pages is set up)";
+  if (code == 4) text += " (the browser could not open it)";
+  return text;
+}
+
+}  // namespace
+
+int DesktopOpenerFound(std::string* why) {
+  if (!FindOnPath(kOpener).empty()) return 1;
+  if (why) *why = std::string("no program to open web pages was found (") + kOpener + " is not installed)";
+  return 0;
+}
+
+int DesktopOpen(const char* address, std::string* why) {
+  std::string ignored;
+  if (!why) why = &ignored;
+  const std::string opener = FindOnPath(kOpener);
+  if (opener.empty()) return DesktopOpenerFound(why);
+  if (!address || !*address) {
+    *why = "no address to open";
+    return 0;
+  }
+  const char* argv[] = {kOpener, address, nullptr};
+  int pid = 0, error = 0;
+  if (!Spawn(opener.c_str(), argv, true, &pid, &error)) {
+    *why = std::string(kOpener) + " could not be started: " + std::strerror(error);
+    return 0;
+  }
+  // The opener hands the address on and ends; what it says is the only word
+  // on whether the page opens. Real time, whatever clock the game runs on:
+  // this waits for a real process.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DesktopOpenWaitMs);
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid_t(pid), &status, WNOHANG);
+    if (done == pid_t(pid)) {
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 1;
+      *why = OpenerFailure(status);
+      return 0;
+    }
+    if (done < 0 && errno != EINTR) return 1;  // reaped elsewhere: nothing more to learn
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Still busy: it runs the browser in its own place, which is success as
+  // far as anyone can tell. It is reaped whenever it ends.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid_t(pid), &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return 1;
+}
+
+// ---- The end of the session ----
+
+void SessionSignalsWatch() {
+  if (g_session.watching) return;
+  struct sigaction action = {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  // The handler goes with the first signal: a second one ends the program
+  // as it always did, should the orderly quit hang.
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  for (int i = 0; i < 2; ++i) {
+    sigaction(kWatchedSignals[i], &action, &g_session.previous[i]);
+    // A signal the program was started to ignore (nohup, a background job)
+    // stays ignored.
+    if (g_session.previous[i].sa_handler == SIG_IGN) sigaction(kWatchedSignals[i], &g_session.previous[i], nullptr);
+  }
+  g_session.watching = true;
+}
+
+void SessionEndRequest(SessionEnd reason) {
+  if (g_endRequested == 0) g_endRequested = sig_atomic_t(reason);
+}
+
+void SessionEndPoll() {
+  const sig_atomic_t reason = g_endRequested;
+  if (reason == 0 || g_session.delivered || !WindowExists(kMainWindow)) return;
+  if (PostMessage(kMainWindow, WM_ENDSESSION, 1, LParam(reason))) g_session.delivered = true;
+}
+
+void SessionSetLastWords(SessionLastWords lastWords) { g_session.lastWords = lastWords; }
+
+void SessionLost(const char* why) {
+  // The last words may meet the dead connection again (a report that ends
+  // up in it): the second time round nothing more is tried.
+  static volatile sig_atomic_t entered = 0;
+  if (!entered) {
+    entered = 1;
+    if (SessionLastWords words = g_session.lastWords) words(why ? why : "");
+    InstanceLockRelease();
+  }
+  std::fflush(nullptr);
+  _exit(0);
 }
 
 void SystemReset() {
   InstanceLockRelease();
   g_sys.args.clear();
   g_sys.commandLine.clear();
+  if (g_session.watching) {
+    for (int i = 0; i < 2; ++i) sigaction(kWatchedSignals[i], &g_session.previous[i], nullptr);
+  }
+  g_session = SessionState{};
+  g_endRequested = 0;
 }

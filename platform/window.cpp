@@ -15,12 +15,14 @@ struct WindowState {
 };
 
 WindowState g_win;
+const WindowIcon* g_classIcon = nullptr;
 
 }  // namespace
 
 int WindowCreate(const char* title, int screenWidth, int screenHeight, WindowProc proc) {
   if (g_win.created || !proc || screenWidth <= 0 || screenHeight <= 0) return 0;
   if (!Backend().WindowCreate(title ? title : "", screenWidth, screenHeight)) return 0;
+  if (g_classIcon) Backend().WindowSetIcon(*g_classIcon);
   g_win = WindowState{};
   g_win.created = true;
   g_win.width = screenWidth;
@@ -33,6 +35,11 @@ int WindowCreate(const char* title, int screenWidth, int screenHeight, WindowPro
   InputPostActivate(1);
   QueuePaint(kMainWindow);
   return 1;
+}
+
+void WindowSetClassIcon(const WindowIcon* icon) {
+  g_classIcon = icon && icon->argb && icon->width > 0 && icon->height > 0 ? icon : nullptr;
+  if (g_win.created && g_classIcon) Backend().WindowSetIcon(*g_classIcon);
 }
 
 void WindowDestroy(WindowId window) {
@@ -97,6 +104,7 @@ void WindowReset() {
 void PlatformReset() {
   DialogsReset();
   WindowReset();
+  g_classIcon = nullptr;
   MessagesReset();
   InputReset();
 }

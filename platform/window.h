@@ -8,6 +8,10 @@
 // Creates the main window (kMainWindow) through the backend, sends WM_CREATE
 // and queues the first activation. 1 or 0 (a second window: 0).
 int WindowCreate(const char* title, int screenWidth, int screenHeight, WindowProc proc);
+// The icon of the window class: the main window shows it, from its making
+// on or at once when it exists. The pixels must outlive the window; null
+// means none.
+void WindowSetClassIcon(const WindowIcon* icon);
 // Sends WM_DESTROY to the window and forgets it; for the main window the
 // backend's window goes too. A second call does nothing.
 void WindowDestroy(WindowId window);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/resfile.h"
 #include "platform/files.h"
@@ -127,22 +128,23 @@ int Build(const char* archive, const char* list) {
 
 int main(int argc, char** argv) {
   tool::Init("kestro-archive", kUsage);
-  if (tool::WantsHelp(argc, argv)) return tool::Help();
-  argc = tool::TakeVerbose(argc, argv);
+  std::vector<std::string> args;
+  const int stop = tool::ParseOptions(argc, argv, {}, [](int, const char*) { return std::string(); }, &args);
+  if (stop >= 0) return stop;
   ArchiveToolsSetReporter(OnNote);
-  if (argc < 2) return tool::UsageError();
-  const std::string cmd = argv[1];
+  if (args.empty()) return tool::UsageError();
+  const std::string& cmd = args[0];
   if (cmd == "build") {
-    if (argc != 4) return tool::UsageError("build takes ARCHIVE and LISTFILE");
-    return Build(argv[2], argv[3]);
+    if (args.size() != 3) return tool::UsageError("build takes ARCHIVE and LISTFILE");
+    return Build(args[1].c_str(), args[2].c_str());
   }
   if (cmd == "extract") {
-    if (argc != 3 && argc != 4) return tool::UsageError("extract takes ARCHIVE and an optional DIR");
-    return Extract(argv[2], argc == 4 ? argv[3] : nullptr);
+    if (args.size() != 2 && args.size() != 3) return tool::UsageError("extract takes ARCHIVE and an optional DIR");
+    return Extract(args[1].c_str(), args.size() == 3 ? args[2].c_str() : nullptr);
   }
   if (cmd == "list") {
-    if (argc != 3) return tool::UsageError("list takes ARCHIVE");
-    return List(argv[2]);
+    if (args.size() != 2) return tool::UsageError("list takes ARCHIVE");
+    return List(args[1].c_str());
   }
-  return tool::UsageError("unknown command '%s'", argv[1]);
+  return tool::UsageError("unknown command '%s'", cmd.c_str());
 }

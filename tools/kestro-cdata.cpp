@@ -1,8 +1,8 @@
 // kestro-cdata: packs a file into a "CDATA" container and unpacks one.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/cdata.h"
 #include "core/memory.h"
@@ -21,14 +21,6 @@ const char kUsage[] =
     "  unpack  checks the container IN and writes its plain contents to OUT\n"
     "  Exit status: 0 done, 1 failed (one line on standard error says why),\n"
     "  2 usage error.\n";
-
-bool ParseU32(const char* s, uint32_t* out) {
-  char* end = nullptr;
-  unsigned long long v = std::strtoull(s, &end, 0);
-  if (!*s || *end || *s == '-' || v > 0xFFFFFFFFull) return false;
-  *out = uint32_t(v);
-  return true;
-}
 
 uint32_t LoadU32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -111,29 +103,38 @@ int Pack(const char* in, const char* out, uint32_t method, uint32_t key, bool ke
 
 int main(int argc, char** argv) {
   tool::Init("kestro-cdata", kUsage);
-  if (tool::WantsHelp(argc, argv)) return tool::Help();
-  argc = tool::TakeVerbose(argc, argv);
-  if (argc < 2) return tool::UsageError();
-  const std::string cmd = argv[1];
-  if (cmd == "unpack") {
-    if (argc != 4) return tool::UsageError("unpack takes IN and OUT");
-    return Unpack(argv[2], argv[3]);
-  }
-  if (cmd != "pack") return tool::UsageError("unknown command '%s'", argv[1]);
-  if (argc < 4) return tool::UsageError("pack takes IN and OUT");
+  enum { kMethod = tool::kLongOnly, kKey };
   uint32_t method = CDataMethodPositional;
   uint32_t key = 0;
-  bool keyGiven = false;
-  for (int i = 4; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--method") == 0 && i + 1 < argc) {
-      if (!ParseU32(argv[++i], &method) || (method != CDataMethodPositional && method != CDataMethodUniform))
-        return tool::UsageError("--method takes 1 (positional) or 65537 (uniform)");
-    } else if (std::strcmp(argv[i], "--key") == 0 && i + 1 < argc) {
-      if (!ParseU32(argv[++i], &key)) return tool::UsageError("--key takes a 32-bit number");
-      keyGiven = true;
-    } else {
-      return tool::UsageError("unexpected argument '%s'", argv[i]);
-    }
+  bool keyGiven = false, methodGiven = false;
+  std::vector<std::string> args;
+  const int stop = tool::ParseOptions(
+      argc, argv, {{"method", kMethod, true}, {"key", kKey, true}},
+      [&](int id, const char* value) -> std::string {
+        uint64_t v = 0;
+        if (id == kMethod) {
+          if (!tool::ReadNumber(value, 0, UINT32_MAX, &v) || (v != CDataMethodPositional && v != CDataMethodUniform))
+            return "--method takes 1 (positional) or 65537 (uniform)";
+          method = uint32_t(v);
+          methodGiven = true;
+        } else {
+          if (!tool::ReadNumber(value, 0, UINT32_MAX, &v)) return "--key takes a 32-bit number";
+          key = uint32_t(v);
+          keyGiven = true;
+        }
+        return "";
+      },
+      &args);
+  if (stop >= 0) return stop;
+  if (args.empty()) return tool::UsageError();
+  const std::string& cmd = args[0];
+  if (cmd == "unpack") {
+    if (args.size() != 3) return tool::UsageError("unpack takes IN and OUT");
+    if (methodGiven || keyGiven) return tool::UsageError("--method and --key go with pack");
+    return Unpack(args[1].c_str(), args[2].c_str());
   }
-  return Pack(argv[2], argv[3], method, key, keyGiven);
+  if (cmd != "pack") return tool::UsageError("unknown command '%s'", cmd.c_str());
+  if (args.size() < 3) return tool::UsageError("pack takes IN and OUT");
+  if (args.size() > 3) return tool::UsageError("unexpected argument '%s'", args[3].c_str());
+  return Pack(args[1].c_str(), args[2].c_str(), method, key, keyGiven);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "audio/mpeg/decoder.h"
 #include "core/keys.h"
@@ -100,20 +101,21 @@ void ToF32(const float* in, uint8_t* out, size_t n) {
 
 int main(int argc, char** argv) {
   tool::Init("kestro-decode", kUsage);
-  if (tool::WantsHelp(argc, argv)) return tool::Help();
-  argc = tool::TakeVerbose(argc, argv);
-  const char* in = nullptr;
-  const char* out = nullptr;
+  enum { kWac = tool::kLongOnly, kF32 };
   bool wac = false, f32 = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--wac") == 0) wac = true;
-    else if (std::strcmp(argv[i], "--f32") == 0) f32 = true;
-    else if (argv[i][0] == '-' && argv[i][1]) return tool::UsageError("unknown option '%s'", argv[i]);
-    else if (!in) in = argv[i];
-    else if (!out) out = argv[i];
-    else return tool::UsageError("unexpected argument '%s'", argv[i]);
-  }
-  if (!in || !out) return tool::UsageError("IN and OUT are needed");
+  std::vector<std::string> args;
+  const int stop = tool::ParseOptions(
+      argc, argv, {{"wac", kWac}, {"f32", kF32}},
+      [&](int id, const char*) {
+        (id == kWac ? wac : f32) = true;
+        return std::string();
+      },
+      &args);
+  if (stop >= 0) return stop;
+  if (args.size() < 2) return tool::UsageError("IN and OUT are needed");
+  if (args.size() > 2) return tool::UsageError("unexpected argument '%s'", args[2].c_str());
+  const char* in = args[0].c_str();
+  const char* out = args[1].c_str();
   const std::string inPath = PlatformResolvePath(in);
   const std::string outPath = PlatformResolvePath(out);
   if (const char* why = tool::InputProblem(inPath)) return tool::Fail(in, "%s", why);

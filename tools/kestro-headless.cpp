@@ -6,27 +6,8 @@
 //
 // The default run: start-up, a key on the start-up picture, 15 s idle in the
 // main menu, the attract demo until it ends by itself, back in the main
-// menu, quit. One digest line per second of game time and a final one.
-//
-//   --shot MS:FILE.png   the visible page at game time MS (repeatable)
-//   --script FILE        the input of the run from a scripted-input file
-//                        (see tools/headless/input_script.h) instead of the
-//                        demo's
-//   --play SKILL         a new game on skill 0..4, the mouse following the
-//                        ball, until a life is lost and a mission ended
-//   --wave N             with --play: the game starts at wave 1..9 as a click
-//                        on its (unlocked) thumbnail starts it, and the run
-//                        goes on until that wave's missions are done
-//   --missions K         with --wave: the run ends once K missions of the
-//                        wave are done (all of them when not given)
-//   --keep-lives         with --play: a lost life is given back at once, so
-//                        the run is never ended by the lives running out
-//   --start MS           the virtual clock's start (the random seed)
-//   --limit S            give up after S seconds of game time (default 600)
-//   --keep               leave the temporary folder and name it
-//   --frame-hashes FILE  a hash of the visible page after every idle frame
-//                        that flipped, one line each (to show that a change
-//                        of the composer leaves every frame as it was)
+// menu, quit. One digest line per second of game time and a final one. The
+// options, which choose other runs, are in the usage below.
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +43,7 @@
 #include "platform/headless/png_file.h"
 #include "platform/messages.h"
 #include "tools/headless/input_script.h"
+#include "tools/tool_common.h"
 
 namespace fs = std::filesystem;
 
@@ -98,6 +81,8 @@ struct Shot {
   uint64_t atMs;
   std::string path;
   int taken;
+  // Renamed into place only when the whole run went well.
+  std::shared_ptr<tool::OutputFile> file;
 };
 
 struct Run {
@@ -111,6 +96,7 @@ struct Run {
   uint64_t nextDigestMs = 1000;
   uint64_t limitMs = 600000;
   std::vector<Shot> shots;
+  std::string dataDir;
   AppServices real{};
   // The demo run's checkpoints.
   int demoSeen = 0, demoOver = 0, menuAfterDemo = 0;
@@ -123,8 +109,11 @@ struct Run {
   // The wave run (--wave, --keep-lives).
   int playWave = 0, playMissions = 0, keepLives = 0, livesGiven = 0, waveDone = 0;
   int scripted = 0, quitAsked = 0, overLimit = 0;
+  // The first thing that went wrong, said once the run is over.
+  std::string failedWhat, failedWhy;
+  int32_t resolution = 1, depth = 4;  // the screen mode's indices
   uint64_t frames = 0;
-  std::FILE* frameHashes = nullptr;
+  std::FILE* frameHashes = nullptr;  // written under a temporary name until the run is over
   uint64_t lastFlip = 0;
   // The pace of the run once the start-up is done (the first idle frame).
   std::chrono::steady_clock::time_point firstFrameWall;
@@ -212,11 +201,21 @@ void Digest(const char* label) {
               uint32_t(r.soundHash ^ (r.soundHash >> 32)));
 }
 
-void TakeShot(const Shot& s) {
+void RunFailed(const std::string& what, const std::string& why) {
+  if (!r.failedWhy.empty()) return;
+  r.failedWhat = what;
+  r.failedWhy = why;
+}
+
+void TakeShot(Shot& s) {
   const std::vector<uint32_t> px = r.display->VisibleXrgb();
   const DisplayModeDesc& mode = r.display->Mode();
-  if (px.empty() || !PngWriteXrgb(s.path.c_str(), px.data(), mode.width, mode.height))
-    std::fprintf(stderr, "kestro-headless: the screenshot %s could not be written\n", s.path.c_str());
+  s.file = std::make_shared<tool::OutputFile>(s.path);
+  if (!s.file->Open()) return RunFailed(s.path, s.file->why());
+  s.file->CloseStream();
+  if (px.empty()) return RunFailed(s.path, "no page on the screen to take");
+  if (!PngWriteXrgb(s.file->TempPath().c_str(), px.data(), mode.width, mode.height))
+    RunFailed(s.path, "the PNG could not be written");
 }
 
 // The play run reached what it must: the second mission of wave 1 (a
@@ -331,7 +330,6 @@ void Play() {
   if (!r.playStarted && g.screen != GameScreenPlaying) {
     if (g.screen != GameScreenMainMenu || GameMs() < 2000) return;
     if (!r.newGameClicked) {
-      Options().skill = r.playSkill;
       SetCurrentSkill(SkillLevel(r.playSkill));
       // The NEW GAME button, the first of the main menu.
       const int32_t x = screen.width / 2, y = screen.height * 261 / 600;
@@ -422,17 +420,35 @@ int32_t OnIdle() {
     WatchDemo();
   if (ms > r.limitMs && !r.overLimit) {
     r.overLimit = 1;
-    std::fprintf(stderr, "kestro-headless: still running after %" PRIu64 " s of game time\n", r.limitMs / 1000);
+    RunFailed(r.dataDir, "still running after " + std::to_string(r.limitMs / 1000) + " s of game time");
     PostQuit(3);
   }
   return result;
 }
 
-// The mode of the figures: 800 x 600, 32 bits, whatever the score file says.
+// The mode of the run (800 x 600, 32 bits for the figures), whatever the
+// score file says.
 void ModeValidate(int32_t* resolution, int32_t* depth) {
-  *resolution = 1;
-  *depth = 4;
+  *resolution = r.resolution;
+  *depth = r.depth;
   r.real.displayModeValidate(resolution, depth);
+}
+
+// "WxHxBITS" as the mode's resolution and depth indices.
+bool ReadMode(const char* text, int32_t* resolution, int32_t* depth) {
+  static const char* const kSizes[3] = {"640x480x", "800x600x", "1024x768x"};
+  static const char* const kBits[5] = {"8", "15", "16", "24", "32"};
+  for (int32_t i = 0; i < 3; ++i) {
+    const size_t n = std::strlen(kSizes[i]);
+    if (std::strncmp(text, kSizes[i], n) != 0) continue;
+    for (int32_t d = 0; d < 5; ++d)
+      if (std::strcmp(text + n, kBits[d]) == 0) {
+        *resolution = i;
+        *depth = d;
+        return true;
+      }
+  }
+  return false;
 }
 
 void ScriptEvents(const std::vector<ScriptEvent>& events, uint32_t baseMs) {
@@ -454,109 +470,148 @@ void ScriptEvents(const std::vector<ScriptEvent>& events, uint32_t baseMs) {
   }
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: kestro-headless [--shot MS:FILE.png]... [--script FILE] [--play SKILL] [--start MS]\n"
-               "                       [--wave N [--missions K]] [--keep-lives] [--limit SECONDS] [--keep]\n"
-               "                       [--frame-hashes FILE] DATA_DIR\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: kestro-headless [-v] [OPTION]... DATA_DIR\n"
+    "  Runs the whole game on the headless backends, deterministic, in a\n"
+    "  temporary copy of the game folder DATA_DIR (which is never written), and\n"
+    "  prints a digest line per second of game time and a final one. Without\n"
+    "  options: the start-up picture dismissed, 15 s in the main menu, the\n"
+    "  attract demo to its end, the main menu again, quit.\n"
+    "  --shot MS:FILE.png   the visible page at game time MS as a PNG (repeatable)\n"
+    "  --script FILE        the run's input from a scripted-input file instead of\n"
+    "                       the demo's (lines \"MS VERB ARGS\", see\n"
+    "                       tools/headless/input_script.h)\n"
+    "  --play SKILL         a new game on skill 0..4, the mouse following the ball,\n"
+    "                       until a life is lost and a mission ended\n"
+    "  --wave N             with --play: the game starts at wave 1..9, as a click on\n"
+    "                       its thumbnail starts it, and goes on until that wave's\n"
+    "                       missions are done\n"
+    "  --missions K         with --wave: the run ends once K missions are done\n"
+    "  --keep-lives         with --play: a lost life is given back at once\n"
+    "  --start MS           the virtual clock's start, and so the random seed\n"
+    "                       (default 1000)\n"
+    "  --limit SECONDS      give up after this much game time (default 600)\n"
+    "  --keep               leave the run's temporary folder and name it\n"
+    "  --frame-hashes FILE  a hash of the visible page after every idle frame that\n"
+    "                       flipped, one line each\n"
+    "  --mode WxHxBITS      the screen mode instead of 800x600x32 (640, 800 or 1024\n"
+    "                       wide; 8, 15, 16, 24 or 32 bits)\n"
+    "  -v                   also prints the run's pace at the end\n"
+    "  Exit status: 0 the run went as asked, 1 failed (a line on standard error\n"
+    "  says why), 2 usage error.\n";
 
-bool ReadWhole(const char* text, uint64_t limit, uint64_t* out) {
-  return input_script_detail::ReadNumber(text, limit, out);
+// Reads the command line into the run; -1 to go on, else the exit status.
+struct Args {
+  std::string scriptFile, frameHashFile;
+  uint64_t startMs = 1000, limitS = 600;
+  int keep = 0;
+};
+int ReadArgs(int argc, char** argv, Args* a) {
+  enum { kShot = tool::kLongOnly, kScript, kPlay, kWave, kMissions, kKeepLives, kStart, kLimit, kKeep, kFrameHashes, kMode };
+  std::vector<std::string> operands;
+  const int stop = tool::ParseOptions(
+      argc, argv,
+      {{"shot", kShot, true}, {"script", kScript, true}, {"play", kPlay, true}, {"wave", kWave, true},
+       {"missions", kMissions, true}, {"keep-lives", kKeepLives}, {"start", kStart, true},
+       {"limit", kLimit, true}, {"keep", kKeep}, {"frame-hashes", kFrameHashes, true},
+       {"mode", kMode, true}},
+      [&](int id, const char* value) -> std::string {
+        uint64_t v = 0;
+        switch (id) {
+          case kShot: {
+            const std::string text = value;
+            const size_t colon = text.find(':');
+            if (colon == std::string::npos || colon + 1 == text.size() ||
+                !tool::ReadNumber(text.substr(0, colon).c_str(), 0, UINT32_MAX, &v))
+              return "--shot takes MS:FILE.png";
+            r.shots.push_back({v, fs::absolute(text.substr(colon + 1)).string(), 0, nullptr});
+            return "";
+          }
+          case kScript: a->scriptFile = value; return "";
+          case kFrameHashes: a->frameHashFile = fs::absolute(value).string(); return "";
+          case kMode:
+            if (!ReadMode(value, &r.resolution, &r.depth)) return "--mode takes WxHxBITS, e.g. 640x480x8";
+            return "";
+          case kKeepLives: r.keepLives = 1; return "";
+          case kKeep: a->keep = 1; return "";
+          case kPlay:
+            if (!tool::ReadNumber(value, 0, SkillCount - 1, &v))
+              return "--play takes a skill 0.." + std::to_string(SkillCount - 1);
+            r.play = 1;
+            r.playSkill = int(v);
+            return "";
+          case kWave:
+            if (!tool::ReadNumber(value, 1, 9, &v)) return "--wave takes a wave 1..9";
+            r.playWave = int(v);
+            return "";
+          case kMissions:
+            if (!tool::ReadNumber(value, 1, 255, &v)) return "--missions takes a count 1..255";
+            r.playMissions = int(v);
+            return "";
+          case kStart:
+            if (!tool::ReadNumber(value, 0, UINT32_MAX / 2, &v)) return "--start takes a time in ms";
+            a->startMs = v;
+            return "";
+          default:
+            if (!tool::ReadNumber(value, 0, 100000, &v)) return "--limit takes seconds 0..100000";
+            a->limitS = v;
+            return "";
+        }
+      },
+      &operands);
+  if (stop >= 0) return stop;
+  if (operands.empty()) return tool::UsageError("no DATA_DIR given");
+  if (operands.size() > 1) return tool::UsageError("unexpected argument '%s'", operands[1].c_str());
+  if ((r.playWave || r.keepLives) && !r.play) return tool::UsageError("--wave and --keep-lives go with --play");
+  if (r.playMissions && !r.playWave) return tool::UsageError("--missions goes with --wave");
+  r.dataDir = operands[0];
+  return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dataDir, scriptFile, frameHashFile;
-  uint64_t startMs = 1000, limitS = 600;
-  int keep = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    uint64_t v = 0;
-    if (a == "--shot" && hasValue) {
-      const std::string s = argv[++i];
-      const size_t colon = s.find(':');
-      if (colon == std::string::npos || colon + 1 == s.size() ||
-          !ReadWhole(s.substr(0, colon).c_str(), UINT32_MAX, &v))
-        return Usage();
-      r.shots.push_back({v, fs::absolute(s.substr(colon + 1)).string(), 0});
-    } else if (a == "--script" && hasValue) {
-      scriptFile = argv[++i];
-    } else if (a == "--play" && hasValue && ReadWhole(argv[i + 1], SkillCount - 1, &v)) {
-      r.play = 1;
-      r.playSkill = int(v);
-      ++i;
-    } else if (a == "--start" && hasValue && ReadWhole(argv[i + 1], UINT32_MAX / 2, &v)) {
-      startMs = v;
-      ++i;
-    } else if (a == "--limit" && hasValue && ReadWhole(argv[i + 1], 100000, &v)) {
-      limitS = v;
-      ++i;
-    } else if (a == "--frame-hashes" && hasValue) {
-      frameHashFile = fs::absolute(argv[++i]).string();
-    } else if (a == "--wave" && hasValue && ReadWhole(argv[i + 1], 9, &v) && v >= 1) {
-      r.playWave = int(v);
-      ++i;
-    } else if (a == "--missions" && hasValue && ReadWhole(argv[i + 1], 255, &v) && v >= 1) {
-      r.playMissions = int(v);
-      ++i;
-    } else if (a == "--keep-lives") {
-      r.keepLives = 1;
-    } else if (a == "--keep") {
-      keep = 1;
-    } else if (!a.empty() && a[0] != '-' && dataDir.empty()) {
-      dataDir = a;
-    } else {
-      return Usage();
-    }
-  }
-  if (dataDir.empty() || ((r.playWave || r.keepLives) && !r.play) || (r.playMissions && !r.playWave))
-    return Usage();
+  tool::Init("kestro-headless", kUsage);
+  Args a;
+  if (const int stop = ReadArgs(argc, argv, &a); stop >= 0) return stop;
+  const std::string& dataDir = r.dataDir;
   std::vector<ScriptEvent> events;
-  if (!scriptFile.empty()) {
-    std::ifstream in(scriptFile, std::ios::binary);
+  if (!a.scriptFile.empty()) {
+    if (const char* why = tool::InputProblem(a.scriptFile, false)) return tool::Fail(a.scriptFile, "%s", why);
+    std::ifstream in(a.scriptFile, std::ios::binary);
     std::ostringstream text;
-    if (in) text << in.rdbuf();
+    text << in.rdbuf();
     int line = 0;
-    if (!in || !InputScriptParse(text.str(), &events, &line)) {
-      std::fprintf(stderr, "kestro-headless: the script %s does not read (line %d)\n", scriptFile.c_str(), line);
-      return 2;
-    }
+    if (!in || !InputScriptParse(text.str(), &events, &line))
+      return tool::Fail(a.scriptFile, "line %d does not read", line);
   }
   std::error_code ec;
   const fs::path source = fs::absolute(dataDir, ec);
-  if (ec || !fs::is_directory(source)) {
-    std::fprintf(stderr, "kestro-headless: no data folder %s\n", dataDir.c_str());
-    return 2;
+  if (ec || !fs::is_directory(source)) return tool::Fail(dataDir, "no such folder");
+  if (!fs::exists(source / "KESTRO.DAT")) return tool::Fail(dataDir, "no KESTRO.DAT in it (not a game folder)");
+  for (const Shot& s : r.shots)
+    if (const char* why = tool::OutputProblem(s.path)) return tool::Fail(s.path, "%s", why);
+  tool::OutputFile frameHashes(a.frameHashFile);
+  if (!a.frameHashFile.empty()) {
+    if (const char* why = tool::OutputProblem(a.frameHashFile)) return tool::Fail(a.frameHashFile, "%s", why);
+    if (!(r.frameHashes = frameHashes.Open())) return tool::Fail(a.frameHashFile, "%s", frameHashes.why().c_str());
   }
 
   // The run's own folder: a copy of the data, so the game may write its
   // score file and nothing in DATA_DIR changes.
   std::string pattern = (fs::temp_directory_path() / "kestro-headless-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    std::fprintf(stderr, "kestro-headless: no temporary folder\n");
-    return 2;
-  }
+  if (!mkdtemp(pattern.data())) return tool::Fail(pattern, "no temporary folder: %s", std::strerror(errno));
   const fs::path work = pattern;
   fs::copy(source, work, fs::copy_options::recursive, ec);
   const fs::path previous = fs::current_path();
   if (ec || chdir(work.c_str()) != 0) {
-    std::fprintf(stderr, "kestro-headless: the data could not be copied: %s\n", ec.message().c_str());
+    const std::string why = ec ? ec.message() : std::strerror(errno);
     fs::remove_all(work, ec);
-    return 2;
+    return tool::Fail(dataDir, "cannot be copied: %s", why.c_str());
   }
   const std::string scoreBefore = FileHash("Kestro.SCO");
-  if (!frameHashFile.empty() && !(r.frameHashes = std::fopen(frameHashFile.c_str(), "w"))) {
-    std::fprintf(stderr, "kestro-headless: %s cannot be written\n", frameHashFile.c_str());
-    if (chdir(previous.c_str()) != 0) std::fprintf(stderr, "kestro-headless: cannot return to %s\n", previous.c_str());
-    fs::remove_all(work, ec);
-    return 2;
-  }
 
-  VirtualClock clock{startMs * 1000};
+  VirtualClock clock{a.startMs * 1000};
   FrameClock frameClock{&clock};
   HeadlessPlatform headless{&clock};
   HeadlessDisplay display;
@@ -566,7 +621,7 @@ int main(int argc, char** argv) {
   r.display = &display;
   r.sound = &sound;
   r.startUs = clock.NowMicroseconds();
-  r.limitMs = limitS * 1000;
+  r.limitMs = a.limitS * 1000;
   ClockInstall(&frameClock);
   PlatformBackendInstall(&headless);
 
@@ -586,8 +641,8 @@ int main(int argc, char** argv) {
   DialogDriver dialogs;
   if (r.play) AnswerPlayDialogs(&dialogs);
 
-  const uint32_t base = uint32_t(startMs);
-  if (!scriptFile.empty()) {
+  const uint32_t base = uint32_t(a.startMs);
+  if (!a.scriptFile.empty()) {
     r.scripted = 1;
     ScriptEvents(events, base);
   } else {
@@ -597,7 +652,7 @@ int main(int argc, char** argv) {
   }
 
   const char* args[] = {"kestro"};
-  const AppPlatform platform{&headless, &display, nullptr, &sound};
+  const AppPlatform platform{&headless, &display, &sound};
   const auto wallStart = std::chrono::steady_clock::now();
   const int status = AppMain(1, args, platform);
   const auto wallEnd = std::chrono::steady_clock::now();
@@ -605,18 +660,16 @@ int main(int argc, char** argv) {
   const double startupWall =
       r.frames ? std::chrono::duration<double>(r.firstFrameWall - wallStart).count() : wall;
 
-  if (r.frameHashes) std::fclose(r.frameHashes);
   const std::string scoreAfter = FileHash("Kestro.SCO");
   Digest("final");
   std::printf("status=%d score-file before=%s at-demo=%s after=%s\n", status, scoreBefore.c_str(),
               r.scoreAtDemo.empty() ? "none" : r.scoreAtDemo.c_str(), scoreAfter.c_str());
   const double gameSeconds = double(GameMs()) / 1000.0;
   const double runSeconds = double(GameMs() - r.firstFrameMs) / 1000.0, runWall = wall - startupWall;
-  std::fprintf(stderr,
-               "kestro-headless: %.1f s of game time in %.2f s (%.1fx); start-up %.2f s, then %.1f s of game "
-               "time in %.2f s (%.1fx), %" PRIu64 " idle frames\n",
-               gameSeconds, wall, wall > 0 ? gameSeconds / wall : 0.0, startupWall, runSeconds, runWall,
-               runWall > 0 ? runSeconds / runWall : 0.0, r.frames);
+  tool::Info("pace: %.1f s of game time in %.2f s (%.1fx); start-up %.2f s, then %.1f s of game time in %.2f s "
+             "(%.1fx), %" PRIu64 " idle frames",
+             gameSeconds, wall, wall > 0 ? gameSeconds / wall : 0.0, startupWall, runSeconds, runWall,
+             runWall > 0 ? runSeconds / runWall : 0.0, r.frames);
 
   // What the process would leave to the system at its end: the full-screen
   // pictures the shell and the game flow keep, so a leak check sees only
@@ -627,14 +680,21 @@ int main(int argc, char** argv) {
   DisplayDeviceInstall(nullptr);
   SoundDeviceInstall(nullptr);
   ClockInstall(nullptr);
-  if (chdir(previous.c_str()) != 0) std::fprintf(stderr, "kestro-headless: cannot return to %s\n", previous.c_str());
-  if (keep)
-    std::fprintf(stderr, "kestro-headless: the run's folder is %s\n", work.c_str());
+  if (chdir(previous.c_str()) != 0) RunFailed(previous.string(), "cannot return to the folder");
+  if (a.keep)
+    std::printf("the run's folder is %s\n", work.c_str());
   else
     fs::remove_all(work, ec);
 
-  int failed = status != 0 || r.overLimit;
-  if (!r.play && scriptFile.empty()) failed |= !r.menuAfterDemo;
-  if (r.play) failed |= !PlayDone();
-  return failed ? 1 : 0;
+  if (status != 0) RunFailed(dataDir, "the game ended with status " + std::to_string(status));
+  if (!r.play && a.scriptFile.empty() && !r.menuAfterDemo) RunFailed(dataDir, "the demo did not lead back to the main menu");
+  if (r.play && !PlayDone()) RunFailed(dataDir, "the game ended before the play run was done");
+  for (const Shot& s : r.shots)
+    if (!s.taken) RunFailed(s.path, "the run ended before game time " + std::to_string(s.atMs) + " ms");
+  if (r.failedWhy.empty() && r.frameHashes && !frameHashes.Commit()) RunFailed(a.frameHashFile, frameHashes.why());
+  for (const Shot& s : r.shots)
+    if (r.failedWhy.empty() && s.file && !s.file->Commit()) RunFailed(s.path, s.file->why());
+  r.frameHashes = nullptr;
+  if (!r.failedWhy.empty()) return tool::Fail(r.failedWhat, "%s", r.failedWhy.c_str());
+  return tool::kOk;
 }

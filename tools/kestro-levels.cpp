@@ -4,9 +4,9 @@
 // the game would pass over is reported; a missing level file or an
 // unreadable line makes the exit status non-zero.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/script/level_compiler.h"
 #include "platform/files.h"
@@ -39,15 +39,6 @@ std::string Printable(const char* text) {
     }
   }
   return out;
-}
-
-bool ParseIndex(const char* text, int* out) {
-  if (!text || !*text) return false;
-  char* end = nullptr;
-  long v = std::strtol(text, &end, 10);
-  if (*end || v < 0 || v >= LevelCount) return false;
-  *out = int(v);
-  return true;
 }
 
 int UsablePaths(const LevelRecord& level) {
@@ -99,22 +90,23 @@ void PrintAction(uint32_t index, const ActionRecord& r) {
 
 int main(int argc, char** argv) {
   tool::Init("kestro-levels", kUsage);
-  if (tool::WantsHelp(argc, argv)) return tool::Help();
-  argc = tool::TakeVerbose(argc, argv);
-  const char* listName = nullptr;
+  enum { kActions = tool::kLongOnly };
   int actionsOf = -1;
-  for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--actions") == 0) {
-      if (i + 1 >= argc || !ParseIndex(argv[i + 1], &actionsOf))
-        return tool::UsageError("--actions needs a level index 0..%d", LevelCount - 1);
-      i++;
-    } else if (!listName && argv[i][0] != '-') {
-      listName = argv[i];
-    } else {
-      return tool::UsageError("unexpected argument '%s'", argv[i]);
-    }
-  }
-  if (!listName) return tool::UsageError("no LISTFILE given");
+  std::vector<std::string> args;
+  const int stop = tool::ParseOptions(
+      argc, argv, {{"actions", kActions, true}},
+      [&](int, const char* value) {
+        uint64_t v = 0;
+        if (!tool::ReadNumber(value, 0, LevelCount - 1, &v))
+          return "--actions needs a level index 0.." + std::to_string(LevelCount - 1);
+        actionsOf = int(v);
+        return std::string();
+      },
+      &args);
+  if (stop >= 0) return stop;
+  if (args.empty()) return tool::UsageError("no LISTFILE given");
+  if (args.size() > 1) return tool::UsageError("unexpected argument '%s'", args[1].c_str());
+  const char* listName = args[0].c_str();
   if (const char* why = tool::InputProblem(PlatformResolvePath(listName))) return tool::Fail(listName, "%s", why);
 
   if (!SequenceBufferAlloc()) return tool::Fail(listName, "out of memory");

@@ -12,16 +12,21 @@
 //   at the end, so a failed run leaves no output, empty or partial.
 #pragma once
 #include <fcntl.h>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tool {
 
@@ -41,26 +46,6 @@ inline void Init(const char* name, const char* usage) {
   Current().usage = usage;
 }
 
-inline bool IsHelp(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
-inline bool IsVerbose(const char* arg) { return std::strcmp(arg, "-v") == 0 || std::strcmp(arg, "--verbose") == 0; }
-
-// Takes -v out of argv (anywhere) and sets verbose; returns the new argc.
-inline int TakeVerbose(int argc, char** argv) {
-  int n = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (IsVerbose(argv[i])) Current().verbose = 1;
-    else argv[n++] = argv[i];
-  }
-  argv[n] = nullptr;
-  return n;
-}
-// 1 when any argument asks for help.
-inline bool WantsHelp(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (IsHelp(argv[i])) return true;
-  return false;
-}
-
 inline int Help() {
   std::fputs(Current().usage, stdout);
   return kOk;
@@ -78,6 +63,83 @@ inline int UsageError(const char* fmt = nullptr, ...) {
   }
   std::fputs(Current().usage, stderr);
   return kUsage;
+}
+
+// One option of a tool besides -h/--help and -v/--verbose, which every tool
+// takes: its long name (without "--"), its id, a letter when it also has a
+// one-letter form or a number from 256 when it has none, and whether it
+// takes a value.
+struct Option {
+  const char* name;
+  int id;
+  bool hasValue = false;
+};
+inline constexpr int kLongOnly = 256;
+
+// Reads the command line with getopt_long: options may stand before, among
+// or after the operands, "--" ends them. Each option goes to take(id, value)
+// (value null for an option without one), which returns "" or, when the
+// value does not read, the message of the usage error. The operands land in
+// *operands. Returns -1 to go on, or the exit status once --help was shown
+// or a usage error reported.
+template <class Take>
+int ParseOptions(int argc, char** argv, std::initializer_list<Option> options, Take take,
+                 std::vector<std::string>* operands) {
+  std::vector<struct option> table;
+  std::string letters = ":hv";  // ':' first: a missing value is told apart from an unknown option
+  for (const Option& o : options) {
+    table.push_back({o.name, o.hasValue ? required_argument : no_argument, nullptr, o.id});
+    if (o.id < kLongOnly) {
+      letters += char(o.id);
+      if (o.hasValue) letters += ':';
+    }
+  }
+  table.push_back({"help", no_argument, nullptr, 'h'});
+  table.push_back({"verbose", no_argument, nullptr, 'v'});
+  table.push_back({nullptr, 0, nullptr, 0});
+  opterr = 0;  // the messages are ours, naming the tool rather than argv[0]
+  optind = 1;
+  int c;
+  while ((c = getopt_long(argc, argv, letters.c_str(), table.data(), nullptr)) != -1) {
+    // What the user wrote: the word of a long option, else the letter (a
+    // letter inside a group "-xv" leaves the word before it in argv).
+    const char* word = argv[optind - 1];
+    const bool longWord = std::strncmp(word, "--", 2) == 0 && (c == ':' || optopt == 0 || std::strchr(word, '='));
+    const std::string given = longWord ? std::string(word) : std::string("-") + char(optopt);
+    if (c == 'h') return Help();
+    if (c == 'v') {
+      Current().verbose = 1;
+    } else if (c == '?' && longWord && optopt) {
+      return UsageError("option '%s' takes no value", given.substr(0, given.find('=')).c_str());
+    } else if (c == '?') {
+      return UsageError("unknown option '%s'", given.c_str());
+    } else if (c == ':') {
+      return UsageError("option '%s' needs a value", given.c_str());
+    } else {
+      const std::string why = take(c, optarg);
+      if (!why.empty()) return UsageError("%s", why.c_str());
+    }
+  }
+  operands->assign(argv + optind, argv + argc);
+  return -1;
+}
+
+// A whole number min..max, decimal or hexadecimal after "0x" (a leading 0
+// is not octal), without sign or spaces.
+inline bool ReadNumber(const char* text, uint64_t min, uint64_t max, uint64_t* out) {
+  if (!text) return false;
+  int base = 10;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text += 2;
+  }
+  if (!std::isxdigit(static_cast<unsigned char>(*text))) return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(text, &end, base);
+  if (errno || *end || v < min || v > max) return false;
+  *out = v;
+  return true;
 }
 
 // One line "tool: what: why" on standard error; exit 1.
@@ -175,21 +237,28 @@ class OutputFile {
     if (file_) std::fclose(file_);
     file_ = nullptr;
   }
-  // Closes and renames into place; 1, or 0 with why() set.
-  int Commit() {
+  // Closes the stream, checking that every byte reached the file; 1, or 0
+  // with why() set and the temporary file gone. A writer of several files
+  // finishes them all before it commits any, so that a full disk leaves
+  // the old set whole.
+  int Finish() {
     if (temp_.empty()) return 0;
-    if (file_) {
-      errno = 0;
-      const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
-      const int flushErrno = errno;
-      const bool closed = std::fclose(file_) == 0;
-      file_ = nullptr;
-      if (!flushed || !closed) {
-        why_ = std::string("write failed: ") + std::strerror(flushErrno ? flushErrno : errno ? errno : EIO);
-        Discard();
-        return 0;
-      }
+    if (!file_) return 1;
+    errno = 0;
+    const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
+    const int flushErrno = errno;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!flushed || !closed) {
+      why_ = std::string("write failed: ") + std::strerror(flushErrno ? flushErrno : errno ? errno : EIO);
+      Discard();
+      return 0;
     }
+    return 1;
+  }
+  // Finishes and renames into place; 1, or 0 with why() set.
+  int Commit() {
+    if (!Finish()) return 0;
     struct stat st;
     if (stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       why_ = "exists and is not a regular file (left alone)";

@@ -102,7 +102,8 @@ int MpegBitstream::OpenResource(const char* name, bool scrambled) {
   // reads; the frame search then works on memory.
   size_t cap = 0, used = 0;
   uint8_t* buf = nullptr;
-  int32_t hint = ResFileSize(&f);
+  // What the resource really holds, not what an archive entry claims.
+  const int64_t hint = ResFileBytesLeft(&f);
   cap = hint > 0 ? size_t(hint) + 1 : 65536;
   buf = static_cast<uint8_t*>(MemAlloc(cap));
   if (!buf) {

@@ -23,6 +23,7 @@ struct ControlState {
   std::string text;
   int32_t limit = kEditMaxLimit;
   int32_t caret = 0;
+  int32_t anchor = 0;  // the other end of the selection; none when at the caret
   int32_t scroll = 0;  // first character shown
   int32_t low = 0, high = 100, pos = 0;
 };
@@ -51,9 +52,10 @@ struct DialogModule {
   void* openHookContext = nullptr;
   int failCreates = 0;
   int savedTextEntry = -1;  // text entry before an edit field took it
-  // Shift as the dialogs' own key messages report it: the key state runs
-  // ahead of the messages still waiting in the queue.
+  // Shift and Ctrl as the dialogs' own key messages report them: the key
+  // state runs ahead of the messages still waiting in the queue.
   bool shiftDown = false;
+  bool ctrlDown = false;
 };
 DialogModule m;
 
@@ -122,6 +124,10 @@ void FocusIndex(OpenDialog& d, int32_t index) {
   if (index >= 0) {
     ControlState& c = d.controls[size_t(index)];
     if (c.layout->kind == ControlKind::Edit) {
+      // A field the dialog gives the focus to (its first focus, Tab, a
+      // mnemonic) is all selected, so typing replaces what it held; a click
+      // places the caret afterwards instead.
+      c.anchor = 0;
       c.caret = int32_t(c.text.size());
       Notify(d, c.layout->id, EN_SETFOCUS);
     }
@@ -306,38 +312,70 @@ void EditScroll(const OpenDialog& d, ControlState& c) {
   (void)d;
 }
 
+bool EditHasSelection(const ControlState& c) { return c.anchor != c.caret; }
+
+// Removes the selected text; the caret stays where it began.
+void EditDeleteSelection(ControlState& c) {
+  const int32_t from = std::min(c.anchor, c.caret), to = std::max(c.anchor, c.caret);
+  c.text.erase(size_t(from), size_t(to - from));
+  c.caret = c.anchor = from;
+}
+
 bool EditKey(OpenDialog& d, ControlState& c, uint32_t vk) {
   const int32_t n = int32_t(c.text.size());
+  const int32_t from = std::min(c.anchor, c.caret), to = std::max(c.anchor, c.caret);
+  const bool selection = EditHasSelection(c);
   switch (vk) {
-    case VK_LEFT: c.caret = std::max(0, c.caret - 1); break;
-    case VK_RIGHT: c.caret = std::min(n, c.caret + 1); break;
+    case VK_LEFT: c.caret = selection ? from : std::max(0, c.caret - 1); break;
+    case VK_RIGHT: c.caret = selection ? to : std::min(n, c.caret + 1); break;
     case VK_HOME: c.caret = 0; break;
     case VK_END: c.caret = n; break;
     case VK_DELETE:
-      if (c.caret < n) {
+      if (selection) {
+        EditDeleteSelection(c);
+        Notify(d, c.layout->id, EN_CHANGE);
+      } else if (c.caret < n) {
         c.text.erase(size_t(c.caret), 1);
         Notify(d, c.layout->id, EN_CHANGE);
       }
       break;
     default: return false;
   }
+  c.anchor = c.caret;
   EditScroll(d, c);
   return true;
 }
 
+void EditSelectAll(OpenDialog& d, ControlState& c) {
+  c.anchor = 0;
+  c.caret = int32_t(c.text.size());
+  EditScroll(d, c);
+}
+
 void EditChar(OpenDialog& d, ControlState& c, uint32_t ch) {
   if (ch == 8) {  // Backspace arrives as a character
-    if (c.caret > 0) {
+    if (EditHasSelection(c)) {
+      EditDeleteSelection(c);
+      Notify(d, c.layout->id, EN_CHANGE);
+    } else if (c.caret > 0) {
       c.text.erase(size_t(c.caret - 1), 1);
       --c.caret;
+      c.anchor = c.caret;
       Notify(d, c.layout->id, EN_CHANGE);
     }
   } else {
     // Only printable single-byte characters: a name never holds a part of
     // a multi-byte character, and the limit counts bytes.
-    if (ch < 32 || ch > 126 || int32_t(c.text.size()) >= c.limit) return;
-    c.text.insert(size_t(c.caret), 1, char(ch));
-    ++c.caret;
+    if (ch < 32 || ch > 126) return;
+    const bool replaced = EditHasSelection(c);
+    if (replaced) EditDeleteSelection(c);
+    if (int32_t(c.text.size()) < c.limit) {
+      c.text.insert(size_t(c.caret), 1, char(ch));
+      ++c.caret;
+      c.anchor = c.caret;
+    } else if (!replaced) {
+      return;
+    }
     Notify(d, c.layout->id, EN_CHANGE);
   }
   EditScroll(d, c);
@@ -376,6 +414,7 @@ void KeyDown(OpenDialog& d, uint32_t vk, bool alt) {
   }
   switch (focused->layout->kind) {
     case ControlKind::Edit:
+      if (m.ctrlDown && vk == 'A') return EditSelectAll(d, *focused);
       EditKey(d, *focused, vk);
       return;
     case ControlKind::Trackbar:
@@ -456,7 +495,7 @@ void Mouse(OpenDialog& d, uint32_t message, int32_t x, int32_t y) {
         px += adv;
         ++k;
       }
-      c.caret = k;
+      c.caret = c.anchor = k;
     }
     return;
   }
@@ -492,12 +531,17 @@ LResult DialogWindowProc(WindowId window, uint32_t message, WParam wParam, LPara
         m.shiftDown = true;
         return 1;
       }
-      if (wParam == VK_MENU || wParam == VK_CONTROL) return 1;
+      if (wParam == VK_CONTROL) {
+        m.ctrlDown = true;
+        return 1;
+      }
+      if (wParam == VK_MENU) return 1;
       KeyDown(*d, uint32_t(wParam), message == WM_SYSKEYDOWN);
       break;
     case WM_KEYUP:
     case WM_SYSKEYUP:
       if (wParam == VK_SHIFT) m.shiftDown = false;
+      if (wParam == VK_CONTROL) m.ctrlDown = false;
       return 1;
     case WM_CHAR:
       if (d->focus >= 0 && d->controls[size_t(d->focus)].layout->kind == ControlKind::Edit)
@@ -548,6 +592,8 @@ void DrawDialog(DialogCanvas& canvas, const OpenDialog& d) {
     look.isDefault = int32_t(i) == defaultButton;
     look.pressed = int32_t(i) == d.pressed && c.layout->kind == ControlKind::Button;
     look.caret = c.caret;
+    look.selectionStart = std::min(c.anchor, c.caret);
+    look.selectionEnd = std::max(c.anchor, c.caret);
     look.scroll = c.scroll;
     look.low = c.low;
     look.high = c.high;
@@ -714,7 +760,7 @@ void DialogItemSetText(WindowId dialog, int32_t id, const char* text) {
           int32_t(kept.size()) < c->limit)
         kept.push_back(ch);
     c->text = kept;
-    c->caret = int32_t(c->text.size());
+    c->caret = c->anchor = int32_t(c->text.size());
     c->scroll = 0;
     EditScroll(*d, *c);
   }

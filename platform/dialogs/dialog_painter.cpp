@@ -287,6 +287,24 @@ void DialogPaintControl(DialogCanvas& c, const DialogControlLook& k) {
       const int32_t x = k.left + DialogPainterEditPadding;
       const int32_t base = BaselineCentred(k.top, k.bottom);
       DialogPaintText(c, x, base, shown + from, k.enabled ? kText : kShadow, inner, false);
+      // The selection shows only while the field has the focus; its text is
+      // drawn again, inverted, over the highlight.
+      const int32_t selFrom = std::clamp<int32_t>(k.selectionStart, 0, int32_t(n));
+      const int32_t selTo = std::clamp<int32_t>(k.selectionEnd, selFrom, int32_t(n));
+      if (k.focused && selTo > selFrom) {
+        const auto at = [&](int32_t i) {
+          return i >= from ? x + DialogFontTextWidth(shown + from, i - from)
+                           : x - DialogFontTextWidth(shown + i, from - i);
+        };
+        const int32_t left = at(selFrom);
+        const DialogRect band{std::max(inner.left, left), std::max(inner.top, base - DialogFontAscent() - 1),
+                              std::min(inner.right, at(selTo)), std::min(inner.bottom, base + 4)};
+        if (band.right > band.left) {
+          Fill(c, band.left, band.top, band.right, band.bottom, kCaption);
+          const std::string selected(shown + selFrom, size_t(selTo - selFrom));
+          DialogPaintText(c, left, base, selected.c_str(), kLight, band, false);
+        }
+      }
       if (k.focused) {
         const int32_t cx = x + DialogFontTextWidth(shown + from, std::max(0, k.caret - from));
         if (cx >= inner.left && cx < inner.right) VLine(c, cx, base - DialogFontAscent(), base + 3, kText);

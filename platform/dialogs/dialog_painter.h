@@ -1,7 +1,8 @@
 // The software painter of the dialogs: a classic flat look (grey faces,
-// white and dark-grey bevels, a dark-blue caption bar, sunken white fields,
-// the default button's black outline, underlined mnemonics, greyed text on
-// disabled controls) drawn into an RGB picture with the dialog font.
+// white and dark-grey bevels, a dark-blue caption bar, sunken white fields
+// whose selection shows white on dark blue, the default button's black
+// outline, underlined mnemonics, greyed text on disabled controls) drawn
+// into an RGB picture with the dialog font.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -34,6 +35,7 @@ struct DialogControlLook {
   uint32_t style;
   bool enabled, checked, focused, isDefault, pressed;
   int32_t caret, scroll;
+  int32_t selectionStart, selectionEnd;  // edit fields: the selected characters, none when equal
   int32_t low, high, pos;
 };
 

@@ -48,6 +48,12 @@ void DialogDriver::ShiftKey(uint32_t vk) {
   InputPostKey(VK_SHIFT, 0, 0);
 }
 
+void DialogDriver::CtrlKey(uint32_t vk) {
+  InputPostKey(VK_CONTROL, 1, 0);
+  Key(vk);
+  InputPostKey(VK_CONTROL, 0, 0);
+}
+
 void DialogDriver::AltKey(uint32_t vk) {
   InputPostKey(VK_MENU, 1, 0);
   Key(vk);

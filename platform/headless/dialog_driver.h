@@ -31,6 +31,7 @@ class DialogDriver {
   static void ClickAt(int32_t x, int32_t y);
   static void Key(uint32_t vk);
   static void ShiftKey(uint32_t vk);
+  static void CtrlKey(uint32_t vk);
   static void AltKey(uint32_t vk);
   static void Type(const char* text);
   // Drags the trackbar's thumb to pos.

@@ -144,8 +144,14 @@ void HeadlessPlatform::CursorWarp(int x, int y) { warps.emplace_back(x, y); }
 
 void HeadlessPlatform::CursorShow(int visible) { cursorVisibility.push_back(visible ? 1 : 0); }
 
-int HeadlessPlatform::UrlOpen(const char* url) {
+int HeadlessPlatform::UrlOpenerReady(std::string* why) {
+  if (!urlOpenerReady) *why = "no opener (headless)";
+  return urlOpenerReady;
+}
+
+int HeadlessPlatform::UrlOpen(const char* url, std::string* why) {
   pagesOpened.emplace_back(url ? url : "");
+  if (!urlResult) *why = "the opener failed (headless)";
   return urlResult;
 }
 

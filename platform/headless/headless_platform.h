@@ -44,8 +44,10 @@ class HeadlessPlatform final : public PlatformBackend {
   int textEntry = 0;
   int windowsCreated = 0, windowsDestroyed = 0, raises = 0;
   std::string title;
+  WindowIcon icon;  // the last one the window was given
   int screenWidth = 0, screenHeight = 0;
   int urlResult = 1;         // what UrlOpen reports
+  int urlOpenerReady = 1;    // what UrlOpenerReady reports
   int failWindowCreate = 0;  // 1: WindowCreate fails
 
   const TimerRecord* FindTimer(uint32_t window, uint32_t id) const;
@@ -56,6 +58,7 @@ class HeadlessPlatform final : public PlatformBackend {
   void WindowShow(WindowShowCommand command) override;
   void WindowRaise() override;
   void WindowScreenSizeChanged(int screenWidth, int screenHeight) override;
+  void WindowSetIcon(const WindowIcon& windowIcon) override { icon = windowIcon; }
   void Pump() override;
   int Wait() override;
   void TimerStart(uint32_t window, uint32_t id, uint32_t periodMs) override;
@@ -63,7 +66,8 @@ class HeadlessPlatform final : public PlatformBackend {
   void CursorWarp(int x, int y) override;
   void CursorShow(int visible) override;
   void TextEntry(int on) override { textEntry = on; }
-  int UrlOpen(const char* url) override;
+  int UrlOpenerReady(std::string* why) override;
+  int UrlOpen(const char* url, std::string* why) override;
 
  private:
   enum class Kind { Key, Char, Move, Button, Activate, Close, Expose };

@@ -26,7 +26,7 @@ SoundBufferId HeadlessSound::CreateBuffer(const SoundBufferDesc& desc) {
 }
 
 int HeadlessSound::Play(SoundBufferId id, int loop) {
-  calls_.push_back({SoundCall::Play, id, loop});
+  calls_.push_back({SoundCall::Play, id, loop, {}});
   if (HeadlessFailNow(config_.failPlay)) return 0;
   if (config_.endOneShotsAtOnce && !loop) {
     SoundBufferDesc desc;
@@ -36,23 +36,28 @@ int HeadlessSound::Play(SoundBufferId id, int loop) {
 }
 
 int HeadlessSound::Stop(SoundBufferId id) {
-  calls_.push_back({SoundCall::Stop, id, 0});
+  calls_.push_back({SoundCall::Stop, id, 0, {}});
   return SoundMixerDevice::Stop(id);
 }
 
 int HeadlessSound::SetPosition(SoundBufferId id, uint32_t byteOffset) {
-  calls_.push_back({SoundCall::SetPosition, id, int32_t(byteOffset)});
+  calls_.push_back({SoundCall::SetPosition, id, int32_t(byteOffset), {}});
   return SoundMixerDevice::SetPosition(id, byteOffset);
 }
 
 int HeadlessSound::SetVolume(SoundBufferId id, int32_t volume) {
-  calls_.push_back({SoundCall::SetVolume, id, volume});
+  calls_.push_back({SoundCall::SetVolume, id, volume, {}});
   return SoundMixerDevice::SetVolume(id, volume);
 }
 
 int HeadlessSound::SetPan(SoundBufferId id, int32_t pan) {
-  calls_.push_back({SoundCall::SetPan, id, pan});
+  calls_.push_back({SoundCall::SetPan, id, pan, {}});
   return SoundMixerDevice::SetPan(id, pan);
+}
+
+int HeadlessSound::Set3DPosition(SoundBufferId id, SoundVector position, int deferred) {
+  calls_.push_back({SoundCall::Set3DPosition, id, deferred, position});
+  return SoundMixerDevice::Set3DPosition(id, position, deferred);
 }
 
 void HeadlessSound::Render(uint32_t frames) {

@@ -9,12 +9,13 @@
 
 #include "platform/sound_mixer.h"
 
-enum class SoundCall { Play, Stop, SetPosition, SetVolume, SetPan };
+enum class SoundCall { Play, Stop, SetPosition, SetVolume, SetPan, Set3DPosition };
 
 struct SoundCallRecord {
   SoundCall call;
   SoundBufferId id;
-  int32_t value;  // loop flag, byte offset, volume or pan
+  int32_t value;  // loop flag, byte offset, volume or pan; the deferred flag of a place
+  SoundVector place{};  // where Set3DPosition put the buffer
 };
 
 struct HeadlessSoundConfig {
@@ -43,6 +44,7 @@ class HeadlessSound final : public SoundMixerDevice {
   int SetPosition(SoundBufferId id, uint32_t byteOffset) override;
   int SetVolume(SoundBufferId id, int32_t volume) override;
   int SetPan(SoundBufferId id, int32_t pan) override;
+  int Set3DPosition(SoundBufferId id, SoundVector position, int deferred) override;
 
   // Mixes frames of output (nothing while closed) and appends them to
   // Output(): interleaved left, right.

@@ -4,6 +4,8 @@
 
 #include "platform/input.h"
 #include "platform/messages.h"
+#include "platform/sdl/sdl_x11_watch.h"
+#include "platform/system.h"
 #include "platform/window.h"
 
 namespace {
@@ -69,6 +71,7 @@ class SdlPlatform final : public PlatformBackend {
     if (!window) return 0;
     screenW = w;
     screenH = h;
+    SdlX11WatchStart(window);
     NotifyWindow(window);
     return 1;
   }
@@ -92,6 +95,16 @@ class SdlPlatform final : public PlatformBackend {
 
   void WindowRaise() override { WindowShow(WindowShowCommand::Restore); }
 
+  void WindowSetIcon(const WindowIcon& icon) override {
+    if (!window) return;
+    // SDL copies the pixels; the surface only lends them for the call.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.argb), icon.width, icon.height,
+                                                        32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_SetWindowIcon(window, s);
+    SDL_FreeSurface(s);
+  }
+
   void WindowScreenSizeChanged(int w, int h) override {
     screenW = w;
     screenH = h;
@@ -101,6 +114,7 @@ class SdlPlatform final : public PlatformBackend {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (g_hook) g_hook(e, g_hookContext);
+      SdlX11WatchEvent(e);
       Convert(e);
     }
   }
@@ -180,7 +194,8 @@ class SdlPlatform final : public PlatformBackend {
       SDL_StopTextInput();
   }
 
-  int UrlOpen(const char* url) override { return url && SDL_OpenURL(url) == 0 ? 1 : 0; }
+  int UrlOpenerReady(std::string* why) override { return DesktopOpenerFound(why); }
+  int UrlOpen(const char* url, std::string* why) override { return DesktopOpen(url, why); }
 
  private:
   // Window pixels of an event to game-screen pixels (clamped later).
@@ -241,7 +256,9 @@ class SdlPlatform final : public PlatformBackend {
     uint32_t ownId = SDL_GetWindowID(window);
     switch (e.type) {
       case SDL_QUIT:
-        InputPostClose();
+        // With SDL's signal handlers off and the close button no longer
+        // doubled as a quit, this is the system asking the program to end.
+        SessionEndRequest(SessionEnd::Asked);
         break;
       case SDL_WINDOWEVENT:
         if (e.window.windowID != ownId) break;
@@ -309,11 +326,41 @@ class SdlPlatform final : public PlatformBackend {
 
 SdlPlatform* g_sdl = nullptr;
 
+// Whether the video driver SDL settled on shows nothing (its stand-ins for
+// tests), and nobody asked for it by name: SDL falls back to those when no
+// real display can be reached, and the game would run unseen.
+bool OnlyAnUnseenDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0)) return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the variable of that name as well
+  if (!asked) return true;
+  // The hint may name several drivers, comma-separated, tried in order.
+  const size_t n = SDL_strlen(driver);
+  for (const char* p = asked; *p;) {
+    const char* end = SDL_strchr(p, ',');
+    const size_t len = end ? size_t(end - p) : SDL_strlen(p);
+    if (len == n && SDL_strncasecmp(p, driver, n) == 0) return false;
+    if (!end) break;
+    p = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 int SdlPlatformInit() {
   if (g_sdl) return 1;
+  // A termination signal is the session ending, which the program hears of
+  // itself (SessionSignalsWatch), not a close request; the close button
+  // stays the window's own (during play it opens the pause menu).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(kInitFlags) != 0) return 0;
+  if (OnlyAnUnseenDriver()) {
+    SDL_QuitSubSystem(kInitFlags);
+    SDL_SetError("no display to open: DISPLAY (or WAYLAND_DISPLAY) is unset or names none that answers");
+    return 0;
+  }
   if (g_tickEvent == 0) {
     uint32_t type = SDL_RegisterEvents(1);
     if (type == uint32_t(-1)) {
@@ -339,6 +386,7 @@ void SdlPlatformShutdown() {
     t.used = false;
   }
   g_sdl->WindowDestroy();
+  SdlX11WatchStop();
   PlatformBackendInstall(nullptr);
   delete g_sdl;
   g_sdl = nullptr;

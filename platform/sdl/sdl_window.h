@@ -1,7 +1,7 @@
 // The SDL backend of the window, message, timer, cursor and page services:
 // one desktop-full-screen window (no real mode switch, so a crash leaves the
 // desktop as it was), SDL events turned into the program's messages, SDL's
-// timer posting the coalesced tick, and SDL_OpenURL.
+// timer posting the coalesced tick, and the desktop's opener for pages.
 //
 // Mouse positions reach the program in game-screen pixels: when a renderer
 // with a logical size draws into the window, SDL has already mapped them;
@@ -13,7 +13,9 @@
 #include "platform/backend.h"
 
 // Brings up SDL's video, timer and event parts (with the video driver SDL
-// picks or $SDL_VIDEODRIVER names) and installs the SDL backend. 1 or 0.
+// picks or $SDL_VIDEODRIVER names) and installs the SDL backend. 1 or 0,
+// with SDL_GetError saying why; also 0 when SDL found no real display and
+// fell back to a driver that shows nothing without being asked for it.
 int SdlPlatformInit();
 // Destroys the window, stops the timers, uninstalls the backend and shuts
 // down the parts SdlPlatformInit brought up.

@@ -1,7 +1,9 @@
 // One picture of each live dialog as the player sees it, over a painted likeness of
-// the captured game frame, written as PNG files for review (into
-// $KESTRO_SCREENSHOT_DIR, else /tmp/kestro-dialogs). Checks only what a
-// picture must show: the dialog drawn over the frame, and text in it.
+// the captured game frame, written as PNG files for review into
+// $KESTRO_SCREENSHOT_DIR (kept there), else into a folder of the test
+// process's own that goes with it, since runs side by side, of one user or
+// of several, must not write each other's files. Checks only what a picture
+// must show: the dialog drawn over the frame, and text in it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "platform/headless/headless_display.h"
 #include "platform/headless/png_file.h"
 #include "shell_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -54,7 +57,7 @@ class DialogScreenshots : public ShellTest {
     DialogSetBackdrop(Frame);
     driver = std::make_unique<DialogDriver>();
     const char* env = std::getenv("KESTRO_SCREENSHOT_DIR");
-    folder = env && *env ? env : "/tmp/kestro-dialogs";
+    folder = env && *env ? env : ProcessTempPath("dialogs");
     std::filesystem::create_directories(folder);
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "app/res/dialog_templates.h"
 #include "app/score_report.h"
 #include "display/display.h"
+#include "game/sound_ids.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "platform/headless/dialog_driver.h"
 #include "platform/headless/headless_display.h"
@@ -229,7 +230,7 @@ TEST_F(DialogTest, OptionsMusicTrackbarPlaysWithMusicOff) {
   EXPECT_NE(sound->Last(50), nullptr);
   // Without the dialog's probe the option rules again: music off is silent.
   sound->Clear();
-  SoundPlayAt(SoundInGameMusic, 510.0f, 500.0f, 0.0f, 1, 0);
+  SoundPlayAt(SoundInGameMusic, UiSoundX, UiSoundY, 0.0f, 1, 0);
   EXPECT_EQ(sound->Count(SoundInGameMusic), 0);
 }
 
@@ -287,7 +288,7 @@ TEST_F(TopDialogTest, EntryRowInTheMiddleShiftsTheRowsBelow) {
     }
     focus = DialogFocus(d);
     resetEnabled = DialogItemIsEnabled(d, IdcResetScores);
-    DialogDriver::Type("!");
+    DialogDriver::Type("Bo");  // replaces the name shown, which is all selected
     DialogDriver::Key(VK_RETURN);
   });
   EXPECT_EQ(TopDialogShow(kMainWindow, 3, 12345), int32_t(IDOK));
@@ -299,7 +300,7 @@ TEST_F(TopDialogTest, EntryRowInTheMiddleShiftsTheRowsBelow) {
   for (int r = 0; r < ScoreRows; ++r) EXPECT_EQ(editShown[size_t(r)], r == 3) << r;
   EXPECT_EQ(focus, IdcTopEdit + 3);
   EXPECT_EQ(resetEnabled, 0);
-  EXPECT_STREQ(Names().current, "Ada!");
+  EXPECT_STREQ(Names().current, "Bo");
 }
 
 TEST_F(TopDialogTest, NameTakesTwentyPrintableCharacters) {
@@ -369,27 +370,40 @@ TEST_F(TopDialogTest, ResetClearsTheTableAfterConfirming) {
 }
 
 TEST_F(TopDialogTest, NewFirstPlaceSendsTheReportOnYes) {
-  InMainMenu();
-  SetName(Names().remembered[0], "Ada");
-  driver->On("TOPDIALOG", [&](WindowId) {
-    DialogDriver::Type("vel Long Name Here");
-    DialogDriver::Key(VK_RETURN);
-  });
-  driver->On("SENDSCORE", [&](WindowId) { DialogDriver::AltKey('Y'); });
-  Send(WM_COMMAND, AppCommandNewScore, 999999);
-  EXPECT_STREQ(Scores().rows[0].name, "Adavel Long Name Her");
-  ASSERT_EQ(headless.pagesOpened.size(), 1u);
-  const std::string& page = headless.pagesOpened[0];
-  const size_t at = page.find("/hisco.php?sc=");
-  ASSERT_NE(at, std::string::npos);
-  const std::string letters = page.substr(at + 14);
-  EXPECT_EQ(letters.size(), 208u);
-  uint8_t report[ScoreReportSize];
-  ASSERT_EQ(ScoreReportDecode(letters.c_str(), report), 1);
-  EXPECT_STREQ(reinterpret_cast<const char*>(report + ScoreReportPlayerName), "Adavel Long");
-  int32_t score = 0;
-  std::memcpy(&score, report + ScoreReportScore, 4);
-  EXPECT_EQ(score, 999999);
+  // Both ways a new first place reaches the table: the shell's command and
+  // the end of a game in the game flow.
+  for (const bool fromGame : {false, true}) {
+    SCOPED_TRACE(fromGame ? "game flow" : "command");
+    headless.pagesOpened.clear();
+    for (ScoreRecord& r : Scores().rows) r = ScoreRecord{};
+    InMainMenu();
+    SetName(Names().remembered[0], "Ada");
+    driver->On("TOPDIALOG", [&](WindowId) {
+      DialogDriver::Key(VK_END);
+      DialogDriver::Type("vel Long Name Here");
+      DialogDriver::Key(VK_RETURN);
+    });
+    driver->On("SENDSCORE", [&](WindowId) { DialogDriver::AltKey('Y'); });
+    if (fromGame) {
+      GameState().score = 999999;
+      GameEnterHighScore();
+    } else {
+      Send(WM_COMMAND, AppCommandNewScore, 999999);
+    }
+    EXPECT_STREQ(Scores().rows[0].name, "Adavel Long Name Her");
+    ASSERT_EQ(headless.pagesOpened.size(), 1u);
+    const std::string& page = headless.pagesOpened[0];
+    const size_t at = page.find("/hisco.php?sc=");
+    ASSERT_NE(at, std::string::npos);
+    const std::string letters = page.substr(at + 14);
+    EXPECT_EQ(letters.size(), 208u);
+    uint8_t report[ScoreReportSize];
+    ASSERT_EQ(ScoreReportDecode(letters.c_str(), report), 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(report + ScoreReportPlayerName), "Adavel Long");
+    int32_t score = 0;
+    std::memcpy(&score, report + ScoreReportScore, 4);
+    EXPECT_EQ(score, 999999);
+  }
 }
 
 // ---- The small dialogs ----

@@ -124,7 +124,7 @@ TEST(ShellOnSampleData, StartsShowsTheMenuAndQuits) {
   headless.ScriptKeyPress(300, VK_SPACE);
   headless.ScriptClose(1000);
   const char* argv[] = {"kestro"};
-  const AppPlatform platform{&headless, &display, nullptr, &sound};
+  const AppPlatform platform{&headless, &display, &sound};
   testing::internal::CaptureStderr();
   gStart = Clock::now();
   const int status = AppMain(1, argv, platform);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "app_fixture.h"
 #include "core/cdata.h"
@@ -257,7 +259,7 @@ TEST_F(ScoreFileTest, RankAndInsert) {
 
 int FailingCommit(const char*, const char*) { return 0; }
 
-TEST_F(ScoreFileTest, AFailedSaveKeepsTheOldFile) {
+TEST_F(ScoreFileTest, AFailedSaveKeepsTheOldFileAndSaysSoOnce) {
   ScoreTableInsert(1234, "", 0, 0);
   ASSERT_EQ(ScoreFileSave(), 1);
   const std::vector<unsigned char> before = ReadBytes(File());
@@ -265,15 +267,67 @@ TEST_F(ScoreFileTest, AFailedSaveKeepsTheOldFile) {
   ScoreFileCommitSet(FailingCommit);  // stops after the temporary file was written
   testing::internal::CaptureStderr();
   EXPECT_EQ(ScoreFileSave(), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be saved"), std::string::npos);
+  EXPECT_EQ(ScoreFileSave(), 0);  // quitting saves twice: one line
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("could not be saved; the old one is kept"), std::string::npos) << err;
   EXPECT_EQ(ReadBytes(File()), before);
   EXPECT_FALSE(std::filesystem::exists(File() + ".tmp"));
 
+  // Where there is no old file, none is said to be kept; the reason is given.
   ScoreFilePathSet(dir.File("no/such/folder/Kestro.SCO").c_str());
   ScoreFileCommitSet(nullptr);
   testing::internal::CaptureStderr();
   EXPECT_EQ(ScoreFileSave(), 0);
-  testing::internal::GetCapturedStderr();
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("kept"), std::string::npos) << err;
+  EXPECT_NE(err.find("No such file or directory"), std::string::npos) << err;
+
+  // A save that works again: the next failure is told again.
+  ScoreFilePathSet(File().c_str());
+  ASSERT_EQ(ScoreFileSave(), 1);
+  ScoreFileCommitSet(FailingCommit);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ScoreFileSave(), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be saved"), std::string::npos);
+}
+
+TEST_F(ScoreFileTest, AWorkingFolderThatCannotBeWrittenSendsTheFileToTheUsersDataFolder) {
+  WriteBytes(dir.File("file"), {1});
+  const struct {
+    const char* name;
+    bool writable;
+    std::string xdg, home;  // "-": unset
+    ScoreFilePlace place;
+    std::string path;
+  } cases[] = {
+      {"working folder", true, dir.File("xdg"), dir.File("home"), ScoreFileInWorkingFolder, "Kestro.SCO"},
+      {"XDG_DATA_HOME", false, dir.File("xdg"), dir.File("home"), ScoreFileInUserDataFolder,
+       dir.File("xdg/kestro/Kestro.SCO")},
+      {"a relative XDG_DATA_HOME counts as unset", false, "rel", dir.File("home"), ScoreFileInUserDataFolder,
+       dir.File("home/.local/share/kestro/Kestro.SCO")},
+      {"a file where the folder should be", false, dir.File("file"), "-", ScoreFileNowhereWritable, "Kestro.SCO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv xdg("XDG_DATA_HOME", c.xdg == "-" ? nullptr : c.xdg.c_str());
+    ScopedEnv home("HOME", c.home == "-" ? nullptr : c.home.c_str());
+    std::unique_ptr<UnwritableWorkingFolder> proc;
+    if (!c.writable) proc = std::make_unique<UnwritableWorkingFolder>();
+    ScoreFileReset();
+    EXPECT_EQ(ScoreFileChoosePlace(), c.place);
+    EXPECT_EQ(std::string(ScoreFilePath()), c.path);
+    if (c.writable) {
+      EXPECT_FALSE(std::filesystem::exists(c.xdg + "/kestro")) << "nothing made";
+    }
+    if (c.place != ScoreFileInUserDataFolder) continue;
+    // Saved and loaded there.
+    Options().skill = 3;
+    EXPECT_EQ(ScoreFileSave(), 1);
+    Options().skill = 0;
+    EXPECT_EQ(ScoreFileLoad(), 1);
+    EXPECT_EQ(Options().skill, 3);
+  }
 }
 
 }  // namespace

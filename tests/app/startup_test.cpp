@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "app/app_main.h"
 #include "app/app_state.h"
+#include "app/res/icon.h"
 #include "app/score_file.h"
 #include "audio/sound_system.h"
 #include "display/composer.h"
@@ -22,8 +24,10 @@
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/headless_sound.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "support/temp_dir.h"
+#include "app_fixture.h"
 
 namespace {
 
@@ -241,7 +245,7 @@ class StartupTest : public ::testing::Test {
   int Run(std::vector<const char*> args = {}) {
     args.insert(args.begin(), "kestro");
     headless.ScriptClose(PlatformTickCount() + 300);
-    const AppPlatform platform{&headless, &display, nullptr, &sound};
+    const AppPlatform platform{&headless, &display, &sound};
     testing::internal::CaptureStderr();
     const int status = AppMain(int(args.size()), args.data(), platform);
     err = testing::internal::GetCapturedStderr();
@@ -272,6 +276,14 @@ TEST_F(StartupTest, RunsInItsFixedOrder) {
   EXPECT_EQ(headless.timers[0].period, 50u);
   EXPECT_EQ(headless.title, "Kestro");
   EXPECT_EQ(Options().resolution, 1);  // a stored 1024 x 768 comes down to 800 x 600
+  // The window shows the class's icon: a picture with a see-through corner.
+  const WindowIcon* icon = AppLoadIcon(AppIconName);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(headless.icon.argb, icon->argb);
+  ASSERT_EQ(headless.icon.width, 32);
+  ASSERT_EQ(headless.icon.height, 32);
+  EXPECT_EQ(icon->argb[0] >> 24, 0u);
+  EXPECT_EQ(icon->argb[16 * 32 + 16] >> 24, 0xFFu);
 }
 
 TEST_F(StartupTest, SwitchesAndRestart) {
@@ -295,6 +307,26 @@ TEST_F(StartupTest, SwitchesAndRestart) {
   EXPECT_EQ(Count("displaySetMode 800x600x16"), 1u);
   const std::vector<std::string> tail(gLog.end() - 3, gLog.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"sleep 500", "sleep 100", "restartSelf"}));
+}
+
+TEST_F(StartupTest, TerminationSignalQuitsThroughTheUsualEnd) {
+  // The signal comes while a game is kept with more lives than it has: the
+  // run leaves through WM_DESTROY and the loop's end, which lowers and saves.
+  SessionSignalsWatch();
+  gOnIdle = [] {
+    if (ShellFlagsView().startupPicture == 0 || LiveContinue().lives == 5) return;
+    LiveContinue().lives = 5;
+    GameState().lives = 2;
+    raise(SIGTERM);
+  };
+  ASSERT_EQ(Run(), 0);
+  SystemReset();
+  EXPECT_TRUE(err.empty()) << err;
+  const std::vector<std::string> tail(gLog.end() - 4, gLog.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"scoreFileSave", "displayShutdown", "mutexRelease", "sleep 500"}));
+  EXPECT_EQ(Count("scoreFileSave"), 1u);  // not the close at 300 ms: it never came
+  EXPECT_EQ(LiveContinue().lives, 2);
+  ASSERT_EQ(ScoreFileLoad(), 1);
 }
 
 TEST_F(StartupTest, EarlyEnds) {
@@ -332,6 +364,22 @@ TEST_F(StartupTest, EarlyEnds) {
   EXPECT_NE(err.find("16-bit mode"), std::string::npos);
   EXPECT_EQ(gLog.back(), "displayShutdown");
   EXPECT_EQ(Count("scoreFileSave"), 0u);
+}
+
+TEST_F(StartupTest, AWorkingFolderThatCannotBeWrittenKeepsTheScoresInTheUsersDataFolder) {
+  const std::string kept = dir.path() + "/xdg/kestro/Kestro.SCO";
+  ScopedEnv xdg("XDG_DATA_HOME", (dir.path() + "/xdg").c_str());
+  UnwritableWorkingFolder proc;
+  gOnIdle = [] { Options().skill = SkillHero; };
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("the score file lives in " + kept), std::string::npos) << err;
+  EXPECT_EQ(ReadFile(kept).size(), ScoreFileSize);
+
+  // The next start reads it from there.
+  SetUp();
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(Options().skill, SkillHero);
 }
 
 TEST_F(StartupTest, RequiredFilesStopTheStartupOptionalOnesDoNot) {

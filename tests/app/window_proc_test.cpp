@@ -3,10 +3,15 @@
 #include "app/app_main.h"
 #include "app/commands.h"
 #include "app/res/accelerators.h"
+#include "display/renderer.h"
 #include "game/game_flow_testing.h"
 #include "game/shell.h"
 #include <cstring>
 #include "app/menus.h"
+#include "core/memory.h"
+#include "display/ball_sprite.h"
+#include "display/image_slots.h"
+#include "display/sprite_set.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -102,6 +107,64 @@ TEST_F(ShellTest, CloseOutcomes) {
   }
 }
 
+TEST_F(ShellTest, EndOfTheSessionQuitsFromAnyScreenAskingNothing) {
+  // Whatever the screen, the way out is the usual one (WM_DESTROY, then the
+  // loop's end saves); play gets no pause menu, the demo gives its state back.
+  const struct {
+    GameScreen screen;
+    int32_t noGameRunning, pauseMenu;
+  } screens[] = {{GameScreenPlaying, 0, 0},
+                 {GameScreenPlaying, 0, 1},
+                 {GameScreenMainMenu, 1, 0},
+                 {GameScreenWaveMenu, 0, 0},
+                 {GameScreenDemo, 0, 0}};
+  for (const auto& c : screens) {
+    SCOPED_TRACE(c.screen);
+    InPlay();
+    ShellFlagsSetNoGameRunning(c.noGameRunning);
+    ShellFlagsSetPauseMenu(c.pauseMenu);
+    GameState().screen = c.screen;
+    for (SessionEnd reason : {SessionEnd::Asked, SessionEnd::WindowLost}) {
+      testing::internal::CaptureStderr();
+      PostMessage(kMainWindow, WM_ENDSESSION, 1, LParam(reason));
+      const std::vector<uint32_t> taken = Drain();
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_TRUE(Has(taken, WM_DESTROY));
+      EXPECT_TRUE(Has(taken, WM_QUIT));
+      EXPECT_EQ(ShellFlagsView().pauseMenu, c.pauseMenu);
+      EXPECT_NE(GameState().screen, GameScreenDemo);
+      // The player's own ending goes without a word; a window taken away says so.
+      EXPECT_EQ(err.empty(), reason == SessionEnd::Asked) << err;
+    }
+  }
+}
+
+TEST_F(ShellTest, PageThatCannotOpenLeavesTheGameInFront) {
+  InMainMenu();
+  // No opener at all: not even minimised.
+  headless.urlOpenerReady = 0;
+  testing::internal::CaptureStderr();
+  Send(WM_COMMAND, AppCommandHelp);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(headless.pagesOpened.empty());
+  EXPECT_TRUE(headless.shows.empty());
+  EXPECT_EQ(err, "kestro: the help page could not be opened: no opener (headless)\n");
+
+  // The opener failed: minimised for the attempt, then back and drawn whole.
+  headless.urlOpenerReady = 1;
+  headless.urlResult = 0;
+  Drain();
+  testing::internal::CaptureStderr();
+  Send(WM_COMMAND, AppCommandMoreGames);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(headless.pagesOpened, std::vector<std::string>{PageAddress(WebPage::MoreGames, nullptr)});
+  EXPECT_EQ(headless.shows, (std::vector<WindowShowCommand>{WindowShowCommand::Minimize, WindowShowCommand::Restore}));
+  EXPECT_EQ(WindowIsMinimized(kMainWindow), 0);
+  EXPECT_EQ(RendererView().fullRedrawCount, 3);
+  EXPECT_TRUE(Has(Drain(), WM_PAINT));
+  EXPECT_EQ(err, "kestro: the more-games page could not be opened: the opener failed (headless)\n");
+}
+
 TEST_F(ShellTest, StartupPictureDismissal) {
   ASSERT_EQ(ShellFlagsView().startupPicture, 1);
   GameState().screen = GameScreenGameOver;  // anything but the main menu
@@ -147,6 +210,22 @@ TEST_F(ShellTest, TimerKeepsTheCursorAliveAndSystemKeysAreSwallowed) {
   EXPECT_TRUE(Drain().empty());
   Send(WM_SYSCOMMAND, SC_CLOSE);
   EXPECT_TRUE(Has(Drain(), WM_QUIT));
+}
+
+// The warm-up after start-up and on reactivation reads the sprite frames as
+// well as the pictures, twice.
+TEST_F(ShellTest, MemoryWarmUpReadsTheSpriteFramesAndThePictures) {
+  SpriteSet* set = &SpriteSetTable()[7];
+  ASSERT_EQ(SpriteSetAllocFrames(set, 1), 1);
+  set->frameCount = 1;
+  SpriteFrame& f = set->frames[0];
+  f.width = 4, f.height = 2, f.plainSize = f.storedSize = 8;
+  f.pixels = static_cast<uint8_t*>(MemAlloc(8));
+  for (int i = 0; i < 8; ++i) f.pixels[i] = uint8_t(10 + i);
+  const uint32_t sprites = SpriteSetsTouch(), pictures = ImageSlotsTouch();
+  ASSERT_EQ(sprites, 108u);
+  EXPECT_EQ(ImageMemoryWarmUp(), 2 * (sprites + pictures));
+  SpriteSetDestroy(set);
 }
 
 TEST_F(ShellTest, CursorHiddenOnlyInPlay) {

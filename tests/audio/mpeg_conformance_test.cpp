@@ -1,6 +1,7 @@
 // Every conformance stream of the reference folder against its reference
 // output: float output scaled by 32768, rounded, clamped, no dither, within 1
 // on every sample over the decoded length.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "audio/mpeg/decoder.h"
 #include "audio/mpeg_test_util.h"
+#include "support/reference_data.h"
 
 using namespace mpegtest;
 
@@ -35,8 +37,7 @@ Outcome Compare(const std::vector<int16_t>& ours, const std::vector<uint8_t>& re
 
 TEST(MpegConformance, EveryStreamWithinOneOfTheReference) {
   std::vector<std::string> streams = ConformanceStreams();
-  if (streams.empty())
-    GTEST_SKIP() << "no conformance streams in " KESTRO_TESTDATA_DIR "/mpeg (the reference data, kept beside the checkout)";
+  NEED_CONFORMANCE_STREAMS(!streams.empty());
   int compared = 0;
   for (const std::string& bit : streams) {
     std::string pcm = bit.substr(0, bit.size() - 4) + ".pcm";
@@ -74,4 +75,21 @@ TEST(MpegConformance, EveryStreamWithinOneOfTheReference) {
     ++compared;
   }
   EXPECT_GT(compared, 0);
+}
+
+// A CI run without the streams would pass while checking nothing of the
+// decoder's conformance: there a missing folder fails instead of skipping.
+TEST(MpegConformance, MissingStreamsFailUnderCi) {
+  const char* was = std::getenv("CI");
+  const std::string saved = was ? was : "";
+  for (const char* ci : {"true", "1"}) {
+    setenv("CI", ci, 1);
+    EXPECT_FATAL_FAILURE(NEED_CONFORMANCE_STREAMS(false), "CI=true needs them");
+  }
+  setenv("CI", "false", 1);
+  EXPECT_FALSE(ReferenceDataRequired());
+  if (was)
+    setenv("CI", saved.c_str(), 1);
+  else
+    unsetenv("CI");
 }

@@ -6,6 +6,7 @@
 
 #include "audio/mpeg/decoder.h"
 #include "audio/mpeg_test_util.h"
+#include "support/reference_data.h"
 
 using namespace mpegtest;
 
@@ -28,8 +29,7 @@ void DecodeAll(const std::vector<uint8_t>& s) {
 
 TEST(MpegRobustness, MutatedConformanceStreams) {
   std::vector<std::string> streams = ConformanceStreams();
-  if (streams.empty())
-    GTEST_SKIP() << "no conformance streams in " KESTRO_TESTDATA_DIR "/mpeg (the reference data, kept beside the checkout)";
+  NEED_CONFORMANCE_STREAMS(!streams.empty());
   std::mt19937 rng(1234);
   for (const std::string& path : streams) {
     SCOPED_TRACE(path);

@@ -11,6 +11,10 @@
 #include "audio/wac_sound.h"
 #include "core/keys.h"
 #include "core/random.h"
+#include "core/resfile.h"
+#include "support/archive_file.h"
+#include "support/memory_watch.h"
+#include "support/reference_data.h"
 
 using namespace mpegtest;
 
@@ -152,10 +156,43 @@ TEST_F(WacFixture, HalfRateSumsPairs) {
   PcmSoundFree(&half);
 }
 
+// A sound packed in an archive whose entry claims far more bytes than the
+// archive holds: the stream is read as far as it goes, and the reader never
+// asks for a buffer of the claimed size.
+TEST_F(WacFixture, ArchiveEntryClaimingMoreThanItHoldsIsReadAsFarAsItGoes) {
+  std::vector<uint8_t> s;
+  for (int i = 0; i < 3; ++i) Append(s, Frame(Header(1, 2, 10, 0, 3)));
+  const std::string sound = WriteWac("packed.wac", s);
+  const std::string list = dir + "/list.txt", archive = dir + "/sounds.dat";
+  FILE* f = std::fopen(list.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fprintf(f, "%s\r\n", sound.c_str());
+  std::fclose(f);
+  ASSERT_EQ(ArchiveBuild(archive.c_str(), list.c_str()), 1);
+  std::vector<uint8_t> bytes = ReadFile(archive);
+  ArchiveSetEntrySize(&bytes, 0, 0x60000000);
+  f = std::fopen(archive.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  ArchiveTableReset();
+  ASSERT_EQ(ArchiveOpen(archive.c_str()), 1);
+  std::remove(sound.c_str());
+
+  PcmSound snd;
+  {
+    MemoryWatchScope watch;
+    EXPECT_EQ(WacLoad(sound.c_str(), &snd, 0), 1);
+    EXPECT_LE(watch.largest(), size_t(1) << 20);
+  }
+  EXPECT_EQ(snd.rate, 44100);
+  PcmSoundFree(&snd);
+  ArchiveTableReset();
+}
+
 TEST_F(WacFixture, ConformanceStreamThroughTheScrambledPath) {
   std::string dirData = ConformanceDir();
-  if (dirData.empty())
-    GTEST_SKIP() << "no conformance streams in " KESTRO_TESTDATA_DIR "/mpeg (the reference data, kept beside the checkout)";
+  NEED_CONFORMANCE_STREAMS(!dirData.empty());
   for (const char* name : {"l2-fl13", "l3-sin1k0db", "M2L3_bitrate_22_all"}) {
     SCOPED_TRACE(name);
     std::vector<uint8_t> plain = ReadFile(dirData + "/" + name + ".bit");

@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "core/cdata.h"
+#include "support/archive_file.h"
+#include "support/memory_watch.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -164,6 +167,37 @@ TEST_F(ArchiveFixture, EntryNameWithoutTerminatorIsCutNotOverread) {
   EXPECT_EQ(ResFileExists(std::string(63, 'N').c_str()), 1);
 }
 
+// An entry may claim more bytes than the archive holds (the mount does not
+// check): what is left to read is what the archive holds, and the loaders
+// that size a buffer from the entry never ask for the claimed size.
+TEST_F(ArchiveFixture, EntryClaimingMoreThanTheArchiveHoldsIsNeverAllocated) {
+  WriteFile("plain.txt", std::string(300, 'p'));
+  ASSERT_EQ(CDataSave("plain.txt", "packed.dac", 0x1234, 1), 1);
+  const std::vector<uint8_t> container = ReadFile("packed.dac");
+  Build({{"A", "0123456789"}, {"C", std::string(container.begin(), container.end())}});
+  std::vector<uint8_t> bytes = ReadFile("test.dat");
+  ArchiveSetEntrySize(&bytes, 1, 0x60000000);
+  WriteFile("claims.dat", bytes);
+  ASSERT_EQ(ArchiveOpen("claims.dat"), 1);
+
+  ResFile f;
+  ASSERT_EQ(ResFileOpen("src\\A", "rb", &f), 1);
+  char two[2];
+  ASSERT_EQ(ResFileRead(two, 1, 2, &f), 2u);
+  EXPECT_EQ(ResFileBytesLeft(&f), 8);
+  ResFileClose(&f);
+  ASSERT_EQ(ResFileOpen("src\\C", "rb", &f), 1);
+  EXPECT_EQ(ResFileSize(&f), 0x60000000);
+  EXPECT_EQ(ResFileBytesLeft(&f), int64_t(container.size()));
+  ResFileClose(&f);
+
+  MemoryWatchScope watch;
+  uint32_t n = 0;
+  EXPECT_EQ(ResFileLoadWhole("src\\C", &n), nullptr);
+  EXPECT_EQ(CDataLoad("src\\C", &n), nullptr);
+  EXPECT_LE(watch.largest(), size_t(1) << 20);
+}
+
 TEST_F(ArchiveFixture, MountTableHoldsSixteenArchives) {
   Build({{"A", "x"}});
   for (int i = 0; i < 16; ++i) EXPECT_EQ(ArchiveOpen("test.dat"), 1);
@@ -193,6 +227,7 @@ TEST(ResFile, LooseFileHandleAndDoubleClose) {
   EXPECT_EQ(ResFileSize(&f), 5);
   EXPECT_EQ(ResFileGetc(&f), 'h');
   EXPECT_EQ(ResFileTell(&f), 1);
+  EXPECT_EQ(ResFileBytesLeft(&f), 4);
   EXPECT_EQ(ResFileClose(&f), 0);
   // A second close must not close the stream again.
   EXPECT_EQ(ResFileClose(&f), 1);

@@ -197,6 +197,8 @@ TEST_F(TunablesTest, LoadReadsTheContainerFromTheWorkingFolderThenRes) {
   EXPECT_EQ(TunablesLoad(), 0);  // none anywhere: nothing changes
   EXPECT_EQ(count, -3);
   EXPECT_EQ(speed, 0.25f);
+  EXPECT_EQ(TunablesFileView().read, nullptr);
+  EXPECT_EQ(TunablesFileView().damaged, nullptr);
 
   WriteFile("res.txt", std::string("count 44\r\nspeed 1.5\r\n"));
   std::filesystem::create_directories("RES");
@@ -211,12 +213,14 @@ TEST_F(TunablesTest, LoadReadsTheContainerFromTheWorkingFolderThenRes) {
   EXPECT_EQ(TunablesLoad(), 1);
   EXPECT_EQ(count, 45);
 
-  // A damaged container counts as missing; RES is tried next.
+  // A damaged container is passed over for RES, and the caller hears of it.
   std::vector<uint8_t> bytes = ReadFile("Kestro.DAC");
   bytes.back() ^= 0x55;
   WriteFile("Kestro.DAC", bytes);
   EXPECT_EQ(TunablesLoad(), 1);
   EXPECT_EQ(count, 44);
+  EXPECT_STREQ(TunablesFileView().damaged, "Kestro.DAC");
+  EXPECT_STREQ(TunablesFileView().read, "RES\\Kestro.DAC");
 
   // A too-long line inside the container.
   WriteFile("long.txt", "count 46\n" + std::string(300, 'x') + "\nspeed 2\n");
@@ -224,4 +228,6 @@ TEST_F(TunablesTest, LoadReadsTheContainerFromTheWorkingFolderThenRes) {
   EXPECT_EQ(TunablesLoad(), 0);
   EXPECT_EQ(count, 46);
   EXPECT_EQ(speed, 1.5f);
+  EXPECT_EQ(TunablesFileView().lineTooLong, 1);
+  EXPECT_EQ(TunablesFileView().damaged, nullptr);
 }

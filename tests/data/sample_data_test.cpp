@@ -27,10 +27,12 @@
 #include "display/renderer.h"
 #include "display/screen.h"
 #include "display/small_pictures.h"
+#include "display/sprite_objects.h"
 #include "display/sprite_list.h"
 #include "display/sprite_load_passes.h"
 #include "display/sprite_set.h"
 #include "display/text_layers.h"
+#include "game/hud.h"
 #include "game/projection.h"
 #include "game/script/level_compiler.h"
 #include "game/state.h"
@@ -160,6 +162,63 @@ TEST_F(SampleData, LooseFilesLoadWithAnEmptyArchive) {
   EXPECT_EQ(Joined(LoadEverything()), "RES\\ANIM\\SSHIPS\\S_CLAW.IMG; RES\\UI\\MMSK_H.J24; ");
 }
 
+// On an 8-bit screen a picture is drawn through the common palette without
+// dithering: the palette is made for the pictures we ship, so that every
+// one of them stays close to its own colours (blotches in the night skies
+// are a large mean error: the families alone gave 12 to 22 per pixel).
+TEST_F(SampleData, EightBitPicturesStayCloseToTheirColours) {
+  ASSERT_EQ(ArchiveOpen((kBuilt + "/KESTRO.DAT").c_str()), 1);
+  SetUpScreen({800, 600, Indexed8});
+  const uint8_t* palette = PaletteStateForTest().gamePalette;
+  std::vector<std::string> names = {"RES\\TGA\\TITLE.JPG",    "RES\\TGA\\FLYER.JPG",    "RES\\TGA\\MENU.JPG",
+                                    "RES\\TGA\\MISSIONC.JPG", "RES\\TGA\\MISSIONB.JPG", "RES\\TGA\\GAMEOVER.JPG"};
+  for (int i = 1; i <= 9; ++i) names.push_back("RES\\TGA\\BCKG_" + std::to_string(i) + ".JPG");
+  for (const std::string& name : names) {
+    ImageBuffer rgb{}, indexed{};
+    ASSERT_EQ(ImageLoadJpeg(&rgb, name.c_str()), 1) << name;
+    ASSERT_EQ(ImageCopy(&indexed, &rgb), 1);
+    ASSERT_EQ(ImageConvertToScreen(&indexed, &ScreenView()), 1) << name;
+    uint64_t error = 0;
+    const int64_t n = int64_t(rgb.width) * rgb.height;
+    for (int64_t i = 0; i < n; ++i) {
+      uint32_t v;
+      std::memcpy(&v, rgb.pixels + i * 4, 4);
+      const uint8_t* e = palette + indexed.pixels[i] * 3;
+      error += uint64_t(std::abs(int(v >> 16 & 255) - e[0]) + std::abs(int(v >> 8 & 255) - e[1]) + std::abs(int(v & 255) - e[2]));
+    }
+    EXPECT_LT(double(error) / double(n), 14.0) << name;
+    ImageFree(&rgb);
+    ImageFree(&indexed);
+  }
+}
+
+// The skill name is the widest text of the side panels: its ink stays
+// inside the panel's box (the left text layer's 132 design pixels, less the
+// rim) in every resolution.
+TEST_F(SampleData, SkillNamesFitTheirPanelInEveryMode) {
+  ASSERT_EQ(ArchiveOpen((kBuilt + "/KESTRO.DAT").c_str()), 1);
+  for (Mode m : {Mode{640, 480, Rgb565}, Mode{800, 600, Rgb565}, Mode{1024, 768, Rgb565}}) {
+    SetUpScreen(m);
+    SpriteObjectsInit();
+    ASSERT_EQ(TextLayersInit(), 1);
+    GameStateInit();
+    GameState().sidePanelStep = 4;
+    const TextLayer& t = *HudTextLayer(HudLayerLeftPanel);
+    const int32_t inside = int32_t(132 * ScreenView().artScale) - 3;
+    for (int32_t skill = SkillBeginner; skill <= SkillCrazy; ++skill) {
+      SCOPED_TRACE(std::to_string(m.width) + " " + HudSkillName(skill));
+      SetCurrentSkill(SkillLevel(skill));
+      HudDrawSkillWave();
+      int32_t end = 0;
+      for (int32_t y = 0; y < t.height; ++y)
+        for (int32_t x = 0; x < t.width; ++x)
+          if (t.pixels[size_t(y) * size_t(t.width) + size_t(x)]) end = std::max(end, x + 1);
+      EXPECT_GT(end, 0);
+      EXPECT_LE(end, inside);
+    }
+  }
+}
+
 TEST_F(SampleData, EverySoundOfTheTableDecodes) {
   ASSERT_EQ(ArchiveOpen((kBuilt + "/KESTRO.DAT").c_str()), 1);
   for (int i = 0; i < SoundTableRowCount; ++i) {
@@ -244,6 +303,26 @@ TEST_F(SampleData, LevelToolAcceptsTheList) {
   EXPECT_NE(out.find("total: 37 levels"), std::string::npos) << out;
 }
 
+// The mission titles on the banner read as waves.txt writes them (the
+// script reader upper-cases what is not quoted).
+TEST_F(SampleData, LevelNamesKeepTheirCase) {
+  ASSERT_EQ(ArchiveOpen((kBuilt + "/KESTRO.DAT").c_str()), 1);
+  LevelScriptsReset();
+  ASSERT_EQ(SequenceBufferAlloc() && LevelScriptLoad(), 1);
+  std::ifstream waves(kSources + "/waves.txt");
+  std::string line;
+  int32_t level = 0, checked = 0;
+  while (std::getline(waves, line)) {
+    if (line.rfind("level ", 0) != 0) continue;
+    const size_t open = line.find('"'), close = line.find('"', open + 1);
+    ASSERT_NE(close, std::string::npos) << line;
+    ASSERT_EQ(LevelStart(level++), 1);
+    EXPECT_EQ(std::string(CurrentLevelView().name), line.substr(open + 1, close - open - 1));
+    ++checked;
+  }
+  EXPECT_EQ(checked, 37);
+}
+
 std::map<std::string, std::vector<uint8_t>> Tree(const std::string& root) {
   std::map<std::string, std::vector<uint8_t>> files;
   for (const auto& e : fs::recursive_directory_iterator(root))
@@ -262,6 +341,31 @@ TEST_F(SampleData, TwoBuildsGiveTheSameBytes) {
   EXPECT_TRUE(a == Tree(kBuilt));
   EXPECT_GT(b.size(), 190u);
   EXPECT_TRUE(b == Tree(KESTRO_DATA_LOOSE));
+}
+
+// The game folder is the player's as well: a build replaces the files it
+// makes and keeps every other one, the score file above all, in both
+// layouts and in a folder it has to make.
+TEST_F(SampleData, BuildKeepsEveryFileItDoesNotMake) {
+  TempDir dir;
+  const std::vector<uint8_t> score = {'S', 'C', 'O', 0, 1, 2};
+  WriteFile("game/Kestro.SCO", score);
+  WriteFile("game/notes.txt", "the player's own");
+  WriteFile("game/RES/mine.txt", "kept beside the loose resources");
+  WriteFile("game/KESTRO.DAT", "an older build");
+  std::string out, err;
+  ASSERT_EQ(RunProgram({kTool, "--loose", kSources, "game"}, &out, &err), 0) << err;
+  EXPECT_EQ(out + err, "");
+  auto game = Tree("game");
+  EXPECT_EQ(game["Kestro.SCO"], score);
+  EXPECT_EQ(game["notes.txt"], ReadFile("game/notes.txt"));
+  EXPECT_EQ(game["RES/mine.txt"], ReadFile("game/RES/mine.txt"));
+  EXPECT_EQ(game.size(), Tree(KESTRO_DATA_LOOSE).size() + 3);
+  for (const auto& [name, bytes] : Tree(KESTRO_DATA_LOOSE)) EXPECT_TRUE(game[name] == bytes) << name;
+  ASSERT_EQ(RunProgram({kTool, "-v", "--sheets", "review/sheets", kSources, "made/here"}, &out, &err), 0) << err;
+  EXPECT_TRUE(Tree("made/here") == Tree(kBuilt));
+  EXPECT_NE(out.find("made/here/KESTRO.DAT"), std::string::npos) << out;
+  EXPECT_FALSE(fs::is_empty("review/sheets"));
 }
 
 // A copy of the sources with one file changed (or removed when the text is
@@ -283,10 +387,12 @@ TEST_F(SampleData, BadSourcesStopTheBuildNamingThePlace) {
       {"camera.txt", "eye 1 2\n", "camera.txt:1: expected 4 words"},
       {"music/menu.txt", "tempo 90\ntrack sine 1 0 0.2 H9\n", "menu.txt:2: bad note 'H9'"},
       {"palette.txt", "shades 14\nfamily red 1 2 3\n", "palette.txt: defines 14 colours, 236 needed"},
+      {"fonts.txt", "RES\\FONT\\FONT_BIG.IMG DejaVuSansCondensed-Bold.ttf 30 14\n", "FONT_BIG.IMG: the game's widths"},
   };
   TempDir dir;
   std::string out;
   ASSERT_EQ(RunProgram({kTool, kSources, dir.path() + "/game"}, &out), 0) << out;
+  const auto built = Tree(dir.path() + "/game");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + std::string(": ") + c.text);
     fs::remove_all(dir.path() + "/src");
@@ -300,8 +406,7 @@ TEST_F(SampleData, BadSourcesStopTheBuildNamingThePlace) {
     EXPECT_EQ(RunProgram({kTool, dir.path() + "/src", dir.path() + "/game"}, &out), 1);
     EXPECT_NE(out.find(c.expected), std::string::npos) << out;
     EXPECT_EQ(out.rfind("kestro-mkdata: ", 0), 0u) << out;
-    EXPECT_TRUE(fs::exists(dir.path() + "/game/KESTRO.DAT"));
-    EXPECT_FALSE(fs::exists(dir.path() + "/game.partial"));
+    EXPECT_TRUE(Tree(dir.path() + "/game") == built) << "the folder is as the last good build left it";
   }
   EXPECT_EQ(RunProgram({kTool, kSources}, &out), 2);
   EXPECT_EQ(RunProgram({kTool, "--help"}, &out), 0);

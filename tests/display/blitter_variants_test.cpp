@@ -8,6 +8,7 @@
 #include "tests/display/compose_world.h"
 #include "display/screen_testing.h"
 #include "display/renderer_testing.h"
+#include "display/palette_testing.h"
 
 using namespace composeworld;
 
@@ -353,3 +354,145 @@ TEST(BlitterVariants, EffectCompositeOnEightBits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A palette of colours on the cube's cell corners, so that a colour drawn
+// from it reads back as its own index on every screen.
+std::vector<uint8_t> CornerPalette() {
+  std::vector<uint8_t> p(768);
+  for (int i = 0; i < 256; ++i) {
+    p[size_t(i) * 3 + 0] = uint8_t((i * 5 % 32) * 8);
+    p[size_t(i) * 3 + 1] = uint8_t((i * 11 % 32) * 8);
+    p[size_t(i) * 3 + 2] = uint8_t((i / 8) * 8);
+  }
+  return p;
+}
+
+uint32_t Native(const std::vector<uint8_t>& p, int i) {
+  const ScreenDescriptor& s = ScreenView();
+  const uint32_t r = p[size_t(i) * 3], g = p[size_t(i) * 3 + 1], b = p[size_t(i) * 3 + 2];
+  return ((r >> (8 - s.redBits)) << s.redShift) | ((g >> (8 - s.greenBits)) << s.greenShift) |
+         ((b >> (8 - s.blueBits)) << s.blueShift);
+}
+
+// One scene drawn with DrawEffectComposite: a background of palette
+// colours, an object with every layer, the lens and (with depth) a depth
+// buffer hiding part of it. The frame and composition buffers come back
+// as palette indices read through the screen's colours.
+struct EffectScene {
+  static constexpr int W = 16, H = 8, FW = 6, FH = 4;
+  std::vector<uint8_t> palette = CornerPalette();
+  std::vector<uint8_t> page, composition;
+  std::vector<int16_t> depth = std::vector<int16_t>(W * H, 0);
+  int bytes = 1, pitch = 0;
+
+  uint8_t Background(int x, int y) const { return uint8_t(10 + (x * 13 + y * 29) % 230); }
+
+  void Draw(PixelFormat format, bool depthTest, int offPaletteAt = -1) {
+    World w(W, H, format, 0);
+    ASSERT_TRUE(w.ok);
+    ScreenDescriptor& s = ScreenStateForTest();
+    bytes = s.bytesPerPixel;
+    pitch = s.pitch;
+    std::copy(palette.begin(), palette.end(), PaletteStateForTest().gamePalette);
+    ASSERT_EQ(ColourCubeAllocate(), 1);
+    ColourCubeBuild(palette.data(), PaletteView().colourCube);
+    page.assign(size_t(pitch) * H, 0);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        uint32_t v = bytes == 1 ? Background(x, y) : Native(palette, Background(x, y));
+        if (y * W + x == offPaletteAt) v = 0x5A5A5A & (bytes == 2 ? 0xFFFF : 0xFFFFFF);
+        std::memcpy(&page[size_t(y) * pitch + size_t(x) * bytes], &v, size_t(bytes));
+        std::memcpy(s.composition + size_t(y * W + x) * bytes, &v, size_t(bytes));
+      }
+    s.frameBuffer = page.data();
+    const RendererTables& t = RendererView().tables;
+    for (int i = 0; i < 65536; ++i) {
+      t.shadeWork[i] = uint8_t(10 + ((i >> 8) * 3 + (i & 255)) % 236);
+      t.distortion[0][i] = uint8_t(10 + ((i >> 8) + (i & 255) * 7) % 236);
+      t.distortion[1][i] = uint8_t(10 + ((i >> 8) * 5 + (i & 255)) % 236);
+    }
+    std::vector<uint32_t> lut32(256);
+    std::vector<uint16_t> lut16(256);
+    for (int i = 0; i < 256; ++i) lut32[size_t(i)] = Native(palette, i), lut16[size_t(i)] = uint16_t(lut32[size_t(i)]);
+    BlittersSetLut(bytes == 2 ? static_cast<const void*>(lut16.data()) : lut32.data());
+
+    SpriteSet* set = &SpriteSetTable()[3];
+    std::memset(set, 0, sizeof *set);
+    set->frameCount = 1;
+    ASSERT_EQ(SpriteSetAllocFrames(set, 1), 1);
+    SpriteFrame& f = set->frames[0];
+    f.width = FW, f.height = FH, f.plainSize = f.storedSize = FW * FH, f.keyIndex = 0;
+    auto block = [](const std::vector<uint8_t>& v) {
+      auto* b = static_cast<uint8_t*>(MemAlloc(v.size()));
+      std::memcpy(b, v.data(), v.size());
+      return b;
+    };
+    // Frame pixels with holes, the shade levels, the lens layer and a
+    // second blend layer here and there, and two pixels not covered.
+    f.pixels = block({0, 40, 41, 42, 0, 0,  43, 0, 44, 45, 46, 0,  0, 47, 48, 0, 49, 50,  0, 0, 51, 52, 0, 0});
+    f.layer[0] = block({0, 0, 2, 0, 0, 0,  0, 0, 0, 1, 0, 0,  0, 3, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0});
+    f.layer[1] = block({0, 60, 0, 0, 0, 0,  0, 61, 62, 0, 0, 0,  0, 0, 0, 63, 0, 0,  0, 0, 0, 0, 0, 0});
+    f.layer[2] = block({0, 0, 0, 70, 0, 0,  0, 0, 0, 0, 71, 0,  0, 0, 0, 0, 0, 72,  0, 0, 0, 0, 0, 0});
+    f.coverage = block({1, 1, 1, 1, 1, 0,  1, 1, 1, 1, 1, 1,  1, 1, 1, 1, 1, 1,  0, 1, 1, 1, 1, 1});
+    auto* lens = static_cast<int32_t*>(MemAlloc(sizeof(int32_t) * FW * FH));
+    for (int i = 0; i < FW * FH; ++i) lens[i] = i % 5 == 0 ? 0 : (i % 3 == 0 ? W : -1);
+    set->lensTable = lens;
+    set->workBuffer = MemAlloc(FW * FH);
+    SpriteObject* o = SpriteObjectAt(5);
+    SpriteObjectSetSprite(set, o);
+    o->x = 4, o->y = 3, o->layer = 2;  // hotspot at the frame's corner
+    o->clip[0] = 0, o->clip[1] = 0, o->clip[2] = W - 2, o->clip[3] = H - 1;
+    for (int i = 0; i < W * H; ++i) depth[size_t(i)] = int16_t(i % 4 == 1 ? 9 : 0);
+    o->zTest = depthTest ? 1 : 0;
+    o->zBuffer = depthTest ? depth.data() : nullptr;
+    DrawEffectComposite(o, 0, 0);
+    composition.assign(s.composition, s.composition + size_t(W * H * bytes));
+    s.frameBuffer = nullptr;
+  }
+  uint32_t PagePixel(int x, int y) const { return Read(&page[size_t(y) * pitch + size_t(x) * bytes]); }
+  uint32_t CompositionPixel(int x, int y) const { return Read(&composition[size_t(y * W + x) * bytes]); }
+  uint32_t Read(const uint8_t* p) const {
+    uint32_t v = 0;
+    std::memcpy(&v, p, size_t(bytes));
+    return v;
+  }
+};
+
+// The same effect on every screen: the picture an 8-bit screen shows, in
+// each screen's own colours, into the frame and the composition alike; and
+// a pixel the effect leaves as it was keeps its colour, even one the
+// palette does not hold.
+TEST(BlitterVariants, EffectCompositeInEveryFormat) {
+  for (bool depthTest : {false, true}) {
+    SCOPED_TRACE(depthTest ? "depth-tested" : "plain");
+    EffectScene eight;
+    eight.Draw(Indexed8, depthTest);
+    int changed = 0;
+    for (int y = 0; y < EffectScene::H; ++y)
+      for (int x = 0; x < EffectScene::W; ++x) changed += eight.PagePixel(x, y) != eight.Background(x, y);
+    EXPECT_GT(changed, 8) << "the effect drew something";
+    for (PixelFormat f : {Rgb555, Rgb565, Rgb24, Rgb32}) {
+      SCOPED_TRACE(kDepth[f]);
+      EffectScene high;
+      high.Draw(f, depthTest);
+      for (int y = 0; y < EffectScene::H; ++y)
+        for (int x = 0; x < EffectScene::W; ++x) {
+          ASSERT_EQ(high.PagePixel(x, y), Native(high.palette, int(eight.PagePixel(x, y)))) << x << "," << y;
+          ASSERT_EQ(high.CompositionPixel(x, y), Native(high.palette, int(eight.CompositionPixel(x, y))))
+              << x << "," << y;
+        }
+    }
+  }
+  // (4, 3) is a covered hole of the frame with no layer on it, whose lens
+  // looks at itself.
+  for (PixelFormat f : {Rgb555, Rgb565, Rgb24, Rgb32}) {
+    EffectScene high;
+    high.Draw(f, false, 3 * EffectScene::W + 4);
+    EXPECT_EQ(high.PagePixel(4, 3), 0x5A5A5A & (high.bytes == 2 ? 0xFFFFu : 0xFFFFFFu)) << kDepth[f];
+  }
+}
+
+}  // namespace
+

@@ -4,6 +4,7 @@
 
 #include "core/memory.h"
 #include "core/resfile.h"
+#include "display/sprite_objects.h"
 #include "display_world.h"
 
 namespace {
@@ -165,5 +166,15 @@ TEST(FramePacking, DeltaApplyAndPixelAt) {
   EXPECT_EQ(SpriteSetPixelAt(&s, 1, 6 - 2, 0), -1);
   EXPECT_EQ(SpriteSetPixelAt(&s, 1, 0, 3), -1);
   EXPECT_EQ(SpriteSetPixelAt(&s, 2, 0, 0), -1);
+  // Through an object showing frame 1 of the set.
+  SpriteObject o{};
+  o.sprite = &s;
+  o.frame = 1;
+  EXPECT_EQ(SpriteObjectDecodeFrame(&o), 1);
+  EXPECT_EQ(SpriteObjectPixelAt(&o, 0, 0), 1 * 6 + 2);
+  EXPECT_EQ(SpriteObjectPixelAt(&o, 6 - 2, 0), -1);
+  o.sprite = nullptr;
+  EXPECT_EQ(SpriteObjectDecodeFrame(&o), 0);
+  EXPECT_EQ(SpriteObjectPixelAt(&o, 0, 0), -1);
   SpriteSetDestroy(&s);
 }

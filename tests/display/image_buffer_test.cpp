@@ -6,6 +6,7 @@
 
 #include "core/memory.h"
 #include "core/resfile.h"
+#include "display/blitters.h"
 #include "display/image_buffer.h"
 #include "display/image_slots.h"
 #include "display/jpeg_image.h"
@@ -177,6 +178,43 @@ TEST(ImageBuffer, PixelUtilities) {
 }
 
 // TGA: both writer depths read back, rows flipped as stored; run-length packets.
+// A screen-sized picture drawn into the frame with its format's key, on
+// every format alike, inside the draw clip only.
+TEST(ImageBuffer, BlitToScreenKeysEveryFormat) {
+  const struct {
+    PixelFormat f;
+    uint32_t key;
+  } cases[] = {{Indexed8, 0}, {Rgb555, NativeKey555}, {Rgb565, NativeKey565}, {Rgb24, NativeKey32}, {Rgb32, NativeKey32}};
+  const int w = 5, h = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.f);
+    SetScreen(w, h, c.f);
+    const int bytes = ScreenView().bytesPerPixel, pitch = w * bytes + 3;
+    std::vector<uint8_t> page(size_t(pitch * h), 0xAB);
+    ScreenSetFrame(page.data(), pitch);
+    RendererSetDrawClip({0, 0, w - 2, h - 1});
+    ImageBuffer p{w, h, c.f, static_cast<uint8_t*>(MemAlloc(size_t(w * h * bytes)))};
+    for (int i = 0; i < w * h; ++i) {
+      // The key at (1, 0); the value above it, low byte first, at (2, 0).
+      const uint32_t v = i == 1 ? c.key : i == 2 ? c.key + 1 : uint32_t(0x030201 * (i + 1));
+      std::memcpy(p.pixels + i * bytes, &v, size_t(bytes));
+    }
+    ASSERT_EQ(ImageBlitToScreen(&p), 1);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* got = &page[size_t(y * pitch + x * bytes)];
+        const uint8_t* want = p.pixels + (y * w + x) * bytes;
+        const bool kept = (y == 0 && x == 1) || x == w - 1;
+        for (int b = 0; b < bytes; ++b)
+          EXPECT_EQ(got[b], kept ? 0xAB : want[b]) << x << "," << y << " byte " << b;
+      }
+    ImageFree(&p);
+    ImageBuffer other{w + 1, h, c.f, nullptr};
+    EXPECT_EQ(ImageBlitToScreen(&other), 0);
+    ScreenDropSurface();
+  }
+}
+
 TEST(Tga, RoundTripsAndRunLengthPackets) {
   ImageBuffer p = Coordinates(5, 3);
   const std::string path = testworld::TempPath("p.tga");

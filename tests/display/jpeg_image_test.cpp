@@ -28,9 +28,10 @@ std::vector<uint8_t> Gradient(int w, int h) {
   return p;
 }
 
-// A JPEG in another colour space, written with the library directly (our
-// encoder only writes RGB).
-void WriteJpegInSpace(const std::string& path, J_COLOR_SPACE space, int components, int w, int h) {
+// A JPEG in another colour space or coded arithmetically, written with the
+// library directly (our encoder only writes RGB with Huffman tables).
+void WriteJpegInSpace(const std::string& path, J_COLOR_SPACE space, int components, int w, int h,
+                      bool arithmetic = false) {
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_TRUE(f);
   jpeg_compress_struct c;
@@ -43,6 +44,7 @@ void WriteJpegInSpace(const std::string& path, J_COLOR_SPACE space, int componen
   c.input_components = components;
   c.in_color_space = space;
   jpeg_set_defaults(&c);
+  c.arith_code = arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&c, TRUE);
   std::vector<uint8_t> row(size_t(w * components));
   for (int y = 0; y < h; ++y) {
@@ -181,4 +183,17 @@ TEST(Jpeg, OtherColourSpacesAreRgbOrRefused) {
   WriteJpegInSpace(cmyk, JCS_CMYK, 4, 24, 8);
   EXPECT_EQ(ImageLoadJpeg(&p, cmyk.c_str()), 0);
   EXPECT_EQ(p.pixels, nullptr);
+}
+
+// No ratio bounds what arithmetic coding packs into a few bytes: such a JPEG
+// is refused, while the same picture with Huffman tables loads.
+TEST(Jpeg, ArithmeticCodingIsRefused) {
+  for (bool arithmetic : {true, false}) {
+    SCOPED_TRACE(arithmetic);
+    const std::string path = testworld::TempPath("coding.jpg");
+    WriteJpegInSpace(path, JCS_RGB, 3, 64, 48, arithmetic);
+    ImageBuffer p{};
+    EXPECT_EQ(ImageLoadJpeg(&p, path.c_str()), arithmetic ? 0 : 1);
+    ImageFree(&p);
+  }
 }

@@ -69,12 +69,12 @@ TEST_F(TextTest, FontLoadTablesTheGlyphsInStripOrder) {
   ASSERT_EQ(FontLoad(FontAt(FontMsg)), 1);
   const Font& big = *FontAt(FontBig);
   const Font& msg = *FontAt(FontMsg);
-  EXPECT_EQ(big.chars['A'].width, 9);
+  EXPECT_EQ(big.chars['A'].width, 11);
   EXPECT_EQ(big.chars['I'].width, 5);
-  EXPECT_EQ(big.chars['M'].width, 8);
-  EXPECT_EQ(msg.chars['A'].width, 19);
-  EXPECT_EQ(msg.chars['I'].width, 8);
-  EXPECT_EQ(msg.chars['M'].width, 26);
+  EXPECT_EQ(big.chars['M'].width, 14);
+  EXPECT_EQ(msg.chars['A'].width, 14);
+  EXPECT_EQ(msg.chars['I'].width, 7);
+  EXPECT_EQ(msg.chars['M'].width, 18);
   EXPECT_EQ(msg.chars['"'].stripX + msg.chars['"'].width, msg.stripWidth);
 }
 

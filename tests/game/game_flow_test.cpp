@@ -356,7 +356,8 @@ TEST_F(GameFlowTest, BackgroundRowsAndTheirPictures) {
   // An empty row is replaced by a filled one, drawn at random.
   for (int i = 0; i < 8; ++i) BackgroundLoad(12);
 
-  // The named pictures land in their places; shown at once, both pages get it.
+  // The named pictures land in their places; shown at once, presented once
+  // (the full redraws that follow carry it to the other page).
   std::vector<uint8_t> background(8 * 6 * 4, 0);
   s.background = background.data();
   ASSERT_EQ(JpegEncodeFile("RES/TGA/MENU.JPG", green.data(), 8, 6, 95), 1);
@@ -364,7 +365,7 @@ TEST_F(GameFlowTest, BackgroundRowsAndTheirPictures) {
   EXPECT_EQ(GamePictureLoad("RES\\TGA\\MENU.JPG", 1), 1);
   EXPECT_NE(GameFlowView().pictures[GamePictureMenu].pixels, nullptr);
   EXPECT_GT(background[1], 0x80);  // green, as B, G, R, 0
-  EXPECT_EQ(gPresents, 2u);
+  EXPECT_EQ(gPresents, 1u);
   EXPECT_EQ(GamePictureLoad("RES\\TGA\\GAMEOVER.JPG", 0), 0);  // missing
   EXPECT_EQ(GamePictureLoad("RES\\TGA\\OTHER.JPG", 0), 0);
   s.background = nullptr;

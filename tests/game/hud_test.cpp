@@ -132,18 +132,35 @@ TEST_F(HudTest, PanelsStayEmptyUntilTheyHaveSlidIn) {
   EXPECT_EQ(HudRefreshCount(), before + 1);
 }
 
+// The title sits on the banner's centre whatever the screen's width.
+TEST_F(HudTest, MissionTitleIsCentredOnTheBannerInEveryWidth) {
+  const struct {
+    int32_t width, height, centre;
+  } cases[] = {{640, 480, 200}, {800, 600, 250}, {1024, 768, 320}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    Start(c.width, c.height);
+    std::strcpy(CurrentLevelForTest().name, "AB");
+    HudDrawMissionTitle();
+    const int32_t font = c.width == 640 ? FontMsgSmall : FontMsg;
+    const Read r = ReadAt(HudLayerTopLine, 10, font);
+    EXPECT_EQ(r.text, "AB");
+    EXPECT_EQ(r.first, c.centre - (FontAt(font)->chars['A'].width + FontAt(font)->chars['B'].width) / 2);
+  }
+}
+
 TEST_F(HudTest, MissionTitleIsCentredAndCutToTheRecord) {
   std::strcpy(CurrentLevelForTest().name, "AB");
   HudDrawMissionTitle();
   Read r = ReadAt(HudLayerTopLine, 10, FontMsg);
   EXPECT_EQ(r.text, "AB");
-  EXPECT_EQ(r.first, 250 - 19);
+  EXPECT_EQ(r.first, 250 - 14);
   // A name that fills its record without a terminator is read to its end only.
-  std::memset(CurrentLevelForTest().name, 'I', sizeof CurrentLevelForTest().name);
+  std::memset(CurrentLevelForTest().name, 'f', sizeof CurrentLevelForTest().name);
   std::strcpy(CurrentLevelForTest().file, "AAAA");
   HudDrawMissionTitle();
   r = ReadAt(HudLayerTopLine, 10, FontMsg);
-  EXPECT_EQ(r.text, std::string(63, 'I'));  // 512 wide, centred on 250: cut at both ends
+  EXPECT_EQ(r.text, std::string(63, 'f'));  // 504 wide, centred on 250: cut at both ends
   EXPECT_EQ(r.first, 0);
   EXPECT_EQ(r.end, 500);
 }

@@ -8,6 +8,9 @@ TEST(GameState, InitLeavesOnlySizeWordAndBeginnerMinimumSpeed) {
   PlayPlane().Plane2Dx2 = 900;
   SetCurrentSkill(SkillHero);
   GameStateInit();
+  // The skill is an option, not play state: it outlives the reset.
+  EXPECT_EQ(CurrentSkill(), SkillHero);
+  SetCurrentSkill(SkillBeginner);
   const GameStateBlock& g = GameState();
   EXPECT_EQ(g.sizeWord, 6912u);
   EXPECT_EQ(g.skillRows[0].GameSpeedMin, 1.0f);
@@ -15,7 +18,6 @@ TEST(GameState, InitLeavesOnlySizeWordAndBeginnerMinimumSpeed) {
   EXPECT_EQ(g.skillRows[3].GameSpeedNorm, 0.0f);
   EXPECT_EQ(g.screen, GameScreenStartup);
   EXPECT_EQ(PlayPlane().Plane2Dx2, 0);
-  EXPECT_EQ(CurrentSkill(), SkillBeginner);
   // Every byte but the two words above is zero.
   GameStateBlock copy = g;
   copy.sizeWord = 0;

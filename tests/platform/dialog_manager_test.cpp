@@ -3,6 +3,8 @@
 // what a dialog procedure hears.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +38,7 @@ struct Heard {
   uint32_t message;
   uint32_t id;    // WM_COMMAND: control id; scrolls: the trackbar id; probes: the tag
   uint32_t code;  // notification or scroll code; probes: the focused id
-  uint32_t pos;
+  uint32_t pos;   // scrolls: the position; probes: highlight pixels in the edit field
 };
 
 class DialogManagerTest : public PlatformTest {
@@ -44,12 +46,14 @@ class DialogManagerTest : public PlatformTest {
   static DialogManagerTest* self;
   std::vector<Heard> heard;
   int32_t initialFocus = 0;
+  std::string initialText;  // the edit field's text before the first focus
   std::string editText;  // the edit field's text when OK was heard
   std::unique_ptr<DialogDriver> driver;
 
   static LResult DlgProc(WindowId d, uint32_t message, WParam w, LParam l) {
     switch (message) {
       case WM_INITDIALOG:
+        DialogItemSetText(d, 50, self->initialText.c_str());
         if (self->initialFocus) DialogSetFocus(d, self->initialFocus);
         TrackbarSetRange(d, 40, 0, 9);
         TrackbarSetPos(d, 40, 4);
@@ -71,7 +75,8 @@ class DialogManagerTest : public PlatformTest {
         self->heard.push_back({message, 0, 0, 0});
         return 1;
       case DialogProbeMessage:
-        self->heard.push_back({message, uint32_t(w), uint32_t(DialogFocus(d)), 0});
+        self->heard.push_back(
+            {message, uint32_t(w), uint32_t(DialogFocus(d)), uint32_t(HighlightIn(DialogItemRect(d, 50)))});
         return 1;
       default:
         return 0;
@@ -87,6 +92,20 @@ class DialogManagerTest : public PlatformTest {
     PlatformTest::TearDown();
   }
   intptr_t Run() { return DialogRun(kLayout, kMainWindow, DlgProc, 0); }
+  // Pixels of the selection's dark-blue highlight inside a rectangle of the
+  // dialogs' picture.
+  static int HighlightIn(const DialogRect& r) {
+    std::vector<uint8_t> rgb;
+    int32_t w = 0, h = 0;
+    DialogsRender(&rgb, &w, &h);
+    int n = 0;
+    for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, h); ++y)
+      for (int32_t x = std::max(r.left, 0); x < std::min(r.right, w); ++x) {
+        const uint8_t* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+        n += p[0] == 0 && p[1] == 0 && p[2] == 128;
+      }
+    return n;
+  }
   bool HeardCommand(uint32_t id, uint32_t code = BN_CLICKED) const {
     for (const Heard& h : heard)
       if (h.message == WM_COMMAND && h.id == id && h.code == code) return true;
@@ -219,6 +238,71 @@ TEST_F(DialogManagerTest, EditFieldTakesTextUpToItsLimitWhileFocused) {
   EXPECT_TRUE(HeardCommand(50, EN_SETFOCUS));
   EXPECT_TRUE(HeardCommand(50, EN_CHANGE));
   EXPECT_EQ(InputTextEntryOn(), 0);  // given back with the dialog
+}
+
+TEST_F(DialogManagerTest, AFieldTheDialogFocusesIsAllSelectedSoTypingReplacesIt) {
+  using Step = std::function<void(WindowId)>;
+  const auto type = [](const char* text) { return Step([=](WindowId) { DialogDriver::Type(text); }); };
+  const auto key = [](uint32_t vk) { return Step([=](WindowId) { DialogDriver::Key(vk); }); };
+  const Step selectAll = [](WindowId) { DialogDriver::CtrlKey('A'); };
+  const Step tabBack = [](WindowId) { DialogDriver::ShiftKey(VK_TAB); };
+  const Step clickEnd = [](WindowId d) {
+    const DialogRect r = DialogItemRect(d, 50);
+    DialogDriver::ClickAt(r.right - 4, (r.top + r.bottom) / 2);
+  };
+  const struct Case {
+    const char* name;
+    int32_t focus;  // the first focus
+    std::string text;
+    std::vector<Step> steps;
+    std::string want;
+  } cases[] = {
+      {"first focus, typing", 50, "Player 1", {type("Tester")}, "Tester"},
+      {"Tab away and back", 50, "Player 1", {key(VK_END), key(VK_TAB), tabBack, type("Tester")}, "Tester"},
+      {"End keeps the text", 50, "Player 1", {key(VK_END), type("!")}, "Player 1!"},
+      {"Left goes to the start", 50, "Player 1", {key(VK_LEFT), type("X")}, "XPlayer 1"},
+      {"Backspace clears", 50, "Player 1", {type("\b"), type("Q")}, "Q"},
+      {"Delete clears", 50, "Player 1", {key(VK_DELETE)}, ""},
+      {"Ctrl+A again", 50, "Player 1", {key(VK_END), type("!"), selectAll, type("Z")}, "Z"},
+      {"a click places the caret", 50, "Player 1", {clickEnd, type("X")}, "Player 1X"},
+      {"a full field is replaced", 50, std::string(40, 'n'), {type("ab")}, "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    initialFocus = c.focus;
+    initialText = c.text;
+    editText = "?";
+    driver->On("TEST", [&](WindowId d) {
+      for (const Step& s : c.steps) s(d);
+      DialogDriver::Key(VK_RETURN);
+    });
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(editText, c.want);
+  }
+
+  // The painter shows the selection while the field has the focus, and only
+  // then.
+  initialFocus = 50;
+  initialText = "Player 1";
+  std::vector<uint32_t> shown;
+  driver->On("TEST", [&](WindowId d) {
+    for (int i = 0; i < 4; ++i) {
+      DialogDriver::Probe(d, uint32_t(i));
+      if (i == 0) DialogDriver::Key(VK_END);
+      if (i == 1) DialogDriver::CtrlKey('A');
+      if (i == 2) DialogDriver::Key(VK_TAB);
+    }
+    DialogDriver::Key(VK_RETURN);
+  });
+  heard.clear();
+  Run();
+  for (const Heard& h : heard)
+    if (h.message == DialogProbeMessage) shown.push_back(h.pos);
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_GT(shown[0], 20u) << "first focus";
+  EXPECT_EQ(shown[1], 0u) << "after End";
+  EXPECT_GT(shown[2], 20u) << "after Ctrl+A";
+  EXPECT_EQ(shown[3], 0u) << "the focus gone";
 }
 
 TEST_F(DialogManagerTest, TheMainWindowKeepsItsTimerAndStaysDisabledUnderTheDialog) {

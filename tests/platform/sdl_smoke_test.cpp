@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/system.h"
 #include "platform/window.h"
 
 namespace {
@@ -55,6 +57,7 @@ class SdlSmoke : public ::testing::Test {
   void TearDown() override {
     WindowDestroy(kMainWindow);
     SdlPlatformShutdown();
+    SystemReset();
     PlatformReset();
   }
 };
@@ -86,7 +89,8 @@ TEST_F(SdlSmoke, WindowMessagesAndTimer) {
   e.text.windowID = SDL_GetWindowID(SdlMainWindow());
   SDL_strlcpy(e.text.text, "a\xC3\xA9\xE2\x82\xAC", sizeof e.text.text);  // a, e acute, euro sign
   ASSERT_EQ(SDL_PushEvent(&e), 1);
-  // The window's close button and the session's quit: one close request.
+  // The window's close button is the window's request; SDL's quit is the
+  // system asking the program to end, not a second close.
   SDL_zero(e);
   e.type = SDL_WINDOWEVENT;
   e.window.windowID = SDL_GetWindowID(SdlMainWindow());
@@ -107,6 +111,12 @@ TEST_F(SdlSmoke, WindowMessagesAndTimer) {
     }
   }
   EXPECT_EQ(Count(WM_CLOSE), 1u);
+  ASSERT_EQ(Count(WM_ENDSESSION), 1u);
+  for (const PlatformMessage& m : g_got) {
+    if (m.message == WM_ENDSESSION) {
+      EXPECT_EQ(SessionEnd(m.lParam), SessionEnd::Asked);
+    }
+  }
 
   // SDL's timer: ticks arrive, and a long stall leaves only one waiting.
   ASSERT_EQ(TimerStart(kMainWindow, 1, 50), 1);
@@ -176,6 +186,48 @@ TEST_F(SdlSmoke, TheEchoOfAWarpIsNoMoveAtAnyScale) {
       ASSERT_EQ(cy, y);
     }
   }
+}
+
+// Without a display SDL falls back to a driver that shows nothing; the game
+// must not start on it unseen, though a test may still ask for it by name.
+TEST(SdlVideoDriver, AnUnseenDriverOnlyWhenAskedFor) {
+  PlatformReset();
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  } saved[] = {{"DISPLAY", "", false}, {"WAYLAND_DISPLAY", "", false}, {"SDL_VIDEODRIVER", "", false}};
+  for (Saved& v : saved) {
+    if (const char* now = std::getenv(v.name)) v.value = now, v.set = true;
+    unsetenv(v.name);
+  }
+  struct Case {
+    const char* driver;  // null: nothing asked for
+    bool starts;
+  };
+  for (const Case& c : {Case{nullptr, false}, Case{"offscreen", true}, Case{"x11,OFFSCREEN", true}}) {
+    if (c.driver)
+      setenv("SDL_VIDEODRIVER", c.driver, 1);
+    else
+      unsetenv("SDL_VIDEODRIVER");
+    const int up = SdlPlatformInit();
+    const char* driver = up ? SDL_GetCurrentVideoDriver() : nullptr;
+    const std::string error = up ? "" : SDL_GetError();
+    SdlPlatformShutdown();
+    if (!c.starts && up && SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0)
+      continue;  // this machine has a display of another kind (a console's)
+    EXPECT_EQ(up, c.starts ? 1 : 0) << (c.driver ? c.driver : "no driver asked for") << ": " << error;
+    if (!up) {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+  for (const Saved& v : saved) {
+    if (v.set)
+      setenv(v.name, v.value.c_str(), 1);
+    else
+      unsetenv(v.name);
+  }
+  PlatformReset();
 }
 
 TEST(SdlMapping, LetterboxRoundTripsAndClampsOutside) {

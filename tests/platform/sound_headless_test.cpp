@@ -1,5 +1,6 @@
-// The memory sound device: gains, pan, loops, stops, resampling and the
-// device-less mode, measured on the mix it renders.
+// The memory sound device: gains, pan, loops, stops, resampling, 8-bit
+// buffers, positioned buffers around the listener and the device-less mode,
+// measured on the mix it renders.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -291,6 +292,122 @@ TEST(SoundHeadless, ListenerChangesWaitForTheCommitWhenDeferred) {
   SoundBufferId placed = o.dev.CreateBuffer(d);
   EXPECT_EQ(o.dev.Set3DPosition(flat, {1, 2, 3}, 0), 0) << "only positioned buffers take a position";
   EXPECT_EQ(o.dev.Set3DPosition(placed, {1, 2, 3}, 1), 1);
+}
+
+TEST(SoundHeadless, EightBitBuffersPlayUnsignedAndReadBackAsWritten) {
+  Open o;
+  SoundBufferDesc d;
+  d.bits = 8;
+  d.channels = 2;
+  d.bytes = 400;
+  SoundBufferId id = o.dev.CreateBuffer(d);
+  ASSERT_NE(id, 0u);
+  SoundLockRegions r;
+  ASSERT_EQ(o.dev.Lock(id, 0, 400, &r), 1);
+  EXPECT_EQ(static_cast<uint8_t*>(r.first)[0], 128) << "made silent";
+  for (uint32_t i = 0; i < 400; i += 2) {
+    static_cast<uint8_t*>(r.first)[i] = 192;     // left: half way up
+    static_cast<uint8_t*>(r.first)[i + 1] = 0;   // right: the bottom
+  }
+  ASSERT_EQ(o.dev.Unlock(id, r), 1);
+  ASSERT_EQ(o.dev.Lock(id, 100, 4, &r), 1);
+  EXPECT_EQ(static_cast<uint8_t*>(r.first)[0], 192);
+  o.dev.Unlock(id, r);
+  ASSERT_EQ(o.dev.Play(id, 0), 1);
+  o.dev.Render(100);
+  EXPECT_EQ(o.dev.Output()[2 * 50], 64 * 256);
+  EXPECT_EQ(o.dev.Output()[2 * 50 + 1], -32768);
+  uint32_t pos = 0;
+  o.dev.GetPosition(id, &pos);
+  EXPECT_EQ(pos, 200u) << "100 frames of two bytes";
+  o.dev.LoseBuffer(id);
+  o.dev.Restore(id);
+  ASSERT_EQ(o.dev.Lock(id, 0, 2, &r), 1);
+  EXPECT_EQ(static_cast<uint8_t*>(r.first)[1], 128) << "a restored buffer is silent again";
+  o.dev.Unlock(id, r);
+  d.bits = 12;
+  EXPECT_EQ(o.dev.CreateBuffer(d), 0u);
+}
+
+// Where a positioned sound stands gives its attenuation and pan: the inverse
+// distance beyond one metre, scaled by the rolloff, and the side it lies on.
+TEST(SoundHeadless, PositionedSoundsFadeWithDistanceAndPanBySide) {
+  SoundListenerState l;  // at the origin, looking along z, up along y, 1 m per unit
+  struct Case {
+    SoundVector at;
+    float distanceFactor, rolloff;
+    int32_t attenuation, pan;
+  } cases[] = {
+      {{0, 0, 0}, 1, 1, 0, 0},           // on the listener
+      {{0, 0, 1}, 1, 1, 0, 0},           // one metre ahead
+      {{0, 0, 10}, 1, 1, -2000, 0},      // ten metres: a tenth of the amplitude
+      {{0, 0, -10}, 1, 1, -2000, 0},     // behind is not to the side
+      {{10, 0, 0}, 1, 1, -2000, 2000},   // straight to the right
+      {{-10, 0, 0}, 1, 1, -2000, -2000}, // and to the left
+      {{3, 0, 3}, 1, 0, 0, 1414},        // no rolloff: no fading
+      {{0, 100, 0}, 1, 1, -3999, 0},     // above: centred
+      {{0, 0, 1000}, 0.01f, 1, -2000, 0},  // a hundredth of a metre per unit
+      {{0, 0, 1e30f}, 1, 1, -10000, 0},  // beyond hearing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << "," << c.at.z);
+    l.distanceFactor = c.distanceFactor;
+    l.rolloffFactor = c.rolloff;
+    int32_t attenuation = 1, pan = 1;
+    SoundPositionAttenuation(c.at, l, &attenuation, &pan);
+    EXPECT_NEAR(attenuation, c.attenuation, 1);
+    EXPECT_NEAR(pan, c.pan, 1);
+  }
+  // A listener turned to look along x has that sound in front of it.
+  l = SoundListenerState{};
+  l.front = {1, 0, 0};
+  int32_t attenuation, pan;
+  SoundPositionAttenuation({10, 0, 0}, l, &attenuation, &pan);
+  EXPECT_EQ(pan, 0);
+  SoundPositionAttenuation({0, 0, 10}, l, &attenuation, &pan);
+  EXPECT_EQ(pan, -2000) << "what was ahead is now on the left";
+}
+
+TEST(SoundHeadless, PositionedBuffersAreHeardWhereTheyStand) {
+  Open o;
+  const auto tone = Tone(22050, 22050, 441, 20000);
+  int full = 0;
+  for (int16_t v : tone) full = std::max(full, std::abs(int(v)));
+  SoundBufferDesc d;
+  d.bytes = uint32_t(tone.size() * 2);
+  d.control3d = 1;
+  SoundBufferId id = o.dev.CreateBuffer(d);
+  SoundLockRegions r;
+  ASSERT_EQ(o.dev.Lock(id, 0, d.bytes, &r), 1);
+  std::memcpy(r.first, tone.data(), r.firstBytes);
+  o.dev.Unlock(id, r);
+  EXPECT_EQ(o.dev.SetPan(id, 500), 0) << "its place pans it";
+  ASSERT_EQ(o.dev.SetVolume(id, -600), 1);
+  ASSERT_EQ(o.dev.Set3DPosition(id, {10, 0, 0}, 0), 1);
+  ASSERT_EQ(o.dev.Play(id, 1), 1);
+  auto heard = [&](float* left, float* right) {
+    o.dev.ClearOutput();
+    o.dev.Render(2000);
+    *left = float(Peak(o.dev.Output(), 0, 0, 2000)) / float(full);
+    *right = float(Peak(o.dev.Output(), 1, 0, 2000)) / float(full);
+  };
+  float gl, gr, l, rr;
+  SoundPositionGains(-600, {10, 0, 0}, o.dev.Listener(), &gl, &gr);
+  heard(&l, &rr);
+  EXPECT_NEAR(l, gl, 0.01);
+  EXPECT_NEAR(rr, gr, 0.01);
+  EXPECT_NEAR(rr, 0.05, 0.005) << "6 dB of volume and 20 dB of distance";
+  // A deferred move waits for the commit; an immediate listener move is heard at once.
+  ASSERT_EQ(o.dev.Set3DPosition(id, {-10, 0, 0}, 1), 1);
+  heard(&l, &rr);
+  EXPECT_LT(l, rr);
+  ASSERT_EQ(o.dev.CommitDeferred(), 1);
+  heard(&l, &rr);
+  EXPECT_GT(l, rr);
+  ASSERT_EQ(o.dev.SetListenerPosition({-10, 0, -1}, 0), 1);
+  heard(&l, &rr);
+  EXPECT_NEAR(l, 0.5, 0.01) << "one metre away: only its volume";
+  EXPECT_NEAR(rr, 0.5, 0.01);
 }
 
 TEST(SoundHeadless, RecordsTheCallsThatChangeWhatIsHeard) {

@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -224,4 +227,150 @@ TEST_F(SystemTest, OnlyTheGamesOwnPagesOpen) {
   }
   headless.urlResult = 0;
   EXPECT_EQ(PageOpen(WebPage::Help, nullptr), 0);  // the browser could not be started
+}
+
+namespace {
+
+// A fake xdg-open in a folder of its own, first on $PATH while it lives: it
+// writes its arguments (one per line) next to itself and then runs `body`.
+class FakeOpener {
+ public:
+  explicit FakeOpener(const std::string& body) {
+    char dir[] = "/tmp/kestro-opener-XXXXXX";
+    folder_ = mkdtemp(dir) ? dir : "";
+    const std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + Args() + "\"\n" + body +
+                               "\n";
+    std::ofstream(folder_ + "/xdg-open") << script;
+    chmod((folder_ + "/xdg-open").c_str(), 0755);
+    const char* path = getenv("PATH");
+    oldPath_ = path ? path : "";
+    setenv("PATH", (folder_ + ":" + oldPath_).c_str(), 1);
+  }
+  ~FakeOpener() {
+    setenv("PATH", oldPath_.c_str(), 1);
+    unlink((folder_ + "/xdg-open").c_str());
+    unlink(Args().c_str());
+    rmdir(folder_.c_str());
+  }
+  std::string Args() const { return folder_ + "/args"; }
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  std::string folder_, oldPath_;
+};
+
+}  // namespace
+
+TEST_F(SystemTest, DesktopOpenerTellsWhetherThePageOpened) {
+  // The address reaches the opener as one argument, no shell in between.
+  const std::string address = PageAddress(WebPage::MoreGames, nullptr) + "&x=$(id) 'y'";
+  const struct {
+    const char* body;
+    int opened;
+    const char* why;  // part of the reason given
+  } cases[] = {
+      {"exit 0", 1, ""},
+      {"exit 3", 0, "status 3 (no program to open web pages"},
+      {"exit 4", 0, "status 4"},
+      {"kill -KILL $$", 0, "signal 9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    FakeOpener opener(c.body);
+    std::string why;
+    EXPECT_EQ(DesktopOpenerFound(&why), 1);
+    EXPECT_EQ(DesktopOpen(address.c_str(), &why), c.opened);
+    if (!c.opened) {
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+    EXPECT_EQ(ReadFile(opener.Args()), address + "\n");
+  }
+}
+
+TEST_F(SystemTest, DesktopOpenerStillBusyCountsAsOpened) {
+  // xdg-open runs some browsers in its own place until they end.
+  FakeOpener opener("exec sleep 5");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(DesktopOpen("https://example.invalid/", nullptr), 1);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(DesktopOpenWaitMs));
+  EXPECT_LT(waited, std::chrono::milliseconds(DesktopOpenWaitMs + 2000));
+}
+
+TEST_F(SystemTest, NoDesktopOpenerIsSaidBeforeAnythingStarts) {
+  FakeOpener opener("exit 0");
+  const char* path = getenv("PATH");
+  const std::string saved = path ? path : "";
+  // Neither missing from $PATH nor found through a relative entry (the
+  // working folder holds the game's data, never its programs).
+  const std::string previous = std::filesystem::current_path();
+  std::filesystem::current_path(opener.Folder());
+  for (const char* list : {"/nonexistent", ".:/nonexistent", ""}) {
+    SCOPED_TRACE(list);
+    setenv("PATH", list, 1);
+    std::string why;
+    EXPECT_EQ(DesktopOpenerFound(&why), 0);
+    EXPECT_NE(why.find("xdg-open is not installed"), std::string::npos) << why;
+    why.clear();
+    EXPECT_EQ(DesktopOpen("https://example.invalid/", &why), 0);
+    EXPECT_NE(why.find("xdg-open is not installed"), std::string::npos) << why;
+  }
+  std::filesystem::current_path(previous);
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_NE(access(opener.Args().c_str(), F_OK), 0);  // it never ran
+}
+
+TEST_F(SystemTest, TerminationSignalsEndTheSessionOnceInOrder) {
+  // A signal the program was started to ignore stays ignored.
+  struct sigaction ignore = {}, old = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &old);
+  SessionSignalsWatch();
+  struct sigaction now = {};
+  sigaction(SIGINT, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  sigaction(SIGINT, &old, nullptr);
+  SystemReset();
+
+  // Before the main window exists the request waits for it.
+  WindowDestroy(kMainWindow);
+  SessionSignalsWatch();
+  ASSERT_EQ(raise(SIGTERM), 0);  // the test lives on
+  Drain();
+  ASSERT_EQ(WindowCreate("Test", 800, 600, &Proc), 1);
+  seen.clear();
+  Drain();
+  ASSERT_EQ(raise(SIGINT), 0);  // a second request: nothing more
+  Drain();
+  size_t ends = 0;
+  for (const Seen& s : seen) {
+    if (s.message != WM_ENDSESSION) continue;
+    ++ends;
+    EXPECT_EQ(s.wParam, 1u);
+    EXPECT_EQ(SessionEnd(s.lParam), SessionEnd::Asked);
+  }
+  EXPECT_EQ(ends, 1u);
+  // Should the orderly end hang, the next SIGTERM ends the program as ever.
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+namespace {
+std::string g_lastWordsFile;
+void WriteLastWords(const char* why) { std::ofstream(g_lastWordsFile) << why; }
+}  // namespace
+
+TEST_F(SystemTest, LostWindowSystemRunsTheLastWordsAndEndsWithStatusZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The dying copy runs this test again from the start: it takes the
+  // parent's file name from the environment.
+  const char* inherited = getenv("KESTRO_TEST_LAST_WORDS");
+  g_lastWordsFile = inherited ? inherited : "/tmp/" + UniqueName("lastwords");
+  setenv("KESTRO_TEST_LAST_WORDS", g_lastWordsFile.c_str(), 1);
+  if (!inherited) unlink(g_lastWordsFile.c_str());
+  SessionSetLastWords(WriteLastWords);
+  EXPECT_EXIT(SessionLost("the display went away"), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(g_lastWordsFile), "the display went away");
+  unlink(g_lastWordsFile.c_str());
+  unsetenv("KESTRO_TEST_LAST_WORDS");
 }

@@ -31,6 +31,7 @@ class SoundRecorder {
     device_.Config().endOneShotsAtOnce = 1;
     SoundDeviceInstall(&device_);
     SoundInit();
+    SoundSetCreate3DForTest(0);  // flat, as the table loads them
     silence_.assign(64, 0);
     PcmSound s{};
     s.rate = 22050;

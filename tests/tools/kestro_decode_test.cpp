@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "tools/tool_cases.h"
+#include "support/reference_data.h"
 
 namespace {
 
@@ -51,8 +52,7 @@ TEST(KestroDecode, DecodesPlainAndScrambledStreams) {
 // clamped: checked on a real stream, whose samples take every kind of value.
 TEST(KestroDecode, SixteenBitOutputIsTheRoundedFloatOutput) {
   const std::string stream = std::string(KESTRO_TESTDATA_DIR) + "/mpeg/l3-he_44khz.bit";
-  if (!std::filesystem::exists(stream))
-    GTEST_SKIP() << "no conformance streams in " KESTRO_TESTDATA_DIR "/mpeg (the reference data, kept beside the checkout)";
+  NEED_CONFORMANCE_STREAMS(std::filesystem::exists(stream));
   TempDir dir;
   std::string out, err;
   ASSERT_EQ(RunProgram({ToolPath("kestro-decode"), stream, "o16"}, &out, &err), 0) << err;

@@ -103,7 +103,7 @@ TEST(KestroLevels, RefusesWhatIsNoLevelList) {
   RunToolCases("kestro-levels", {
       {{"--help"}, 0, ""},
       {{}, 2, "no LISTFILE given"},
-      {{"--frobnicate", "list.scc"}, 2, "unexpected argument '--frobnicate'"},
+      {{"--frobnicate", "list.scc"}, 2, "unknown option '--frobnicate'"},
       {{"--actions", "x", "list.scc"}, 2, "--actions needs a level index"},
       {{"none.scc"}, 1, "kestro-levels: none.scc: no such file"},
       {{"folder"}, 1, "folder: is a folder"},

@@ -137,8 +137,8 @@ TEST(HeadlessRun, ScriptedInputDrivesTheRun) {
 
   WriteFile("bad.txt", "500 key 0x20\n600 jump 3 4\n");
   const Result bad = RunTool({"--script", dir.path() + "/bad.txt"});
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "kestro-headless: " + dir.path() + "/bad.txt: line 2 does not read\n");
   EXPECT_TRUE(bad.out.empty());
 }
 

@@ -22,12 +22,13 @@ TEST(InputScript, ReadsEveryVerbInFileOrder) {
       "60 up 3 4\n"
       "70 rdown 5 6\n"
       "80 rup 7 8\n"
+      "090 key 010\n"  // a leading 0 is still decimal
       "4294967295 close\n";
   std::vector<ScriptEvent> e;
   int line = -1;
   ASSERT_TRUE(InputScriptParse(text, &e, &line));
   EXPECT_EQ(line, 0);
-  ASSERT_EQ(e.size(), 10u);
+  ASSERT_EQ(e.size(), 11u);
   EXPECT_EQ(e[0].kind, ScriptEventKind::Key);
   EXPECT_EQ(e[0].code, 0x20u);
   EXPECT_EQ(e[2].kind, ScriptEventKind::KeyUp);
@@ -36,8 +37,10 @@ TEST(InputScript, ReadsEveryVerbInFileOrder) {
   EXPECT_EQ(e[4].x, 799);
   EXPECT_EQ(e[4].y, 599);
   EXPECT_EQ(e[7].kind, ScriptEventKind::RightDown);
-  EXPECT_EQ(e[9].kind, ScriptEventKind::Close);
-  EXPECT_EQ(e[9].atMs, 4294967295u);
+  EXPECT_EQ(e[9].atMs, 90u);
+  EXPECT_EQ(e[9].code, 10u);
+  EXPECT_EQ(e[10].kind, ScriptEventKind::Close);
+  EXPECT_EQ(e[10].atMs, 4294967295u);
 }
 
 TEST(InputScript, RefusesAnyLineThatDoesNotReadWhole) {
@@ -54,6 +57,7 @@ TEST(InputScript, RefusesAnyLineThatDoesNotReadWhole) {
       {"10 move -5 5\n", 1},             // negative position
       {"10 move 5 100001\n", 1},         // beyond any screen
       {"10 key 0x10000\n", 1},           // beyond a key code
+      {"10 key 0x\n", 1},                // a prefix without digits
       {"4294967296 close\n", 1},         // beyond the clock's word
       {"-1 close\n", 1},                 // negative time
       {"10x close\n", 1},                // trailing junk in a number

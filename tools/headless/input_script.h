@@ -12,12 +12,12 @@
 // Blank lines and lines starting with '#' are skipped. A line that does
 // not read whole refuses the file: the run must not guess at a script.
 #pragma once
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/tool_common.h"
 
 enum class ScriptEventKind { Key, KeyDown, KeyUp, Char, Move, Down, Up, RightDown, RightUp, Close };
 
@@ -32,13 +32,7 @@ namespace input_script_detail {
 
 // A whole unsigned number, decimal or 0x hex, no larger than limit.
 inline bool ReadNumber(const std::string& word, uint64_t limit, uint64_t* out) {
-  if (word.empty() || word[0] == '-' || word[0] == '+') return false;
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long v = std::strtoull(word.c_str(), &end, 0);
-  if (errno || !end || *end || v > limit) return false;
-  *out = v;
-  return true;
+  return tool::ReadNumber(word.c_str(), 0, limit, out);
 }
 
 inline bool ReadCoordinate(const std::string& word, int32_t* out) {

@@ -1,11 +1,9 @@
 #include "tools/mkdata/glyphs.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include "tools/mkdata/mkdata.h"
 
@@ -13,71 +11,62 @@ namespace mkdata {
 
 namespace {
 
-const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
-
-struct FaceCache {
-  FT_Library lib = nullptr;
-  std::map<Face, FT_Face> faces;
-};
-FaceCache g_faces;
-
-FT_Face Get(Face f) {
-  if (!g_faces.lib && FT_Init_FreeType(&g_faces.lib)) Fail("FreeType", "cannot start");
-  auto it = g_faces.faces.find(f);
-  if (it != g_faces.faces.end()) return it->second;
-  const char* file = "DejaVuSans.ttf";
+const char* FaceFile(Face f) {
   switch (f) {
-    case Face::Sans: file = "DejaVuSans.ttf"; break;
-    case Face::SansBold: file = "DejaVuSans-Bold.ttf"; break;
-    case Face::SerifBold: file = "DejaVuSerif-Bold.ttf"; break;
-    case Face::Condensed: file = "DejaVuSansCondensed.ttf"; break;
-    case Face::CondensedBold: file = "DejaVuSansCondensed-Bold.ttf"; break;
-    case Face::MonoBold: file = "DejaVuSansMono-Bold.ttf"; break;
+    case Face::Sans: return "DejaVuSans.ttf";
+    case Face::SansBold: return "DejaVuSans-Bold.ttf";
+    case Face::SerifBold: return "DejaVuSerif-Bold.ttf";
+    case Face::Condensed: return "DejaVuSansCondensed.ttf";
+    case Face::CondensedBold: return "DejaVuSansCondensed-Bold.ttf";
+    case Face::MonoBold: return "DejaVuSansMono-Bold.ttf";
   }
-  std::string path = std::string(kFontDir) + file;
-  FT_Face face = nullptr;
-  if (FT_New_Face(g_faces.lib, path.c_str(), 0, &face)) Fail(path, "cannot open the font (fonts-dejavu-core)");
-  g_faces.faces[f] = face;
-  return face;
+  return "DejaVuSans.ttf";
 }
 
 }  // namespace
 
-int CharAdvance(Face face, int pixels, char c) {
-  FT_Face f = Get(face);
-  FT_Set_Pixel_Sizes(f, 0, FT_UInt(pixels));
-  if (FT_Load_Char(f, FT_ULong(uint8_t(c)), FT_LOAD_DEFAULT)) return pixels / 2;
-  return int(f->glyph->advance.x >> 6);
+GlyphFace& DejaVu(const std::string& file) {
+  static std::map<std::string, std::unique_ptr<GlyphFace>> faces;
+  std::unique_ptr<GlyphFace>& face = faces[file];
+  if (!face) {
+    const std::string path = "/usr/share/fonts/truetype/dejavu/" + file;
+    std::string why;
+    face = GlyphFace::Open(path, &why);
+    if (!face) Fail(path, why + " (fonts-dejavu-core)");
+  }
+  return *face;
 }
 
 GlyphRun RenderText(Face face, int pixels, const std::string& text) {
-  FT_Face f = Get(face);
-  FT_Set_Pixel_Sizes(f, 0, FT_UInt(pixels));
-  int ascent = int(f->size->metrics.ascender >> 6), descent = int(-(f->size->metrics.descender >> 6));
-  int width = 0;
-  for (char c : text) {
-    if (FT_Load_Char(f, FT_ULong(uint8_t(c)), FT_LOAD_DEFAULT)) continue;
-    width += int(f->glyph->advance.x >> 6);
+  GlyphFace& f = DejaVu(FaceFile(face));
+  if (!f.SetSize(pixels)) Fail(FaceFile(face), "refuses the size " + std::to_string(pixels));
+  int ascent = f.Ascender64() >> 6, descent = f.Descender64() >> 6;
+  // Pen positions in 26.6, kerned pair by pair as a typesetter sets them.
+  std::vector<GlyphImage> glyphs(text.size());
+  std::vector<int32_t> pens(text.size());
+  int32_t pen = 64;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint32_t c = uint8_t(text[i]);
+    if (i > 0) pen += f.Kerning64(uint8_t(text[i - 1]), c);
+    pens[i] = pen;
+    if (f.Render(c, GlyphHinting::Normal, &glyphs[i])) pen += glyphs[i].advance64;
   }
   GlyphRun run;
-  run.w = std::max(1, width + 2);
+  run.w = std::max(1, ((pen + 63) >> 6) + 1);
   run.h = ascent + descent + 1;
   run.ascent = ascent;
   run.a.assign(size_t(run.w) * run.h, 0.0f);
-  int pen = 1;
-  for (char c : text) {
-    if (FT_Load_Char(f, FT_ULong(uint8_t(c)), FT_LOAD_RENDER)) continue;
-    const FT_Bitmap& b = f->glyph->bitmap;
-    int ox = pen + f->glyph->bitmap_left, oy = ascent - f->glyph->bitmap_top;
-    for (unsigned y = 0; y < b.rows; ++y)
-      for (unsigned x = 0; x < b.width; ++x) {
-        int px = ox + int(x), py = oy + int(y);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const GlyphImage& g = glyphs[i];
+    int ox = ((pens[i] + 32) >> 6) + g.left, oy = ascent - g.top;
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x) {
+        int px = ox + x, py = oy + y;
         if (px < 0 || py < 0 || px >= run.w || py >= run.h) continue;
-        float v = b.buffer[y * unsigned(b.pitch) + x] / 255.0f;
+        float v = g.coverage[size_t(y) * g.width + x] / 255.0f;
         float& d = run.a[size_t(py) * run.w + px];
         d = std::max(d, v);
       }
-    pen += int(f->glyph->advance.x >> 6);
   }
   return run;
 }

@@ -1,34 +1,41 @@
 // kestro-mkdata SOURCE_DIR OUT_DIR [--loose]: the whole game folder from the
-// sources. Everything is made in memory first and written into a fresh
-// folder beside OUT_DIR, which replaces OUT_DIR only once complete, so a
-// failure never leaves a half-written game folder.
-#include <sys/stat.h>
-
+// sources. Everything is made in memory first; then each file is written
+// under a temporary name beside its place and, once all of them are
+// complete, renamed into place. Nothing else in OUT_DIR is touched: the
+// folder is the player's too (settings and high scores live there), so a
+// file this tool no longer makes stays as well, since nothing tells it
+// apart from one of the player's.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/resfile.h"
 #include "tools/mkdata/mkdata.h"
+#include "tools/tool_common.h"
 
 namespace fs = std::filesystem;
 using namespace mkdata;
 
 namespace {
 
-int Usage(FILE* to) {
-  std::fprintf(to,
-               "usage: kestro-mkdata [--loose] [--sheets DIR] SOURCE_DIR OUT_DIR\n"
-               "  Builds the game folder OUT_DIR from the sources in SOURCE_DIR: KESTRO.DAT\n"
-               "  with every resource, and Kestro.DAC (the tunables) beside it.\n"
-               "  --loose  writes the resources as files under OUT_DIR/RES instead; the\n"
-               "           archive then holds only a marker entry (the game needs one).\n"
-               "  --sheets DIR  also writes a PNG contact sheet of every sprite set and\n"
-               "           picture into DIR, to review the art.\n"
-               "  Exit status: 0 done, 1 a source is missing or malformed, 2 usage.\n");
-  return to == stdout ? 0 : 2;
-}
+const char kUsage[] =
+    "usage: kestro-mkdata [-v] [--loose] [--sheets DIR] SOURCE_DIR OUT_DIR\n"
+    "  Builds the game folder OUT_DIR (made when missing) from the sources in\n"
+    "  SOURCE_DIR: KESTRO.DAT with every resource, and Kestro.DAC (the tunables)\n"
+    "  beside it. Only the files it makes are replaced; everything else in\n"
+    "  OUT_DIR (the score file Kestro.SCO above all) is kept. OUT_DIR may not be\n"
+    "  SOURCE_DIR or lie inside it.\n"
+    "  --loose       writes the resources as files under OUT_DIR/RES instead; the\n"
+    "                archive then holds only a marker entry (the game needs one).\n"
+    "  --sheets DIR  also writes a PNG contact sheet of every sprite set, font\n"
+    "                and picture into DIR (made when missing), to review the art.\n"
+    "  -v            names every file written.\n"
+    "  Exit status: 0 done, 1 failed (a source missing or malformed, or OUT_DIR\n"
+    "  refused; one line on standard error says why), 2 usage error.\n";
 
 // The "MFILE" archive of the resources, in name order.
 std::vector<uint8_t> ArchiveBytes(const std::map<std::string, std::vector<uint8_t>>& files) {
@@ -56,14 +63,6 @@ std::vector<uint8_t> ArchiveBytes(const std::map<std::string, std::vector<uint8_
   return out;
 }
 
-void WriteAll(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  fs::create_directories(path.parent_path());
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) Fail(path.string(), std::strerror(errno));
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !ok) Fail(path.string(), "cannot write");
-}
-
 fs::path LoosePath(const fs::path& root, const std::string& name) {
   std::string p = name;
   for (char& c : p)
@@ -71,8 +70,80 @@ fs::path LoosePath(const fs::path& root, const std::string& name) {
   return root / p;
 }
 
+// 1 when `inner` is `outer` or lies inside it (both real paths).
+bool Within(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i)
+    if (i == inner.end() || *i != *o) return false;
+  return true;
+}
+
+// Refuses an OUT_DIR that is the sources or a folder inside them, which a
+// build would fill with its output, and one that is not a folder.
+void CheckOutputFolder(const std::string& src, const std::string& outDir) {
+  std::error_code ec;
+  const fs::path realSrc = fs::canonical(src, ec);
+  if (ec) Fail(src, ec.message());
+  const fs::path realOut = fs::weakly_canonical(fs::absolute(outDir), ec);
+  if (ec) Fail(outDir, ec.message());
+  if (Within(realOut, realSrc)) Fail(outDir, "is the source folder or lies inside it (" + src + ")");
+  if (fs::exists(realOut) && !fs::is_directory(realOut)) Fail(outDir, "not a folder");
+}
+
+// The folders on the way to `folder` that do not exist yet, outermost first.
+std::vector<fs::path> MissingFolders(const fs::path& folder) {
+  std::vector<fs::path> missing;
+  for (fs::path p = folder; !p.empty() && !fs::exists(p); p = p.parent_path()) {
+    missing.insert(missing.begin(), p);
+    if (p == p.parent_path()) break;
+  }
+  return missing;
+}
+
+// Writes every file under its temporary name, then renames them all into
+// place; a failure before the renames leaves OUT_DIR as it was (folders it
+// made are taken away again while empty).
+void WriteFolder(const fs::path& root, const std::map<fs::path, const std::vector<uint8_t>*>& files) {
+  std::vector<fs::path> made;
+  std::vector<std::unique_ptr<tool::OutputFile>> outputs;
+  try {
+    for (const auto& [path, bytes] : files) {
+      for (const fs::path& folder : MissingFolders(path.parent_path())) {
+        std::error_code ec;
+        if (!fs::create_directory(folder, ec) && ec) Fail(folder.string(), "cannot make the folder: " + ec.message());
+        made.push_back(folder);
+      }
+      if (const char* why = tool::OutputProblem(path.string())) Fail(path.string(), why);
+      outputs.push_back(std::make_unique<tool::OutputFile>(path.string()));
+      tool::OutputFile& out = *outputs.back();
+      FILE* f = out.Open();
+      if (!f) Fail(path.string(), out.why());
+      if (!bytes->empty()) std::fwrite(bytes->data(), 1, bytes->size(), f);
+      if (!out.Finish()) Fail(path.string(), out.why());
+    }
+  } catch (const Failure&) {
+    outputs.clear();
+    std::error_code ec;
+    for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(*it, ec);
+    throw;
+  }
+  size_t i = 0;
+  for (const auto& [path, bytes] : files) {
+    if (!outputs[i++]->Commit()) Fail(path.string(), outputs[i - 1]->why());
+    tool::Info("%s: %zu bytes", path.c_str(), bytes->size());
+  }
+  tool::Info("%s: %zu files written", root.c_str(), files.size());
+}
+
 void Build(const std::string& src, const std::string& outDir, bool loose) {
   if (!fs::is_directory(src)) Fail(src, "not a folder");
+  CheckOutputFolder(src, outDir);
+  const fs::path root(outDir);
+  if (!g_sheetDir.empty()) {
+    std::error_code ec;
+    fs::create_directories(g_sheetDir, ec);
+    if (!fs::is_directory(g_sheetDir)) Fail(g_sheetDir, ec ? "cannot make the folder: " + ec.message() : "not a folder");
+  }
   Output out;
   BuildTables(src, out);
   BuildScripts(src, out);
@@ -82,59 +153,43 @@ void Build(const std::string& src, const std::string& outDir, bool loose) {
   BuildPictures(src, out);
   BuildSounds(src, out);
 
-  fs::path final = fs::path(outDir);
-  if (final.filename().empty()) final = final.parent_path();
-  fs::path tmp = final;
-  tmp += ".partial";
-  std::error_code ec;
-  fs::remove_all(tmp, ec);
-  fs::create_directories(tmp);
-  try {
-    if (loose) {
-      for (const auto& [name, bytes] : out.resources) WriteAll(LoosePath(tmp, name), bytes);
-      std::map<std::string, std::vector<uint8_t>> marker;
-      const char text[] = "Resources are loose files under RES.\n";
-      marker["LOOSE.TXT"] = std::vector<uint8_t>(text, text + sizeof text - 1);
-      WriteAll(tmp / "KESTRO.DAT", ArchiveBytes(marker));
-    } else {
-      WriteAll(tmp / "KESTRO.DAT", ArchiveBytes(out.resources));
-    }
-    for (const auto& [name, bytes] : out.loose) WriteAll(LoosePath(tmp, name), bytes);
-  } catch (...) {
-    fs::remove_all(tmp, ec);
-    throw;
+  std::map<fs::path, const std::vector<uint8_t>*> files;
+  std::vector<uint8_t> archive;
+  if (loose) {
+    for (const auto& [name, bytes] : out.resources) files[LoosePath(root, name)] = &bytes;
+    std::map<std::string, std::vector<uint8_t>> marker;
+    const char text[] = "Resources are loose files under RES.\n";
+    marker["LOOSE.TXT"] = std::vector<uint8_t>(text, text + sizeof text - 1);
+    archive = ArchiveBytes(marker);
+  } else {
+    archive = ArchiveBytes(out.resources);
   }
-  fs::remove_all(final, ec);
-  fs::rename(tmp, final, ec);
-  if (ec) {
-    fs::remove_all(tmp, ec);
-    Fail(final.string(), "cannot replace the folder");
-  }
+  files[root / "KESTRO.DAT"] = &archive;
+  for (const auto& [name, bytes] : out.loose) files[LoosePath(root, name)] = &bytes;
+  WriteFolder(root, files);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  tool::Init("kestro-mkdata", kUsage);
+  enum { kLoose = tool::kLongOnly, kSheets };
   bool loose = false;
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) return Usage(stdout);
-    if (!std::strcmp(argv[i], "--loose")) {
-      loose = true;
-    } else if (!std::strcmp(argv[i], "--sheets") && i + 1 < argc) {
-      g_sheetDir = argv[++i];
-    } else if (argv[i][0] == '-') {
-      return Usage(stderr);
-    } else {
-      args.push_back(argv[i]);
-    }
-  }
-  if (args.size() != 2) return Usage(stderr);
+  const int stop = tool::ParseOptions(
+      argc, argv, {{"loose", kLoose}, {"sheets", kSheets, true}},
+      [&](int id, const char* value) {
+        if (id == kLoose) loose = true;
+        else g_sheetDir = value;
+        return std::string();
+      },
+      &args);
+  if (stop >= 0) return stop;
+  if (args.size() != 2) return tool::UsageError("SOURCE_DIR and OUT_DIR are needed");
   try {
     Build(args[0], args[1], loose);
   } catch (const Failure& f) {
-    std::fprintf(stderr, "kestro-mkdata: %s: %s\n", f.what.c_str(), f.why.c_str());
-    return 1;
+    return tool::Fail(f.what, "%s", f.why.c_str());
   }
-  return 0;
+  return tool::kOk;
 }

@@ -59,6 +59,10 @@ void BuildFonts(const std::string& src, Output& out);      // the six font strip
 void BuildPictures(const std::string& src, Output& out);   // JPEG pictures and SPR24 strips
 void BuildSounds(const std::string& src, Output& out);     // the sound table's .WAC files
 
+// How often the shipped full-screen pictures, as the game decodes them,
+// use each cell of the 32 x 32 x 32 colour cube (red major).
+std::vector<uint32_t> PictureColourCells(const std::string& sourceDir);
+
 // Review sheets (--sheets DIR); nothing is written while the folder is empty.
 extern std::string g_sheetDir;
 std::string SheetName(const std::string& resource);

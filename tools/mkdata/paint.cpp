@@ -210,6 +210,60 @@ uint8_t NearestIndex(float r, float g, float b) {
   return uint8_t(bestIndex);
 }
 
+namespace {
+
+// Entries first..first+n-1 placed where the pictures' colours are worst
+// served by the entries before them, then moved to the middle of the colours
+// they serve (a k-means with the earlier entries held fixed). Colours are the
+// colour cube's cells, measured as the game's cube search measures them:
+// from the cell's corner, by the sum of the channel differences.
+void ChoosePictureColours(const std::vector<uint32_t>& cells, int first, int n, std::vector<uint8_t>& pal) {
+  struct Cell {
+    int rgb[3];
+    uint64_t count;
+  };
+  std::vector<Cell> used;
+  for (int i = 0; i < 32 * 32 * 32; ++i)
+    if (cells[size_t(i)]) used.push_back({{(i >> 10) * 8, ((i >> 5) & 31) * 8, (i & 31) * 8}, cells[size_t(i)]});
+  auto distance = [&](const Cell& c, int e) {
+    return std::abs(c.rgb[0] - pal[e * 3]) + std::abs(c.rgb[1] - pal[e * 3 + 1]) + std::abs(c.rgb[2] - pal[e * 3 + 2]);
+  };
+  std::vector<int> nearest(used.size());
+  for (size_t c = 0; c < used.size(); ++c) {
+    nearest[c] = INT32_MAX;
+    for (int e = 10; e < first; ++e) nearest[c] = std::min(nearest[c], distance(used[c], e));
+  }
+  for (int k = 0; k < n; ++k) {
+    size_t worst = 0;
+    uint64_t worstCost = 0;
+    for (size_t c = 0; c < used.size(); ++c)
+      if (uint64_t(nearest[c]) * used[c].count > worstCost) worstCost = uint64_t(nearest[c]) * used[c].count, worst = c;
+    const int e = first + k;
+    for (int ch = 0; ch < 3; ++ch) pal[e * 3 + ch] = uint8_t(used.empty() ? 0 : used[worst].rgb[ch]);
+    for (size_t c = 0; c < used.size(); ++c) nearest[c] = std::min(nearest[c], distance(used[c], e));
+  }
+  for (int round = 0; round < 12; ++round) {
+    std::vector<uint64_t> sum(size_t(n) * 3, 0), weight(size_t(n), 0);
+    for (const Cell& c : used) {
+      int best = 10, bestDistance = INT32_MAX;
+      for (int e = 10; e < first + n; ++e) {
+        const int d = distance(c, e);
+        if (d < bestDistance) bestDistance = d, best = e;
+      }
+      if (best < first) continue;
+      const size_t j = size_t(best - first);
+      for (int ch = 0; ch < 3; ++ch) sum[j * 3 + size_t(ch)] += uint64_t(c.rgb[ch]) * c.count;
+      weight[j] += c.count;
+    }
+    for (size_t j = 0; j < size_t(n); ++j)
+      if (weight[j])
+        for (int ch = 0; ch < 3; ++ch)
+          pal[(size_t(first) + j) * 3 + size_t(ch)] = uint8_t((sum[j * 3 + size_t(ch)] + weight[j] / 2) / weight[j]);
+  }
+}
+
+}  // namespace
+
 void PaletteSetup(const std::string& src) {
   PaletteState& s = g_palette;
   s.palette.assign(768, 0);
@@ -241,6 +295,11 @@ void PaletteSetup(const std::string& src) {
         s.palette[next * 3] = s.palette[next * 3 + 1] = s.palette[next * 3 + 2] = v;
         ++next;
       }
+    } else if (k == "pictures") {
+      const int n = l.Int(1);
+      if (n < 1 || next + n > 246) Fail(l.Where(), "more than 236 colours");
+      ChoosePictureColours(PictureColourCells(src), next, n, s.palette);
+      next += n;
     } else {
       Fail(l.Where(), "unknown word '" + k + "'");
     }

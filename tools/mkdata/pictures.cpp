@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 
 #include "display/camera.h"
+#include "game/game_flow.h"
 #include "tools/mkdata/glyphs.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/paint.h"
@@ -23,7 +24,11 @@ CameraRecord MakeCamera(const std::string& src);
 namespace {
 
 constexpr int W = 800, H = 600;
-constexpr uint32_t KeyColour = 0xFF00FF;
+// The strips' transparent colour: a scaled strip blends its edge pixels
+// with their transparent neighbours, so the key is the dark night blue the
+// pictures stand on, not a colour that would fringe them.
+constexpr uint8_t KeyR = 12, KeyG = 12, KeyB = 30;
+constexpr uint32_t KeyColour = uint32_t(KeyR) << 16 | uint32_t(KeyG) << 8 | KeyB;
 
 std::vector<uint8_t> JpegBytes(int w, int h, const std::vector<uint8_t>& rgb, int quality) {
   jpeg_compress_struct c;
@@ -51,6 +56,26 @@ std::vector<uint8_t> JpegBytes(int w, int h, const std::vector<uint8_t>& rgb, in
   return out;
 }
 
+// The pixels the game's decoder (libjpeg with its defaults) gets back.
+std::vector<uint8_t> JpegRgb(const std::vector<uint8_t>& bytes) {
+  jpeg_decompress_struct d;
+  jpeg_error_mgr err;
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&d, TRUE);
+  d.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&d);
+  std::vector<uint8_t> rgb(size_t(d.output_width) * d.output_height * 3);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row = rgb.data() + size_t(d.output_scanline) * d.output_width * 3;
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  return rgb;
+}
+
 // A raw SPR24 strip: frames of one size, key colour transparent.
 std::vector<uint8_t> Spr24(int w, int h, int x, int y, const std::vector<std::vector<uint8_t>>& frames) {
   std::vector<uint8_t> out(312, 0);
@@ -76,11 +101,11 @@ std::vector<uint8_t> KeyedRgb(const Picture& p) {
   for (size_t i = 0, n = size_t(p.w) * p.h; i < n; ++i) {
     const float* s = &p.px[i * 4];
     if (s[3] < 0.5f) {
-      rgb[i * 3] = 0xFF, rgb[i * 3 + 1] = 0x00, rgb[i * 3 + 2] = 0xFF;
+      rgb[i * 3] = KeyR, rgb[i * 3 + 1] = KeyG, rgb[i * 3 + 2] = KeyB;
       continue;
     }
     for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = uint8_t(std::min(255.0f, std::max(0.0f, s[c])) + 0.5f);
-    if (rgb[i * 3] == 0xFF && rgb[i * 3 + 1] == 0 && rgb[i * 3 + 2] == 0xFF) rgb[i * 3 + 1] = 1;
+    if (rgb[i * 3] == KeyR && rgb[i * 3 + 1] == KeyG && rgb[i * 3 + 2] == KeyB) ++rgb[i * 3 + 2];
   }
   return rgb;
 }
@@ -178,8 +203,10 @@ Picture Button(int w, int h, const std::string& label, float hue, int state, int
   return p;
 }
 
+constexpr int ThumbW = 190, ThumbH = 150;
+
 Picture Thumbnail(const Picture& full, int wave, float hue, bool locked) {
-  const int tw = 190, th = 150;
+  const int tw = ThumbW, th = ThumbH;
   Picture p(tw, th);
   for (int y = 0; y < th; ++y)
     for (int x = 0; x < tw; ++x) {
@@ -200,33 +227,100 @@ Picture Thumbnail(const Picture& full, int wave, float hue, bool locked) {
   return p;
 }
 
+// The wave-select screen is the menu picture with the panel and the
+// thumbnails stamped over it. Wherever the menu's title changed the decoded
+// picture and no thumbnail covers it, the panel carries the untitled
+// picture's own pixels, so no part of the title shows between the
+// thumbnails; a title that reaches where the panel cannot stops the build.
+void WavePanel(const Line& l, const std::vector<uint8_t>& menu, const std::vector<uint8_t>& untitled, Output& out) {
+  const int px = l.Int(2), py = l.Int(3);
+  // A strip scaled to another screen keeps a transparent rim of a pixel or
+  // so: only what lies well inside a thumbnail is covered at every size.
+  const int rim = 3;
+  auto covered = [](int x, int y) {
+    for (int i = 0; i < WaveButtonCount; ++i) {
+      const WaveButton& b = WaveButtonTableView()[i];
+      if (x >= b.x + rim && x < b.x + ThumbW - rim && y >= b.y + rim && y < b.y + ThumbH - rim) return true;
+    }
+    return false;
+  };
+  auto differs = [&](int x, int y) {
+    const size_t i = (size_t(y) * W + x) * 3;
+    return menu[i] != untitled[i] || menu[i + 1] != untitled[i + 1] || menu[i + 2] != untitled[i + 2];
+  };
+  int pw = 366, ph = 44;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      if (!differs(x, y) || covered(x, y)) continue;
+      if (x < px + rim || y < py + rim)
+        Fail(l.Where(), "the menu picture's title shows beside the wave panel at " + std::to_string(x) + ", " +
+                            std::to_string(y));
+      pw = std::max(pw, x - px + 1 + rim), ph = std::max(ph, y - py + 1 + rim);
+    }
+  Picture p(pw, ph);
+  for (int y = 0; y < ph && py + y < H; ++y)
+    for (int x = 0; x < pw && px + x < W; ++x) {
+      if (!differs(px + x, py + y) || covered(px + x, py + y)) continue;
+      const uint8_t* s = &untitled[(size_t(py + y) * W + px + x) * 3];
+      float* d = p.At(x, y);
+      d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 1;
+    }
+  GlyphRun run = RenderText(Face::SerifBold, 34, l.words[4]);
+  DrawText(p, run, int(183 - run.w * 0.5f), int(22 - run.h * 0.5f), {255, 255, 255}, {200, 210, 255}, 2, 2);
+  out.Add(l.words[1], Spr24(pw, ph, px, py, {KeyedRgb(p)}));
+}
+
 }  // namespace
 
-void BuildPictures(const std::string& src, Output& out) {
-  CameraRecord cam = MakeCamera(src);
+namespace {
+
+// pictures.txt, read once.
+struct PictureSources {
   std::map<std::string, Line> words;
   std::vector<float> waveHues;
   std::vector<Line> mainItems, pauseItems, skills;
-  for (const Line& l : ReadLines(src, "pictures.txt")) {
-    const std::string& k = l.Word(0);
-    if (k == "wave") {
-      waveHues.push_back(float(l.Number(1)));
-    } else if (k == "main" || k == "pause" || k == "skill") {
-      l.NeedWords(5);  // FILE X Y LABEL
-      (k == "main" ? mainItems : k == "pause" ? pauseItems : skills).push_back(l);
-    } else {
-      words[k] = l;
-    }
-  }
-  auto need = [&](const std::string& k, size_t n) -> const Line& {
+  std::string src;
+  const Line& Need(const std::string& k, size_t n) const {
     auto it = words.find(k);
     if (it == words.end()) Fail(src + "/pictures.txt", "missing line '" + k + "'");
     it->second.NeedWords(n);
     return it->second;
-  };
-  if (waveHues.size() != 9) Fail(src + "/pictures.txt", "needs nine 'wave HUE' lines");
-  if (skills.size() != 5) Fail(src + "/pictures.txt", "needs five 'skill' lines");
+  }
+};
 
+PictureSources ReadPictureSources(const std::string& src) {
+  PictureSources ps;
+  ps.src = src;
+  for (const Line& l : ReadLines(src, "pictures.txt")) {
+    const std::string& k = l.Word(0);
+    if (k == "wave") {
+      ps.waveHues.push_back(float(l.Number(1)));
+    } else if (k == "main" || k == "pause" || k == "skill") {
+      l.NeedWords(5);  // FILE X Y LABEL
+      (k == "main" ? ps.mainItems : k == "pause" ? ps.pauseItems : ps.skills).push_back(l);
+    } else {
+      ps.words[k] = l;
+    }
+  }
+  if (ps.waveHues.size() != 9) Fail(src + "/pictures.txt", "needs nine 'wave HUE' lines");
+  if (ps.skills.size() != 5) Fail(src + "/pictures.txt", "needs five 'skill' lines");
+  return ps;
+}
+
+// The full-screen pictures as JPEG files, painted once: the palette is
+// chosen from them before anything is drawn in it.
+struct FullPictures {
+  std::map<std::string, std::vector<uint8_t>> jpegs;
+  std::vector<uint8_t> menuUntitledJpeg;  // the wave-select screen covers the difference
+  std::vector<Picture> backgrounds;
+};
+
+const FullPictures& PaintFullPictures(const PictureSources& ps) {
+  static std::map<std::string, FullPictures> painted;
+  auto found = painted.find(ps.src);
+  if (found != painted.end()) return found->second;
+  FullPictures& fp = painted[ps.src];
+  CameraRecord cam = MakeCamera(ps.src);
   struct Full {
     const char* key;
     const char* file;
@@ -236,7 +330,7 @@ void BuildPictures(const std::string& src, Output& out) {
                         {"missionb", "RES\\TGA\\MISSIONB.JPG"}, {"gameover", "RES\\TGA\\GAMEOVER.JPG"}};
   uint32_t seed = 1;
   for (const Full& f : fulls) {
-    const Line& l = need(f.key, 4);  // KEY HUE "BIG TEXT" "small text"
+    const Line& l = ps.Need(f.key, 4);  // KEY HUE "BIG TEXT" "small text"
     Picture p(W, H);
     float hue = float(l.Number(1));
     Backdrop(p, hue, seed++);
@@ -244,26 +338,48 @@ void BuildPictures(const std::string& src, Output& out) {
     // y 190 down: their titles stay above, their small line below.
     const std::string key = f.key;
     const bool underMenu = key == "menu" || key == "flyer";
-    float bigY = underMenu ? 95 : 250;
-    CentredText(p, Face::SerifBold, key == "title" ? 120 : 84, l.words[2], bigY, Hue(hue + 180, 0.25f, 255),
-                Hue(hue + 200, 0.7f, 210));
+    float bigY = underMenu ? 110 : 250;
     CentredText(p, Face::Sans, 22, l.words[3], underMenu ? 585 : bigY + 100, {220, 225, 240}, {180, 185, 210});
+    if (key == "menu") fp.menuUntitledJpeg = JpegBytes(W, H, ToRgb(p), 90);
+    CentredText(p, Face::SerifBold, key == "title" ? 120 : underMenu ? 72 : 84, l.words[2], bigY, Hue(hue + 180, 0.25f, 255),
+                Hue(hue + 200, 0.7f, 210));
     std::vector<uint8_t> rgb = ToRgb(p);
     SheetRgb(f.file, W, H, rgb);
-    out.Add(f.file, JpegBytes(W, H, rgb, 90));
+    fp.jpegs[f.file] = JpegBytes(W, H, rgb, 90);
   }
-  std::vector<Picture> backgrounds;
   for (int i = 0; i < 9; ++i) {
-    backgrounds.emplace_back(W, H);
-    Picture& p = backgrounds.back();
-    Backdrop(p, waveHues[i], 100u + uint32_t(i));
-    Table(p, cam, waveHues[i]);
+    fp.backgrounds.emplace_back(W, H);
+    Picture& p = fp.backgrounds.back();
+    Backdrop(p, ps.waveHues[i], 100u + uint32_t(i));
+    Table(p, cam, ps.waveHues[i]);
     char name[32];
     std::snprintf(name, sizeof name, "RES\\TGA\\BCKG_%d.JPG", i + 1);
     std::vector<uint8_t> rgb = ToRgb(p);
     SheetRgb(name, W, H, rgb);
-    out.Add(name, JpegBytes(W, H, rgb, 88));
+    fp.jpegs[name] = JpegBytes(W, H, rgb, 88);
   }
+  return fp;
+}
+
+}  // namespace
+
+std::vector<uint32_t> PictureColourCells(const std::string& src) {
+  std::vector<uint32_t> cells(32 * 32 * 32, 0);
+  for (const auto& [name, jpeg] : PaintFullPictures(ReadPictureSources(src)).jpegs) {
+    const std::vector<uint8_t> rgb = JpegRgb(jpeg);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) ++cells[size_t(rgb[i] >> 3) * 1024 + (rgb[i + 1] >> 3) * 32 + (rgb[i + 2] >> 3)];
+  }
+  return cells;
+}
+
+void BuildPictures(const std::string& src, Output& out) {
+  const PictureSources ps = ReadPictureSources(src);
+  const FullPictures& fp = PaintFullPictures(ps);
+  for (const auto& [name, jpeg] : fp.jpegs) out.Add(name, jpeg);
+  const std::vector<Picture>& backgrounds = fp.backgrounds;
+  const std::vector<float>& waveHues = ps.waveHues;
+  auto need = [&](const std::string& k, size_t n) -> const Line& { return ps.Need(k, n); };
+  const std::vector<Line>&mainItems = ps.mainItems, &pauseItems = ps.pauseItems, &skills = ps.skills;
 
   // Menu items: normal, under the mouse, pressed, focused.
   const float menuHue = float(need("menuhue", 2).Number(1));
@@ -285,10 +401,7 @@ void BuildPictures(const std::string& src, Output& out) {
   }
   {
     const Line& l = need("wavepanel", 5);
-    Picture p(366, 44);
-    GlyphRun run = RenderText(Face::SerifBold, 34, l.words[4]);
-    DrawText(p, run, int(183 - run.w * 0.5f), int(22 - run.h * 0.5f), {255, 255, 255}, {200, 210, 255}, 2, 2);
-    out.Add(l.words[1], Spr24(366, 44, l.Int(2), l.Int(3), {KeyedRgb(p)}));
+    WavePanel(l, JpegRgb(fp.jpegs.at("RES\\TGA\\MENU.JPG")), JpegRgb(fp.menuUntitledJpeg), out);
   }
   {
     const Line& l = need("loading", 5);
@@ -304,12 +417,12 @@ void BuildPictures(const std::string& src, Output& out) {
   }
   // Wave thumbnails: unlocked, locked. Their place comes from the game's table.
   for (int i = 0; i < 9; ++i) {
-    std::vector<std::vector<uint8_t>> frames = {ToRgb(Thumbnail(backgrounds[i], i + 1, waveHues[i], false)),
-                                                ToRgb(Thumbnail(backgrounds[i], i + 1, waveHues[i], true))};
+    std::vector<std::vector<uint8_t>> frames = {KeyedRgb(Thumbnail(backgrounds[i], i + 1, waveHues[i], false)),
+                                                KeyedRgb(Thumbnail(backgrounds[i], i + 1, waveHues[i], true))};
     char name[32];
     std::snprintf(name, sizeof name, "RES\\UI\\WAVE_%d.J24", i + 1);
-    SheetRgb(name, 190, 150, frames[0]);
-    out.Add(name, Spr24(190, 150, 0, 0, frames));
+    SheetRgb(name, ThumbW, ThumbH, frames[0]);
+    out.Add(name, Spr24(ThumbW, ThumbH, 0, 0, frames));
   }
   // Skill buttons: normal, (unused), chosen.
   for (const Line& l : skills) {

@@ -1,11 +1,9 @@
 // Contact sheets for reviewing the art: with --sheets DIR every sprite set
 // is also written as a PNG of its frames (on a dark grey ground, so the
 // transparent key shows), and every picture as a PNG of itself.
-#include <png.h>
-
 #include <algorithm>
-#include <cstdio>
 
+#include "platform/headless/png_file.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/paint.h"
 
@@ -14,23 +12,7 @@ namespace mkdata {
 std::string g_sheetDir;
 
 void WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) Fail(path, "cannot write");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    Fail(path, "PNG error");
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < h; ++y) png_write_row(png, rgb.data() + size_t(y) * w * 3);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
+  if (!PngWriteRgb(path.c_str(), rgb.data(), w, h, w * 3)) Fail(path, "cannot write");
 }
 
 std::string SheetName(const std::string& resource) {

@@ -77,9 +77,11 @@ std::string TunablesText(const std::string& src) {
   return text;
 }
 
+// The script reader upper-cases a line outside double quotes, so a text
+// with a blank or a small letter ("Patrol") is quoted to keep it as written.
 std::string Quote(const std::string& s) {
   for (char c : s)
-    if (c == ' ' || c == '\t') return "\"" + s + "\"";
+    if (c == ' ' || c == '\t' || (c >= 'a' && c <= 'z')) return "\"" + s + "\"";
   return s;
 }
 
