@@ -73,6 +73,18 @@ TEST(RectCopy, WidenedToGroupsOfFourPixelsInEveryFormat) {
   }
 }
 
+// n rectangles in and around a width x height screen, up to 60 x 40 (some
+// empty), a fifth of them repeated.
+std::vector<DirtyRect> ScatteredRects(Rng& r, int n, int width, int height) {
+  std::vector<DirtyRect> rects;
+  for (int i = 0; i < n; ++i) {
+    const int x = r.In(-30, width + 10), y = r.In(-20, height + 4);
+    rects.push_back({x, y, x + r.In(-2, 60), y + r.In(-2, 40)});
+    if (r.In(0, 4) == 0) rects.push_back(rects.back());
+  }
+  return rects;
+}
+
 // The batch writes exactly the bytes the copies one by one write: rectangles
 // that overlap, touch, repeat, leave the screen or cover it, on a padded page.
 TEST(RectCopy, BatchEqualsTheCopiesOneByOne) {
@@ -85,13 +97,7 @@ TEST(RectCopy, BatchEqualsTheCopiesOneByOne) {
     std::vector<uint8_t> src(row * 96);
     for (auto& b : src) b = uint8_t(r.Next());
     for (int round = 0; round < 40; ++round) {
-      std::vector<DirtyRect> rects;
-      const int n = round == 0 ? 0 : r.In(1, round < 30 ? 12 : 250);
-      for (int i = 0; i < n; ++i) {
-        const int x = r.In(-30, 170), y = r.In(-20, 100);
-        rects.push_back({x, y, x + r.In(-2, 60), y + r.In(-2, 40)});
-        if (r.In(0, 4) == 0) rects.push_back(rects.back());
-      }
+      std::vector<DirtyRect> rects = ScatteredRects(r, round == 0 ? 0 : r.In(1, round < 30 ? 12 : 250), 160, 96);
       if (round == 39) rects.push_back({-5, -5, 500, 500});
       std::vector<uint8_t> one(pitch * 96, 0xA5), batch(one), buffer(row * 96, 0x5A), bufferBatch(buffer);
       RectBatch b;
@@ -129,13 +135,7 @@ TEST(RectGrid, CopiesTheCellsOfEveryRectangleOnce) {
     for (auto& v : src) v = uint8_t(r.In(0, 254));  // never the destination's 0xFF
     RectGrid grid;
     for (int round = 0; round < 30; ++round) {
-      std::vector<DirtyRect> rects;
-      const int n = round == 0 ? 0 : r.In(1, round < 20 ? 6 : 60);
-      for (int i = 0; i < n; ++i) {
-        const int x = r.In(-30, 160), y = r.In(-20, 95);
-        rects.push_back({x, y, x + r.In(-2, 60), y + r.In(-2, 40)});
-        if (r.In(0, 4) == 0) rects.push_back(rects.back());
-      }
+      const std::vector<DirtyRect> rects = ScatteredRects(r, round == 0 ? 0 : r.In(1, round < 20 ? 6 : 60), 150, 90);
       std::vector<uint8_t> one(pitch * 90, 0xFF), gridded(one);
       ASSERT_TRUE(RectGridClear(&grid));
       for (const DirtyRect& d : rects) {
