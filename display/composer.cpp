@@ -369,8 +369,12 @@ void RestoreDirty(bool useCover) {
   const int64_t full = RectCopyCost(s.height, int64_t(s.width) * s.bytesPerPixel);
   int64_t sum = 0;
   for (int32_t k = 0; k < pages; ++k) sum += d.costs[k];
+  // Stamps are rare: a pass that the compiler makes vector code says
+  // whether any object is still to be repainted.
+  int32_t pending = 0;
+  for (int32_t i = 0; i < SpriteObjectCount; ++i) pending |= g_c.repaintCounts[i] > 0 ? 1 : 0;
   int32_t repaints = 0;
-  for (int32_t i = 0; i < SpriteObjectCount; ++i) {
+  for (int32_t i = 0; pending && i < SpriteObjectCount; ++i) {
     if (g_c.repaintCounts[i] <= 0) continue;
     g_c.repaintCounts[i]--;
     if (!SpriteObjectFrameValid(&t[i])) continue;
