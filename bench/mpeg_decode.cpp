@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "audio/mpeg/decoder.h"
+#include "bench/side_by_side.h"
 
 #ifdef KESTRO_HAVE_MPG123
 #include <mpg123.h>
@@ -84,38 +84,6 @@ size_t DecodeMpg123(const std::vector<uint8_t>& s, const char* decoder) {
 }
 #endif
 
-// CPU time per iteration of every repetition, by benchmark name (run with
-// --benchmark_repetitions=N; --benchmark_enable_random_interleaving=true
-// spreads each side's repetitions over the run, so a burst of other load on
-// a shared machine falls on both).
-std::map<std::string, std::vector<double>> g_times;
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      g_times[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
-struct Spread {
-  double min = 0, median = 0, max = 0;
-};
-
-Spread SpreadOf(std::vector<double> t) {
-  Spread s;
-  if (t.empty()) return s;
-  std::sort(t.begin(), t.end());
-  s.min = t.front();
-  s.max = t.back();
-  size_t n = t.size();
-  s.median = n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
-  return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,31 +119,15 @@ int main(int argc, char** argv) {
     }
 #endif
   }
-  RatioReporter reporter;
+  sidebyside::Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  if (others.empty()) return 0;
   // Per stream: the ratio of the minima, medians and maxima of the
-  // repetitions (below 1: ours is faster); overall: of the summed times.
+  // repetitions; overall: of the summed times.
   for (const std::string& o : others) {
-    if (g_times.find("mpg123_" + o + "/" + streams.front().name) == g_times.end()) continue;  // filtered out
-    std::printf("\nours / libmpg123 %s, time ratio%34s\n", o.c_str(), "");
-    std::printf("%-26s %8s %8s %8s   %s\n", "stream", "min", "median", "max", "ours median us / theirs");
-    Spread sumOurs, sumOther;
-    for (const Stream& s : streams) {
-      auto ours = g_times.find("ours/" + s.name);
-      auto other = g_times.find("mpg123_" + o + "/" + s.name);
-      if (ours == g_times.end() || other == g_times.end()) continue;
-      Spread a = SpreadOf(ours->second), b = SpreadOf(other->second);
-      if (b.min <= 0) continue;
-      std::printf("%-26s %8.3f %8.3f %8.3f   %.0f / %.0f\n", s.name.c_str(), a.min / b.min, a.median / b.median,
-                  a.max / b.max, a.median, b.median);
-      sumOurs.min += a.min, sumOurs.median += a.median, sumOurs.max += a.max;
-      sumOther.min += b.min, sumOther.median += b.median, sumOther.max += b.max;
-    }
-    if (sumOther.min > 0)
-      std::printf("%-26s %8.3f %8.3f %8.3f   %.0f / %.0f\n", "overall (total time)", sumOurs.min / sumOther.min,
-                  sumOurs.median / sumOther.median, sumOurs.max / sumOther.max, sumOurs.median, sumOther.median);
+    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> rows;
+    for (const Stream& s : streams) rows.push_back({s.name, {"ours/" + s.name, "mpg123_" + o + "/" + s.name}});
+    sidebyside::PrintRatios(reporter, ("ours / libmpg123 " + o).c_str(), rows, true);
   }
   return 0;
 }

@@ -1,4 +1,5 @@
 #include "display/blitters.h"
+#include "display/blitters_testing.h"
 
 #include <bit>
 #include <cstring>
@@ -163,6 +164,127 @@ void SpriteRows(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t
     d += pitch;
   }
 }
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+// The vector rows below, where the processor has them; tests turn them off
+// to check the plain loops as well.
+bool g_vectorRows = kHaveAvx2;
+
+// Sprite rows by whole vectors: each vector of pixels takes the source where
+// it is opaque and keeps the frame where it is transparent, as one blend. No
+// branch depends on the pixels, and the vector count is the same for every
+// row of a draw, so nothing in the loop is mispredicted (a branch per run
+// or per group of eight cost more than the pixels). The last vector of a
+// row ends at the row's end, overlapping the one before instead of passing
+// it; it is blended from the frame as the row found it, before the other
+// stores (a load of bytes just stored in part waits for the store), and
+// stored last: the overlapped pixels get the same value twice.
+#define KESTRO_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+template <class V>
+KESTRO_AVX2 V Load(const uint8_t* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V>
+KESTRO_AVX2 void Store(uint8_t* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+KESTRO_AVX2 __m256i Blended(const uint8_t* d, const uint8_t* s, __m256i keep) {
+  return _mm256_blendv_epi8(Load<__m256i>(s), Load<__m256i>(d), keep);
+}
+KESTRO_AVX2 __m128i Blended(const uint8_t* d, const uint8_t* s, __m128i keep) {
+  return _mm_blendv_epi8(Load<__m128i>(s), Load<__m128i>(d), keep);
+}
+
+// 8-bit frames keyed on their key index: the source is the pixels.
+__attribute__((target("avx2"))) void Keyed8RowsAvx2(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip,
+                                                    int32_t rows, uint8_t key, int32_t pitch) {
+  const __m256i keys = _mm256_set1_epi8(char(key));
+  const __m128i keys16 = _mm_set1_epi8(char(key));
+  for (; rows > 0; --rows, s += run + skip, d += pitch) {
+    if (run >= 32) {
+      const int32_t t = run - 32;
+      const __m256i last = Blended(d + t, s + t, _mm256_cmpeq_epi8(Load<__m256i>(s + t), keys));
+      for (int32_t i = 0; i < t; i += 32)
+        Store(d + i, Blended(d + i, s + i, _mm256_cmpeq_epi8(Load<__m256i>(s + i), keys)));
+      Store(d + t, last);
+    } else if (run >= 16) {
+      const int32_t t = run - 16;
+      const __m128i first = Blended(d, s, _mm_cmpeq_epi8(Load<__m128i>(s), keys16));
+      const __m128i last = Blended(d + t, s + t, _mm_cmpeq_epi8(Load<__m128i>(s + t), keys16));
+      Store(d, first);
+      Store(d + t, last);
+    } else {
+      for (int32_t i = 0; i < run; ++i)
+        if (s[i] != key) d[i] = s[i];
+    }
+  }
+}
+
+// Frames drawn from their copy in the screen's format (B bytes per pixel),
+// index 0 of the frame's own pixels transparent. A group is 16 pixels of 2
+// bytes (one vector), 8 of 4, or 16 of 3 in three 16-byte blends whose
+// masks spread each index's test over its three bytes.
+template <int B>
+struct CopyGroup {
+  static constexpr int32_t kPixels = B == 4 ? 8 : 16;
+  __m256i wide;
+  __m128i narrow[3];
+  // The group at pixel i, blended but not yet stored.
+  KESTRO_AVX2 void Make(const uint8_t* d, const uint8_t* src, const uint8_t* idx) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (B == 2) {
+      wide = Blended(d, src, _mm256_cvtepi8_epi16(_mm_cmpeq_epi8(Load<__m128i>(idx), zero)));
+    } else if constexpr (B == 4) {
+      wide = Blended(d, src, _mm256_cvtepi8_epi32(_mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(idx)), zero)));
+    } else {
+      const __m128i keep = _mm_cmpeq_epi8(Load<__m128i>(idx), zero);
+      narrow[0] = Blended(d, src, _mm_shuffle_epi8(keep, _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5)));
+      narrow[1] = Blended(d + 16, src + 16,
+                          _mm_shuffle_epi8(keep, _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10)));
+      narrow[2] = Blended(d + 32, src + 32,
+                          _mm_shuffle_epi8(keep, _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)));
+    }
+  }
+  KESTRO_AVX2 void Put(uint8_t* d) const {
+    if constexpr (B == 3) {
+      Store(d, narrow[0]);
+      Store(d + 16, narrow[1]);
+      Store(d + 32, narrow[2]);
+    } else {
+      Store(d, wide);
+    }
+  }
+};
+
+// n pixels of each row; idx the frame's own pixels, src its copy.
+template <int B>
+__attribute__((target("avx2"))) void CopyRowsAvx2(const uint8_t* idx, size_t idxPitch, const uint8_t* src,
+                                                  size_t srcPitch, uint8_t* d, size_t pitch, int32_t n,
+                                                  int32_t rows) {
+  constexpr int32_t P = CopyGroup<B>::kPixels;
+  const int32_t span = n * B;
+  for (; rows > 0; --rows, idx += idxPitch, src += srcPitch, d += pitch) {
+    if (rows > 4)
+      for (int32_t at = 0; at < span; at += 64) __builtin_prefetch(d + 4 * pitch + size_t(at), 1);
+    if (n >= P) {
+      const int32_t t = n - P;
+      CopyGroup<B> last, g;
+      last.Make(d + size_t(t) * B, src + size_t(t) * B, idx + t);
+      for (int32_t i = 0; i < t; i += P) {
+        g.Make(d + size_t(i) * B, src + size_t(i) * B, idx + i);
+        g.Put(d + size_t(i) * B);
+      }
+      last.Put(d + size_t(t) * B);
+    } else {
+      for (int32_t i = 0; i < n; ++i)
+        if (idx[i]) std::memcpy(d + size_t(i) * B, src + size_t(i) * B, B);
+    }
+  }
+}
+#undef KESTRO_AVX2
 
 template <class T, class Put>
 void NativeRows(const T* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows, T key, int32_t pitch, Put put) {
@@ -329,8 +451,6 @@ __attribute__((target("avx2"))) uint64_t HashBytesAvx2(uint64_t h, const uint8_t
   return HashBytesScalar(r, p + i, n - i);
 }
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
-
 // A cache key only: the two forms need not agree.
 uint64_t HashBytes(uint64_t h, const uint8_t* p, size_t n) {
   return kHaveAvx2 && n >= 128 ? HashBytesAvx2(h, p, n) : HashBytesScalar(h, p, n);
@@ -478,6 +598,12 @@ const Converted* CacheFind(int32_t width, int32_t height, const uint8_t* px, con
 const BlitterState& BlittersView() { return g_blit; }
 
 void BlittersSetLut(const void* lut) { g_blit.currentLut = lut; }
+
+int BlittersUseVectorRows(int on) {
+  const int before = g_vectorRows ? 1 : 0;
+  g_vectorRows = on && kHaveAvx2;
+  return before;
+}
 void BlittersReset() {
   g_blit = {nullptr};
   CacheClear();
@@ -505,6 +631,18 @@ void BlitSpriteCached(int32_t x, int32_t y, int32_t width, int32_t height, const
   const Converted* cv = CacheFind(width, height, pixels, g_blit.currentLut, b, owner, frameIndex);
   if (!cv) {
     BlitSprite(x, y, width, height, pixels, frame, keyIndex);
+    return;
+  }
+  if (g_vectorRows) {
+    const size_t at = size_t(c.sourceOffset), w = size_t(width), pitch = size_t(sc.pitch);
+    const uint8_t* copy = cv->pixels + at * size_t(b);
+    uint8_t* d = Destination(frame, c);
+    if (b == 2)
+      CopyRowsAvx2<2>(pixels + at, w, copy, w * 2, d, pitch, c.run, c.rows);
+    else if (b == 3)
+      CopyRowsAvx2<3>(pixels + at, w, copy, w * 3, d, pitch, c.run, c.rows);
+    else
+      CopyRowsAvx2<4>(pixels + at, w, copy, w * 4, d, pitch, c.run, c.rows);
     return;
   }
   const int32_t col0 = c.x - x, col1 = col0 + c.run, row0 = c.y - y;
@@ -559,7 +697,10 @@ int BlitClipRect(int32_t x, int32_t y, int32_t width, int32_t height, BlitClip* 
 }
 
 void BlitKeyed8(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows, uint8_t key) {
-  SpriteRows<Put8>(s, d, run, skip, rows, key, nullptr, ScreenView().pitch);
+  if (g_vectorRows)
+    Keyed8RowsAvx2(s, d, run, skip, rows, key, ScreenView().pitch);
+  else
+    SpriteRows<Put8>(s, d, run, skip, rows, key, nullptr, ScreenView().pitch);
 }
 void BlitLut16(const uint8_t* s, uint8_t* d, int32_t run, int32_t skip, int32_t rows) {
   SpriteRows<Put16>(s, d, run, skip, rows, 0, static_cast<const uint16_t*>(g_blit.currentLut), ScreenView().pitch);

@@ -1,6 +1,8 @@
 #include "display/composer.h"
+#include "display/composer_testing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "display/ball_textures.h"
@@ -95,10 +97,15 @@ void NoteCompositionDrawn() { g_c.compositionDrawn = DirtyPageMax + 1; }
 
 // Scratch of the repair, the page's and the composition buffer's, and what
 // this frame's opaque sprites will paint over on the page.
-RectBatch g_pageRepair, g_compositionRepair;
+RectGrid g_pageRepair;
+RectBatch g_compositionRepair;
 RectCover g_cover;
 
-void RestoreDirty(const RectCover* cover);
+// The repair of the page; with useCover it leaves out what this frame's big
+// opaque sprites will paint over (the draw order must be built).
+void RestoreDirty(bool useCover);
+int32_t g_repairChoice = ComposerRepairByCost;
+DirtyRect g_repaints[SpriteObjectCount];  // the stamped objects' rectangles of one repair
 
 // Frames smaller than this are not worth the look for opaque pixels.
 constexpr int64_t kCoverMinArea = 20000;
@@ -332,51 +339,80 @@ void SpriteObjectRestoreComposition(SpriteObject* o) {
   RectCopyBuffer(ScreenView().background, ScreenView().composition, r);
 }
 
-void FrameRestoreDirty() { RestoreDirty(nullptr); }
+void FrameRestoreDirty() { RestoreDirty(false); }
+
+int32_t ComposerSetRepairChoice(int32_t choice) {
+  const int32_t before = g_repairChoice;
+  g_repairChoice = choice;
+  return before;
+}
 
 namespace {
 
-void RestoreDirty(const RectCover* cover) {
+void RestoreDirty(bool useCover) {
   const ScreenDescriptor& s = ScreenView();
   SpriteObject* t = SpriteObjectTable();
   const DirtyRectState& d = DirtyRectsView();
   const int32_t pages = Pages();
   const bool comp = CompositionKept() && g_c.compositionDrawn > 0;
   if (g_c.compositionDrawn > 0) g_c.compositionDrawn--;
-  // The pages' lists mostly hold the same areas (what stood still was drawn
-  // on each page): their union is copied once. Past the batch's capacity
-  // the rectangles are copied one by one, to the same result.
-  int32_t total = 0;
-  for (int32_t k = 0; k < pages; ++k) total += d.counts[k];
-  for (int32_t i = 0; i < SpriteObjectCount; ++i) total += g_c.repaintCounts[i] > 0;
-  const bool batched = total <= RectBatchCapacity;
-  RectBatchClear(&g_pageRepair);
-  RectBatchClear(&g_compositionRepair);
-  for (int32_t i = 0; i < SpriteObjectCount; ++i) {
+  // The page: the pages' lists mostly hold the same areas (what stood still
+  // was drawn on each page), so their union is copied, once. Outside what
+  // the lists hold the page shows the background already, so copying all of
+  // it gives the same page: that is done when the repair would cost more (a
+  // busy frame's rectangles cover the screen many times). Measured, a
+  // repair's pieces take a quarter longer than RectCopyCost says when set
+  // against one copy of the whole screen, and gathering the union costs
+  // about a small rectangle's copy per rectangle: when the rectangles one by
+  // one already cost one and a half full copies, the union seldom wins by
+  // enough to pay for its gathering, and the page is copied whole at once.
+  const int64_t full = RectCopyCost(s.height, int64_t(s.width) * s.bytesPerPixel);
+  int64_t sum = 0;
+  for (int32_t k = 0; k < pages; ++k) sum += d.costs[k];
+  // Stamps are rare: a pass that the compiler makes vector code says
+  // whether any object is still to be repainted.
+  int32_t pending = 0;
+  for (int32_t i = 0; i < SpriteObjectCount; ++i) pending |= g_c.repaintCounts[i] > 0 ? 1 : 0;
+  int32_t repaints = 0;
+  for (int32_t i = 0; pending && i < SpriteObjectCount; ++i) {
     if (g_c.repaintCounts[i] <= 0) continue;
     g_c.repaintCounts[i]--;
     if (!SpriteObjectFrameValid(&t[i])) continue;
-    if (batched)
-      RectBatchAdd(&g_pageRepair, ObjectRect(&t[i]));
-    else
-      RectCopyToSurface(s.background, s.frameBuffer, ObjectRect(&t[i]));
+    g_repaints[repaints] = ObjectRect(&t[i]);
+    sum += RectCopyCost(g_repaints[repaints++]);
   }
-  for (int32_t k = 0; k < pages; ++k) {
-    const int32_t p = (d.currentPage + k) % pages;
-    for (int32_t e = 0; e < d.counts[p]; ++e) {
-      const DirtyRect& r = d.lists[p][e];
-      if (batched) {
-        RectBatchAdd(&g_pageRepair, r);
-        if (comp) RectBatchAdd(&g_compositionRepair, r);
-      } else {
-        RectCopyToSurface(s.background, s.frameBuffer, r);
-        if (comp) RectCopyBuffer(s.background, s.composition, r);
-      }
+  const bool gridded = (g_repairChoice == ComposerRepairAlways ||
+                        (g_repairChoice == ComposerRepairByCost && sum * 2 < full * 3)) &&
+                       RectGridClear(&g_pageRepair);
+  auto eachListed = [&](auto copy) {
+    for (int32_t k = 0; k < pages; ++k) {
+      const int32_t p = (d.currentPage + k) % pages;
+      for (int32_t e = 0; e < d.counts[p]; ++e) copy(d.lists[p][e]);
     }
+  };
+  if (gridded) {
+    for (int32_t i = 0; i < repaints; ++i) RectGridAdd(&g_pageRepair, g_repaints[i]);
+    eachListed([](const DirtyRect& r) { RectGridAdd(&g_pageRepair, r); });
   }
-  if (batched) {
-    RectBatchCopy(&g_pageRepair, s.background, s.frameBuffer, s.pitch, cover);
-    if (comp) RectBatchCopy(&g_compositionRepair, s.background, s.composition, s.width * s.bytesPerPixel);
+  const bool repair =
+      gridded && (g_repairChoice == ComposerRepairAlways || RectGridCost(&g_pageRepair) * 5 < full * 4);
+  if (repair)
+    RectGridCopy(&g_pageRepair, s.background, s.frameBuffer, s.pitch, useCover && BuildCover() ? &g_cover : nullptr);
+  else
+    FrameCopyBackground(s.frameBuffer, s.background, s.width, s.height, s.pitch);
+  // The composition buffer is repaired exactly: nothing says what it holds
+  // around the rectangles. Past the batch's capacity they are copied one by
+  // one, to the same result.
+  if (comp) {
+    int32_t total = 0;
+    for (int32_t k = 0; k < pages; ++k) total += d.counts[k];
+    RectBatchClear(&g_compositionRepair);
+    if (total <= RectBatchCapacity) {
+      eachListed([](const DirtyRect& r) { RectBatchAdd(&g_compositionRepair, r); });
+      RectBatchCopy(&g_compositionRepair, s.background, s.composition, s.width * s.bytesPerPixel);
+    } else {
+      eachListed([&](const DirtyRect& r) { RectCopyBuffer(s.background, s.composition, r); });
+    }
   }
   DirtyListClear(d.currentPage);
 }
@@ -484,7 +520,7 @@ int FrameRenderFullScreen() {
     } else {
       // The order first: the repair leaves out what its opaque sprites cover.
       DrawOrderBuild();
-      RestoreDirty(BuildCover() ? &g_cover : nullptr);
+      RestoreDirty(true);
       RefreshImageSlots();
     }
     if (comp) RestoreCompositionUnderEffects();

@@ -337,6 +337,11 @@ void ImageSlotDrawOverlay(int32_t slot) {
 void ImageSlotsRefresh() {
   const RendererSettings& r = RendererView();
   RendererSetDrawClip(r.screenRect);
+  // Stamps are rare and this runs every frame: a pass that the compiler
+  // makes vector code says whether any slot is still to be refreshed.
+  int32_t pending = 0;
+  for (int32_t i = 0; i < ImageSlotCount; ++i) pending |= g_slots.refreshCounts[i] > 0 ? 1 : 0;
+  if (!pending) return;
   const ScreenDescriptor& screen = ScreenView();
   for (int32_t i = 0; i < ImageSlotCount; ++i) {
     if (g_slots.refreshCounts[i] <= 0) continue;

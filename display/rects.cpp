@@ -83,15 +83,17 @@ void DirtyRectAdd(const DirtyRect& r) {
   int32_t& count = g_rects.counts[page];
   if (count >= DirtyRectCapacity) {
     for (int32_t& c : g_rects.counts) c = 0;
+    for (int64_t& c : g_rects.costs) c = 0;
     g_rects.overflowed = 1;
     RendererRequestFullRedrawPages();
     return;
   }
   g_rects.lists[page][count++] = r;
+  g_rects.costs[page] += RectCopyCost(r);
 }
 
 void DirtyListClear(int32_t page) {
-  if (page >= 0 && page < DirtyPageMax) g_rects.counts[page] = 0;
+  if (page >= 0 && page < DirtyPageMax) g_rects.counts[page] = 0, g_rects.costs[page] = 0;
 }
 
 void RectUnion(DirtyRect* out, const DirtyRect& a, const DirtyRect& b) {
@@ -319,5 +321,148 @@ void RectBatchCopy(const RectBatch* b, const uint8_t* source, uint8_t* destinati
           std::memcpy(dst + runs[i].begin, src + runs[i].begin, runs[i].end - runs[i].begin);
       }
     }
+  }
+}
+
+int64_t RectCopyCost(int64_t rows, int64_t bytesPerRow) { return rows * (bytesPerRow + RectPieceCost); }
+
+
+namespace {
+
+// Runs of set bits of a band's cells: fn(first cell, one past the last).
+template <class Fn>
+void ForEachCellRun(const uint64_t* cells, int32_t words, Fn&& fn) {
+  int32_t start = -1;
+  for (int32_t w = 0; w < words; ++w) {
+    uint64_t v = cells[w];
+    int32_t at = 0;  // bits of this word already looked at
+    while (at < 64) {
+      if (start < 0) {
+        if (!v) break;
+        const int32_t zeros = __builtin_ctzll(v);
+        start = w * 64 + at + zeros;
+        at += zeros;
+        v >>= zeros;
+      }
+      const uint64_t inverted = ~v;
+      const int32_t ones = inverted ? __builtin_ctzll(inverted) : 64 - at;
+      if (at + ones >= 64) break;  // the run goes on into the next word
+      fn(start, w * 64 + at + ones);
+      start = -1;
+      at += ones;
+      v >>= ones;
+    }
+  }
+  if (start >= 0) fn(start, words * 64);
+}
+
+// The bytes of a row that a run of cells covers on the screen.
+inline void CellBytes(const ScreenDescriptor& s, int32_t first, int32_t end, uint32_t* begin, uint32_t* stop) {
+  const uint32_t b = uint32_t(s.bytesPerPixel), w = uint32_t(s.width);
+  *begin = uint32_t(first) * 4 * b;
+  *stop = std::min(uint32_t(end) * 4, w) * b;
+}
+
+// The rows and the cells (groups of 4 pixels) a rectangle copy takes, read
+// as the copies read it: clamped to the screen, widened to whole groups, at
+// least one word (inside the first group when the widening leaves none).
+struct CellSpan {
+  int32_t top, bottom;  // rows, inclusive
+  int32_t first, end;   // cells, end one past
+};
+inline int CellSpanOf(const ScreenDescriptor& s, const DirtyRect& r, CellSpan* out) {
+  const int32_t left = Max(r.left, 0), top = Max(r.top, 0), right = Min(r.right, s.width - 1),
+                bottom = Min(r.bottom, s.height - 1);
+  if (left > right || top > bottom) return 0;
+  const int32_t first = left / 4;
+  *out = {top, bottom, first, Max((right + 3) / 4, first + 1)};
+  return 1;
+}
+
+}  // namespace
+
+int64_t RectCopyCost(const DirtyRect& r) {
+  const ScreenDescriptor& s = ScreenView();
+  CellSpan c;
+  if (!CellSpanOf(s, r, &c)) return 0;
+  uint32_t begin, stop;
+  CellBytes(s, c.first, c.end, &begin, &stop);
+  return RectCopyCost(c.bottom - c.top + 1, stop - begin);
+}
+
+int RectGridClear(RectGrid* g) {
+  const ScreenDescriptor& s = ScreenView();
+  g->bands = g->words = 0;
+  const int32_t columns = (s.width + 3) / 4, bands = (s.height + RectGridBandRows - 1) / RectGridBandRows;
+  if (s.width <= 0 || s.height <= 0 || columns > RectGridMaxWords * 64 || bands > RectGridMaxBands) return 0;
+  g->bands = bands;
+  g->words = (columns + 63) / 64;
+  for (int32_t i = 0; i < bands; ++i) std::memset(g->cells[i], 0, sizeof(uint64_t) * size_t(g->words));
+  return 1;
+}
+
+void RectGridAdd(RectGrid* g, const DirtyRect& r) {
+  CellSpan c;
+  if (!g->bands || !CellSpanOf(ScreenView(), r, &c)) return;
+  const int32_t w0 = c.first / 64, w1 = (c.end - 1) / 64;
+  uint64_t masks[RectGridMaxWords];
+  for (int32_t w = w0; w <= w1; ++w) {
+    const int32_t lo = Max(c.first - w * 64, 0), hi = Min(c.end - w * 64, 64);
+    masks[w - w0] = (hi == 64 ? ~0ull : (1ull << hi) - 1) & ~((1ull << lo) - 1);
+  }
+  const int32_t b0 = c.top / RectGridBandRows, b1 = c.bottom / RectGridBandRows;
+  if (w0 == w1) {
+    for (int32_t band = b0; band <= b1; ++band) g->cells[band][w0] |= masks[0];
+  } else {
+    for (int32_t band = b0; band <= b1; ++band)
+      for (int32_t w = w0; w <= w1; ++w) g->cells[band][w] |= masks[w - w0];
+  }
+}
+
+int64_t RectGridCost(const RectGrid* g) {
+  const ScreenDescriptor& s = ScreenView();
+  const int64_t cellBytes = 4 * int64_t(s.bytesPerPixel);
+  // The screen's last cell may hold fewer than 4 pixels.
+  const int32_t last = (s.width + 3) / 4 - 1;
+  const int64_t lastShort = (int64_t(last + 1) * 4 - s.width) * s.bytesPerPixel;
+  int64_t cost = 0;
+  for (int32_t band = 0; band < g->bands; ++band) {
+    const int32_t rows = Min(RectGridBandRows, s.height - band * RectGridBandRows);
+    // Cells and runs counted by their bits: a run starts at a set bit whose
+    // left neighbour (the previous word's top bit at a word's start) is clear.
+    int64_t cells = 0, runs = 0;
+    uint64_t carry = 0;
+    for (int32_t w = 0; w < g->words; ++w) {
+      const uint64_t v = g->cells[band][w];
+      cells += __builtin_popcountll(v);
+      runs += __builtin_popcountll(v & ~((v << 1) | carry));
+      carry = v >> 63;
+    }
+    const int64_t shortBy = g->words && (g->cells[band][last / 64] >> (last % 64)) & 1 ? lastShort : 0;
+    cost += rows * (cells * cellBytes - shortBy + runs * RectPieceCost);
+  }
+  return cost;
+}
+
+void RectGridCopy(const RectGrid* g, const uint8_t* source, uint8_t* destination, int32_t destinationPitch,
+                  const RectCover* cover) {
+  if (!source || !destination) return;
+  const ScreenDescriptor& s = ScreenView();
+  const size_t sourcePitch = size_t(s.width) * size_t(s.bytesPerPixel);
+  for (int32_t band = 0; band < g->bands; ++band) {
+    const int32_t top = band * RectGridBandRows, bottom = Min(top + RectGridBandRows, s.height) - 1;
+    ForEachCellRun(g->cells[band], g->words, [&](int32_t first, int32_t end) {
+      uint32_t begin, stop;
+      CellBytes(s, first, end, &begin, &stop);
+      const uint8_t* src = source + size_t(top) * sourcePitch;
+      uint8_t* dst = destination + size_t(top) * size_t(destinationPitch);
+      for (int32_t y = top; y <= bottom; ++y, src += sourcePitch, dst += destinationPitch) {
+        const int32_t covered = cover && y < RectCoverRows ? cover->counts[y] : 0;
+        if (covered)
+          CopyUncovered(dst, src, begin, stop, cover->ranges[y], covered);
+        else
+          std::memcpy(dst + begin, src + begin, stop - begin);
+      }
+    });
   }
 }

@@ -28,6 +28,7 @@ struct GdiDirtyRect {
 struct DirtyRectState {
   DirtyRect lists[DirtyPageMax][DirtyRectCapacity];
   int32_t counts[DirtyPageMax];
+  int64_t costs[DirtyPageMax];  // what copying each list's rectangles one by one costs (RectCopyCost)
   int32_t currentPage;
   uint32_t overflowed;  // set when a full list threw every list away
   GdiDirtyRect gdi[DirtyRectCapacity];
@@ -104,6 +105,39 @@ void RectCoverClear(RectCover* c);
 void RectCoverAdd(RectCover* c, int32_t row, uint32_t begin, uint32_t end);
 void RectBatchCopy(const RectBatch* b, const uint8_t* source, uint8_t* destination, int32_t destinationPitch,
                    const RectCover* cover = nullptr);
+
+// What copies cost, so that a repair and a full copy of the screen compare:
+// the bytes copied plus, for every piece of a row copied on its own (the
+// call, its ramp and its tail), RectPieceCost bytes' worth of copying.
+inline constexpr int64_t RectPieceCost = 128;
+int64_t RectCopyCost(int64_t rows, int64_t bytesPerRow);
+// One rectangle as RectCopyToSurface copies it; 0 when nothing would be.
+int64_t RectCopyCost(const DirtyRect& r);
+
+// Many rectangle copies gathered on a grid of cells, RectGridBandRows rows
+// by 4 pixels each: a rectangle marks the cells it touches and the copy
+// takes whole runs of marked cells, once, whatever the overlaps. Every byte
+// that the copies one by one would write is written, and with it the rest
+// of its cells: only for a destination that already holds the source
+// around the rectangles, as a page does outside its dirty lists. Gathering
+// and measuring cost a few words per rectangle and per band, whatever the
+// number of rectangles.
+inline constexpr int32_t RectGridBandRows = 8, RectGridMaxBands = 256, RectGridMaxWords = 16;
+struct RectGrid {
+  uint64_t cells[RectGridMaxBands][RectGridMaxWords];
+  int32_t bands, words;  // of the screen it was cleared for
+};
+// Empty, for the screen as it is now; 0 when the screen is larger than any
+// grid (more than 4096 pixels wide or 2048 rows), which then takes nothing.
+int RectGridClear(RectGrid* g);
+// A rectangle read as RectCopyToSurface reads it.
+void RectGridAdd(RectGrid* g, const DirtyRect& r);
+// What RectGridCopy costs, as RectCopyCost counts it.
+int64_t RectGridCost(const RectGrid* g);
+// Rows of the source buffer (screen width apart) into the destination's
+// (destinationPitch apart), leaving out what the cover holds.
+void RectGridCopy(const RectGrid* g, const uint8_t* source, uint8_t* destination, int32_t destinationPitch,
+                  const RectCover* cover = nullptr);
 
 // With the destination displaced by (dx, dy), exactly the pixels asked for.
 void RectCopyBufferOffset(const uint8_t* source, uint8_t* destination, int32_t left, int32_t top, int32_t right,

@@ -1,7 +1,10 @@
 #include "platform/display_convert.h"
+#include "platform/display_convert_testing.h"
 
 #include <cstring>
 #include <vector>
+
+#include <immintrin.h>
 
 // The row loops are written for the vectoriser, which needs its full
 // strength here: at -O2 the 16-bit rows stay scalar and cost four times as
@@ -16,6 +19,30 @@ constexpr uint32_t kOpaque = 0xFF000000u;
 
 inline uint32_t Expand5(uint32_t c) { return (c << 3) | (c >> 2); }
 inline uint32_t Expand6(uint32_t c) { return (c << 2) | (c >> 4); }
+
+// Eight lookups gathered into two vectors by inserts and stored as one:
+// the stores, not the lookups, bound the plain loops (the processor's own
+// gather is slower still). Where the processor has AVX2.
+__attribute__((target("avx2"))) void RowIndexedAvx2(const uint8_t* __restrict s, uint32_t* __restrict d, int n,
+                                                    const uint32_t* lut) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    uint64_t w;
+    std::memcpy(&w, s + x, 8);
+    __m128i low = _mm_cvtsi32_si128(int(lut[w & 255]));
+    __m128i high = _mm_cvtsi32_si128(int(lut[(w >> 32) & 255]));
+    low = _mm_insert_epi32(low, int(lut[(w >> 8) & 255]), 1);
+    high = _mm_insert_epi32(high, int(lut[(w >> 40) & 255]), 1);
+    low = _mm_insert_epi32(low, int(lut[(w >> 16) & 255]), 2);
+    high = _mm_insert_epi32(high, int(lut[(w >> 48) & 255]), 2);
+    low = _mm_insert_epi32(low, int(lut[(w >> 24) & 255]), 3);
+    high = _mm_insert_epi32(high, int(lut[w >> 56]), 3);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_set_m128i(high, low));
+  }
+  for (; x < n; ++x) d[x] = lut[s[x]];
+}
+
+bool g_vectorRows = __builtin_cpu_supports("avx2");
 
 void RowIndexed(const uint8_t* __restrict s, uint32_t* __restrict d, int n, const uint32_t* lut) {
   // Lookups do not vectorise; eight indices per load and two pixels per
@@ -81,6 +108,12 @@ void Row32(const uint8_t* __restrict s, uint32_t* __restrict d, int n) {
 
 }  // namespace
 
+int DisplayConvertUseVectorRows(int on) {
+  const int before = g_vectorRows ? 1 : 0;
+  g_vectorRows = on && __builtin_cpu_supports("avx2");
+  return before;
+}
+
 int DisplayFormatOf(const DisplayModeDesc& mode) {
   switch (DisplayModeDepth(mode)) {
     case 8: return kDisplayIndexed8;
@@ -128,7 +161,12 @@ void DisplayConverter::ToXrgb(int format, const uint8_t* src, int srcPitch, uint
     const uint8_t* s = src + ptrdiff_t(y) * srcPitch;
     uint32_t* d = reinterpret_cast<uint32_t*>(dst + ptrdiff_t(y) * dstPitch);
     switch (format) {
-      case kDisplayIndexed8: RowIndexed(s, d, width, palette_); break;
+      case kDisplayIndexed8:
+        if (g_vectorRows)
+          RowIndexedAvx2(s, d, width, palette_);
+        else
+          RowIndexed(s, d, width, palette_);
+        break;
       case kDisplayRgb555: Row555(s, d, width); break;
       case kDisplayRgb565: Row565(s, d, width); break;
       case kDisplayRgb24: Row24(s, d, width); break;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "tests/display/compose_world.h"
+#include "display/blitters_testing.h"
 #include "display/screen_testing.h"
 
 using namespace composeworld;
@@ -29,42 +30,53 @@ struct Frame {
   std::vector<uint8_t> bytes;
 };
 
-// Every run length (groups of eight and their tails), every offset, every
-// mix of transparent and opaque pixels, in every format: the fast loops give
-// what the per-pixel rule gives, and touch nothing outside the drawn pixels.
+// Every run length (whole vectors, groups of eight and their tails), every
+// offset, every mix of transparent and opaque pixels, in every format, drawn
+// by the vector rows and by the plain loops, directly and from a converted
+// copy: the fast loops give what the per-pixel rule gives, and touch
+// nothing outside the drawn pixels.
 TEST(Blitters, SpriteDrawMatchesThePixelRule) {
-  for (PixelFormat f : kFormats) {
-    World w(96, 40, f, 0);
-    Rng r{uint32_t(77 + f)};
-    std::vector<uint32_t> lut32(256);
-    std::vector<uint16_t> lut16(256);
-    for (int i = 0; i < 256; ++i) lut32[i] = r.Next() & 0xFFFFFF, lut16[i] = uint16_t(r.Next());
-    BlittersSetLut(w.bytes == 2 ? static_cast<const void*>(lut16.data()) : lut32.data());
-    const uint8_t key = w.bytes == 1 ? 42 : 0;
-    for (int trial = 0; trial < 200; ++trial) {
-      const int width = r.In(1, 40), height = r.In(1, 12);
-      const int x = r.In(-45, 95), y = r.In(-14, 39);
-      std::vector<uint8_t> px(size_t(width * height));
-      const int density = r.In(0, 4);
-      for (auto& p : px) p = r.In(0, 4) < density ? uint8_t(r.In(0, 255)) : key;
-      if (w.bytes > 1)
-        for (auto& p : px) p = p == 42 ? 43 : p;  // 42 is drawn on high colour screens
-      RendererSetDrawClip({r.In(0, 20), r.In(0, 10), r.In(60, 95), r.In(25, 39)});
-      const RendererRect c = RendererView().drawClip;
-      Frame fr(r.In(0, 3) * 4);
-      Frame want = fr;
-      for (int j = 0; j < height; ++j)
-        for (int i = 0; i < width; ++i) {
-          const int sx = x + i, sy = y + j;
-          const uint8_t v = px[size_t(j * width + i)];
-          if (sx < c.left || sx > c.right || sy < c.top || sy > c.bottom || v == key) continue;
-          const uint32_t out = w.bytes == 1 ? v : w.bytes == 2 ? lut16[v] : lut32[v];
-          std::memcpy(&want.bytes[size_t(sy) * ScreenView().pitch + size_t(sx) * w.bytes], &out, size_t(w.bytes));
-        }
-      BlitSprite(x, y, width, height, px.data(), fr.data(), key);
-      ASSERT_EQ(fr.bytes, want.bytes) << "format " << f << " trial " << trial;
+  const int vectorRows = BlittersUseVectorRows(1);
+  for (int vector : {1, 0}) {
+    BlittersUseVectorRows(vector);
+    for (PixelFormat f : kFormats) {
+      World w(160, 40, f, 0);
+      Rng r{uint32_t(77 + f + 10 * vector)};
+      std::vector<uint32_t> lut32(256);
+      std::vector<uint16_t> lut16(256);
+      for (int i = 0; i < 256; ++i) lut32[i] = r.Next() & 0xFFFFFF, lut16[i] = uint16_t(r.Next());
+      BlittersSetLut(w.bytes == 2 ? static_cast<const void*>(lut16.data()) : lut32.data());
+      const uint8_t key = w.bytes == 1 ? 42 : 0;
+      for (int trial = 0; trial < 300; ++trial) {
+        const int width = r.In(1, trial % 3 ? 40 : 110), height = r.In(1, 12);
+        const int x = r.In(-45 - width / 2, 159), y = r.In(-14, 39);
+        std::vector<uint8_t> px(size_t(width * height));
+        const int density = r.In(0, 4);
+        for (auto& p : px) p = r.In(0, 4) < density ? uint8_t(r.In(0, 255)) : key;
+        if (w.bytes > 1)
+          for (auto& p : px) p = p == 42 ? 43 : p;  // 42 is drawn on high colour screens
+        RendererSetDrawClip({r.In(0, 20), r.In(0, 10), r.In(60, 159), r.In(25, 39)});
+        const RendererRect c = RendererView().drawClip;
+        Frame fr(r.In(0, 3) * 4);
+        Frame want = fr, noted = fr, cached = fr;
+        for (int j = 0; j < height; ++j)
+          for (int i = 0; i < width; ++i) {
+            const int sx = x + i, sy = y + j;
+            const uint8_t v = px[size_t(j * width + i)];
+            if (sx < c.left || sx > c.right || sy < c.top || sy > c.bottom || v == key) continue;
+            const uint32_t out = w.bytes == 1 ? v : w.bytes == 2 ? lut16[v] : lut32[v];
+            std::memcpy(&want.bytes[size_t(sy) * ScreenView().pitch + size_t(sx) * w.bytes], &out, size_t(w.bytes));
+          }
+        BlitSprite(x, y, width, height, px.data(), fr.data(), key);
+        ASSERT_EQ(fr.bytes, want.bytes) << "format " << f << " vector " << vector << " trial " << trial;
+        // The first sighting only takes note; the second draws from the copy.
+        BlitSpriteCached(x, y, width, height, px.data(), noted.data(), key);
+        BlitSpriteCached(x, y, width, height, px.data(), cached.data(), key);
+        ASSERT_EQ(cached.bytes, want.bytes) << "cached, format " << f << " vector " << vector << " trial " << trial;
+      }
     }
   }
+  BlittersUseVectorRows(vectorRows);
 }
 
 TEST(Blitters, ClipEdges) {

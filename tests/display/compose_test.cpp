@@ -1,10 +1,12 @@
 // The frame composer against a from-scratch render: every presented page
 // must equal the background with the visible objects drawn over it in draw
-// order, whatever moved, appeared, vanished, was stamped, overflowed or shook.
+// order, whatever moved, appeared, vanished, was stamped, overflowed or shook,
+// whether the page is repaired from its dirty lists or copied whole.
 #include <gtest/gtest.h>
 
 #include "tests/display/compose_world.h"
 #include "core/memory.h"
+#include "display/composer_testing.h"
 #include "display/palette_testing.h"
 #include "display/renderer_testing.h"
 
@@ -17,9 +19,16 @@ void MenuAddsRects() {
   for (int i = 0; i < g_menuRects; ++i) DirtyRectAdd({0, 0, 1, 1});
 }
 
+// How the pages are repaired while a test runs; the game's choice after it.
+struct RepairChoice {
+  explicit RepairChoice(int32_t choice) { ComposerSetRepairChoice(choice); }
+  ~RepairChoice() { ComposerSetRepairChoice(ComposerRepairByCost); }
+};
+
 struct Case {
   PixelFormat format;
   bool shake;
+  int32_t repair;  // ComposerRepairChoice
 };
 
 class ComposeProperty : public ::testing::TestWithParam<Case> {};
@@ -29,6 +38,7 @@ TEST_P(ComposeProperty, EveryPageEqualsAFreshRender) {
   constexpr int W = 160, H = 96;
   World w(W, H, c.format, 12);
   ASSERT_TRUE(w.ok);
+  const RepairChoice choice(c.repair);
   Rng r{uint32_t(1234 + c.format * 7 + c.shake)};
   SpriteSet* sets[4] = {w.MakeSet(1, 6, r), w.MakeSet(2, 5, r, FramePackingRdc), w.MakeSet(3, 4, r, FramePackingDeltaRdc),
                         w.MakeSet(4, 3, r, FramePackingNone, true)};
@@ -115,13 +125,17 @@ TEST_P(ComposeProperty, EveryPageEqualsAFreshRender) {
 std::vector<Case> AllCases() {
   std::vector<Case> out;
   for (PixelFormat f : kFormats)
-    for (bool s : {false, true}) out.push_back({f, s});
+    for (bool s : {false, true})
+      for (int32_t repair : {ComposerRepairByCost, ComposerRepairAlways, ComposerRepairNever})
+        out.push_back({f, s, repair});
   return out;
 }
-INSTANTIATE_TEST_SUITE_P(AllFormats, ComposeProperty, ::testing::ValuesIn(AllCases()),
-                         [](const auto& info) {
-                           return std::to_string(kDepth[info.param.format]) + (info.param.shake ? "Shaken" : "Still");
-                         });
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  static const char* const kRepair[3] = {"ByCost", "FromLists", "Whole"};
+  return std::to_string(kDepth[info.param.format]) + (info.param.shake ? "Shaken" : "Still") +
+         kRepair[info.param.repair];
+}
+INSTANTIATE_TEST_SUITE_P(AllFormats, ComposeProperty, ::testing::ValuesIn(AllCases()), CaseName);
 
 // One 4x4 opaque frame of a given colour index in its own set.
 SpriteObject* Square(World& w, int index, int slot, uint8_t colour, int x, int y, int layer) {
@@ -145,6 +159,7 @@ SpriteObject* Square(World& w, int index, int slot, uint8_t colour, int x, int y
 // repair leaves out what they will paint over, and every page must still
 // equal a fresh render, also where they are clipped or leave the screen.
 TEST(Compose, BigOpaqueFramesStillShowWhatLiesAround) {
+  const RepairChoice choice(ComposerRepairAlways);  // a page copied whole leaves nothing out
   for (PixelFormat format : {Rgb565, Rgb24, Rgb32}) {
     constexpr int W = 320, H = 200;
     World w(W, H, format, 8);
@@ -197,11 +212,12 @@ TEST(Compose, BigOpaqueFramesStillShowWhatLiesAround) {
   }
 }
 
-// More rectangles than one batch holds (two pages of 300 menu areas): the
-// repair copies them one by one and the pages stay right.
+// More rectangles than the composition buffer's batch holds (two pages of
+// 300 menu areas), repaired from the lists: the pages stay right.
 TEST(Compose, RepairsPastTheBatchCapacity) {
   World w(160, 96, Rgb32, 8);
   ASSERT_TRUE(w.ok);
+  const RepairChoice choice(ComposerRepairAlways);
   Rng r{5};
   std::vector<uint8_t> bg(w.row * 96);
   for (auto& b : bg) b = uint8_t(r.Next());
@@ -223,6 +239,50 @@ TEST(Compose, RepairsPastTheBatchCapacity) {
   EXPECT_GT(DirtyRectsView().counts[0] + DirtyRectsView().counts[1], RectBatchCapacity);
   ComposerSetHooks(hooks);
   g_menuRects = 0;
+}
+
+// A page is repaired from its lists while that is cheaper, and copied whole
+// once its rectangles cover the screen many times over. A background pixel
+// changed without asking for a redraw tells which was done: only a whole
+// copy takes it to the page.
+TEST(Compose, PageCopiedWholeOnlyWhenThatCostsLess) {
+  for (PixelFormat format : {Indexed8, Rgb565, Rgb24, Rgb32}) {
+    World w(320, 200, format, 8);
+    ASSERT_TRUE(w.ok);
+    Rng r{uint32_t(format)};
+    std::vector<uint8_t> bg(w.row * 200);
+    for (auto& b : bg) b = uint8_t(r.Next());
+    w.SetBackground(bg);
+    SpriteSet* set = w.MakeSet(1, 2, r);
+    for (int i = 0; i < 120; ++i) {
+      SpriteObject* o = SpriteObjectAt(500 + i);
+      SpriteObjectSetSprite(set, o);
+      o->layer = -1;
+    }
+    auto place = [&](int visible) {
+      for (int i = 0; i < 120; ++i) {
+        SpriteObject* o = SpriteObjectAt(500 + i);
+        o->layer = i < visible ? 1 + i % 3 : -1;
+        o->x = r.In(0, 250), o->y = r.In(0, 150);  // frames of 40 x 30 at most: never at the corner
+      }
+    };
+    for (int i = 0; i < 4; ++i) FramePresent();  // past the start's full copies
+    for (const int visible : {2, 120}) {
+      for (int frame = 0; frame < 2; ++frame) {  // both pages hold this scene's rectangles
+        place(visible);
+        FramePresent();
+      }
+      const size_t corner = bg.size() - 1;
+      bg[corner] ^= 0x5A;
+      ScreenView().background[corner] = bg[corner];
+      place(visible);
+      FramePresent();
+      const bool whole = w.Visible()[corner] == bg[corner];
+      EXPECT_EQ(whole, visible == 120) << "format " << format << ", " << visible << " objects";
+      RendererRequestFullRedraw();  // the page agrees with the background again
+      for (int i = 0; i < 4; ++i) FramePresent();
+    }
+  }
 }
 
 TEST(Compose, LayersThenLowerIndexOnTop) {

@@ -73,6 +73,18 @@ TEST(RectCopy, WidenedToGroupsOfFourPixelsInEveryFormat) {
   }
 }
 
+// n rectangles in and around a width x height screen, up to 60 x 40 (some
+// empty), a fifth of them repeated.
+std::vector<DirtyRect> ScatteredRects(Rng& r, int n, int width, int height) {
+  std::vector<DirtyRect> rects;
+  for (int i = 0; i < n; ++i) {
+    const int x = r.In(-30, width + 10), y = r.In(-20, height + 4);
+    rects.push_back({x, y, x + r.In(-2, 60), y + r.In(-2, 40)});
+    if (r.In(0, 4) == 0) rects.push_back(rects.back());
+  }
+  return rects;
+}
+
 // The batch writes exactly the bytes the copies one by one write: rectangles
 // that overlap, touch, repeat, leave the screen or cover it, on a padded page.
 TEST(RectCopy, BatchEqualsTheCopiesOneByOne) {
@@ -85,13 +97,7 @@ TEST(RectCopy, BatchEqualsTheCopiesOneByOne) {
     std::vector<uint8_t> src(row * 96);
     for (auto& b : src) b = uint8_t(r.Next());
     for (int round = 0; round < 40; ++round) {
-      std::vector<DirtyRect> rects;
-      const int n = round == 0 ? 0 : r.In(1, round < 30 ? 12 : 250);
-      for (int i = 0; i < n; ++i) {
-        const int x = r.In(-30, 170), y = r.In(-20, 100);
-        rects.push_back({x, y, x + r.In(-2, 60), y + r.In(-2, 40)});
-        if (r.In(0, 4) == 0) rects.push_back(rects.back());
-      }
+      std::vector<DirtyRect> rects = ScatteredRects(r, round == 0 ? 0 : r.In(1, round < 30 ? 12 : 250), 160, 96);
       if (round == 39) rects.push_back({-5, -5, 500, 500});
       std::vector<uint8_t> one(pitch * 96, 0xA5), batch(one), buffer(row * 96, 0x5A), bufferBatch(buffer);
       RectBatch b;
@@ -111,6 +117,53 @@ TEST(RectCopy, BatchEqualsTheCopiesOneByOne) {
   RectBatchClear(&full);
   for (int i = 0; i < RectBatchCapacity; ++i) ASSERT_TRUE(RectBatchAdd(&full, {0, 0, 1, 1}));
   EXPECT_FALSE(RectBatchAdd(&full, {0, 0, 1, 1}));
+}
+
+// The grid writes every byte that the copies one by one write, and besides
+// them only bytes in the same cells (8 rows by 4 pixels): rectangles that
+// overlap, repeat, leave the screen or cover it, on a padded page, in every
+// format. A rectangle over the whole screen costs one full copy, however
+// often it is added.
+TEST(RectGrid, CopiesTheCellsOfEveryRectangleOnce) {
+  Rng r{31};
+  for (PixelFormat f : kFormats) {
+    World w(150, 90, f, 12);  // neither a multiple of 4 pixels nor of 8 rows
+    const ScreenDescriptor& s = ScreenView();
+    const size_t b = size_t(s.bytesPerPixel), row = size_t(s.width) * b, pitch = row + 12;
+    ScreenStateForTest().pitch = int32_t(pitch);
+    std::vector<uint8_t> src(row * 90);
+    for (auto& v : src) v = uint8_t(r.In(0, 254));  // never the destination's 0xFF
+    RectGrid grid;
+    for (int round = 0; round < 30; ++round) {
+      const std::vector<DirtyRect> rects = ScatteredRects(r, round == 0 ? 0 : r.In(1, round < 20 ? 6 : 60), 150, 90);
+      std::vector<uint8_t> one(pitch * 90, 0xFF), gridded(one);
+      ASSERT_TRUE(RectGridClear(&grid));
+      for (const DirtyRect& d : rects) {
+        RectCopyToSurface(src.data(), one.data(), d);
+        RectGridAdd(&grid, d);
+      }
+      RectGridCopy(&grid, src.data(), gridded.data(), int32_t(pitch));
+      std::vector<bool> cellUsed(size_t((90 + 7) / 8) * ((150 + 3) / 4), false);
+      auto cell = [&](size_t y, size_t byte) { return (y / 8) * ((150 + 3) / 4) + byte / b / 4; };
+      for (size_t y = 0; y < 90; ++y)
+        for (size_t x = 0; x < row; ++x)
+          if (one[y * pitch + x] != 0xFF) cellUsed[cell(y, x)] = true;
+      for (size_t y = 0; y < 90; ++y)
+        for (size_t x = 0; x < pitch; ++x) {
+          const uint8_t got = gridded[y * pitch + x];
+          const bool inCell = x < row && cellUsed[cell(y, x)];
+          ASSERT_EQ(got, inCell ? src[y * row + x] : 0xFF) << "format " << f << " round " << round << " row " << y
+                                                           << " byte " << x;
+        }
+    }
+    ASSERT_TRUE(RectGridClear(&grid));
+    RectGridAdd(&grid, {-5, -5, 500, 500});
+    const int64_t whole = RectCopyCost(90, int64_t(row));
+    EXPECT_EQ(RectGridCost(&grid), whole) << f;
+    RectGridAdd(&grid, {-5, -5, 500, 500});
+    RectGridAdd(&grid, {3, 3, 20, 20});
+    EXPECT_EQ(RectGridCost(&grid), whole) << f;
+  }
 }
 
 TEST(Rects, IntersectUnionAndObjectRect) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/display_convert.h"
+#include "platform/display_convert_testing.h"
 
 TEST(DisplayConvert, SixteenBitRowsMatchTheChannelExpansionForEveryPixel) {
   DisplayConverter c;
@@ -67,4 +68,30 @@ TEST(DisplayConvert, EveryFormatHonoursPitchesAndByteOrder) {
     EXPECT_EQ(rgb[3 * 8 + 1], uint8_t(k.expect >> 8));
     EXPECT_EQ(rgb[3 * 8 + 2], uint8_t(k.expect));
   }
+}
+
+// Every row length (whole groups of eight and their tails) and every index,
+// through the vector loop and the plain one: each pixel is its palette entry.
+TEST(DisplayConvert, IndexedRowsGiveEachPixelItsPaletteEntry) {
+  DisplayConverter c;
+  DisplayPaletteEntry pal[256];
+  for (int i = 0; i < 256; ++i) pal[i] = DisplayPaletteEntry{uint8_t(i * 7), uint8_t(255 - i), uint8_t(i ^ 0x5A), 0};
+  c.SetPalette(pal);
+  std::vector<uint8_t> src(256 + 40);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 131 + 7);
+  const int vectorRows = DisplayConvertUseVectorRows(1);
+  for (int vector : {1, 0}) {
+    DisplayConvertUseVectorRows(vector);
+    for (int width = 1; width <= int(src.size()); width += width < 40 ? 1 : 37) {
+      std::vector<uint32_t> dst(size_t(width) + 1, 0x77777777u);
+      c.ToXrgb(kDisplayIndexed8, src.data(), 0, reinterpret_cast<uint8_t*>(dst.data()), 0, width, 1);
+      for (int x = 0; x < width; ++x) {
+        const DisplayPaletteEntry& e = pal[src[size_t(x)]];
+        ASSERT_EQ(dst[size_t(x)], 0xFF000000u | uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue)
+            << "vector " << vector << " width " << width << " pixel " << x;
+      }
+      ASSERT_EQ(dst[size_t(width)], 0x77777777u) << "past the row, vector " << vector << " width " << width;
+    }
+  }
+  DisplayConvertUseVectorRows(vectorRows);
 }
