@@ -326,7 +326,7 @@ class SdlPlatform final : public PlatformBackend {
 
 SdlPlatform* g_sdl = nullptr;
 
-// Whether the video driver SDL settled on shows nothing (its stand-ins for
+// Whether the video driver SDL settled on shows nothing (its drivers for
 // tests), and nobody asked for it by name: SDL falls back to those when no
 // real display can be reached, and the game would run unseen.
 bool OnlyAnUnseenDriver() {

@@ -357,10 +357,10 @@ std::vector<uint8_t> Ramp(size_t n) {
 TEST_F(SoundSystem, WaveFilesLoadTheirSamplesWhateverChunksComeFirst) {
   TempDir dir;
   const std::vector<uint8_t> data = Ramp(400);
-  WaveSpec plain;
-  WaveSpec stereo8;
+  WaveShape plain;
+  WaveShape stereo8;
   stereo8.channels = 2, stereo8.bits = 8, stereo8.rate = 11025;
-  WaveSpec padded;  // a longer format chunk and an odd-sized chunk with its pad byte before the data
+  WaveShape padded;  // a longer format chunk and an odd-sized chunk with its pad byte before the data
   padded.formatSize = 18;
   padded.chunksBefore = {{"LIST", {1, 2, 3}}, {"fact", {4, 0, 0, 0}}};
   WriteFile("plain.wav", WaveFile(plain, data));
@@ -399,24 +399,24 @@ TEST_F(SoundSystem, HostileWaveHeadersAreRefusedBeforeAnythingIsMade) {
   TempDir dir;
   const std::vector<uint8_t> data = Ramp(64);
   auto with = [&](auto change) {
-    WaveSpec spec;
-    change(spec);
-    return WaveFile(spec, data);
+    WaveShape shape;
+    change(shape);
+    return WaveFile(shape, data);
   };
   auto patched = [&](size_t at, uint32_t value) {
-    std::vector<uint8_t> f = WaveFile(WaveSpec{}, data);
+    std::vector<uint8_t> f = WaveFile(WaveShape{}, data);
     for (int i = 0; i < 4; ++i) f[at + size_t(i)] = uint8_t(value >> (8 * i));
     return f;
   };
-  std::vector<uint8_t> noData = WaveFile(WaveSpec{}, data);
+  std::vector<uint8_t> noData = WaveFile(WaveShape{}, data);
   noData[39] = 'x';  // "datx"
-  std::vector<uint8_t> notRiff = WaveFile(WaveSpec{}, data), notWave = notRiff;
+  std::vector<uint8_t> notRiff = WaveFile(WaveShape{}, data), notWave = notRiff;
   notRiff[0] = 'X';
   notWave[8] = 'X';
   // An empty LIST chunk whose size says almost 2 GB.
-  std::vector<uint8_t> listPastTheEnd = with([](WaveSpec& s) { s.chunksBefore = {{"LIST", {}}}; });
+  std::vector<uint8_t> listPastTheEnd = with([](WaveShape& s) { s.chunksBefore = {{"LIST", {}}}; });
   listPastTheEnd[40] = 0xF0, listPastTheEnd[41] = 0xFF, listPastTheEnd[42] = 0xFF, listPastTheEnd[43] = 0x7F;
-  WaveSpec stereo;
+  WaveShape stereo;
   stereo.channels = 2;
   struct Case {
     const char* what;
@@ -428,13 +428,13 @@ TEST_F(SoundSystem, HostileWaveHeadersAreRefusedBeforeAnythingIsMade) {
       {"not WAVE", notWave},
       {"format chunk of 15 bytes", patched(16, 15)},
       {"format chunk past the end", patched(16, 0xFFFFFFF0u)},
-      {"float samples", with([](WaveSpec& s) { s.tag = 3; })},
-      {"no channels", with([](WaveSpec& s) { s.channels = 0; })},
-      {"three channels", with([](WaveSpec& s) { s.channels = 3; })},
-      {"24-bit samples", with([](WaveSpec& s) { s.bits = 24; })},
-      {"frames of another size", with([](WaveSpec& s) { s.blockAlign = 3; })},
-      {"frames of 64 KB", with([](WaveSpec& s) { s.blockAlign = 0xFFFF; })},
-      {"rate 0", with([](WaveSpec& s) { s.rate = 0; })},
+      {"float samples", with([](WaveShape& s) { s.tag = 3; })},
+      {"no channels", with([](WaveShape& s) { s.channels = 0; })},
+      {"three channels", with([](WaveShape& s) { s.channels = 3; })},
+      {"24-bit samples", with([](WaveShape& s) { s.bits = 24; })},
+      {"frames of another size", with([](WaveShape& s) { s.blockAlign = 3; })},
+      {"frames of 64 KB", with([](WaveShape& s) { s.blockAlign = 0xFFFF; })},
+      {"rate 0", with([](WaveShape& s) { s.rate = 0; })},
       {"data larger than the file", patched(40, 0x7FFFFFFFu)},
       {"data of 4 GB", patched(40, 0xFFFFFFFFu)},
       {"data of less than a frame", WaveFile(stereo, {1, 2})},
@@ -456,7 +456,7 @@ TEST_F(SoundSystem, HostileWaveHeadersAreRefusedBeforeAnythingIsMade) {
 // archive holds, and nothing of that size is made.
 TEST_F(SoundSystem, WaveDataIsMeasuredAgainstWhatTheArchiveHolds) {
   TempDir dir;
-  std::vector<uint8_t> wave = WaveFile(WaveSpec{}, Ramp(64));
+  std::vector<uint8_t> wave = WaveFile(WaveShape{}, Ramp(64));
   for (int i = 0; i < 4; ++i) wave[40 + size_t(i)] = uint8_t(0x10000000u >> (8 * i));
   WriteFile("big.wav", wave);
   WriteFile("list.txt", "big.wav\r\n");
@@ -479,7 +479,7 @@ TEST_F(SoundSystem, WaveDataIsMeasuredAgainstWhatTheArchiveHolds) {
 TEST_F(SoundSystem, ARestoredSlotIsFilledAgainFromTheFileItCameFrom) {
   TempDir dir;
   const std::vector<uint8_t> data = Ramp(200);
-  WriteFile("tone.wav", WaveFile(WaveSpec{}, data));
+  WriteFile("tone.wav", WaveFile(WaveShape{}, data));
   ASSERT_EQ(SoundLoadFile("tone.wav", 12, 0, 0), 1);
   const SoundBufferId buffer = SoundSlotBuffer(12);
   ASSERT_EQ(dev.LoseBuffer(buffer), 1);
@@ -587,7 +587,7 @@ TEST_F(SoundSystem, ALostPlacedBufferIsReloadedAndPlayed) {
   TempDir dir;
   SoundSetCreate3DForTest(1);
   const std::vector<uint8_t> data = Ramp(400);
-  WriteFile("hit.wav", WaveFile(WaveSpec{}, data));
+  WriteFile("hit.wav", WaveFile(WaveShape{}, data));
   ASSERT_EQ(SoundLoadFile("hit.wav", 80, 0, 0), 1);
   dev.LoseBuffer(SoundSlotBuffer(80));
   EXPECT_EQ(SoundPlay3DAt(80, 0, 0, 0, 10, 1), 1);
@@ -663,7 +663,7 @@ TEST_F(SoundSystem, LoadAllMakesEachKindOfRowAsItSays) {
   std::vector<uint8_t> mono;
   for (int i = 0; i < 8; ++i) mpegtest::Append(mono, mpegtest::Frame(mpegtest::Header(1, 2, 8, 0, 3)));
   WriteWac("hit.wac", mono);
-  WriteFile("tone.wav", WaveFile(WaveSpec{}, Ramp(100)));
+  WriteFile("tone.wav", WaveFile(WaveShape{}, Ramp(100)));
   const SoundTableRow rows[] = {
       {1, 1, "hit.wac", 0, 0, 0, 0}, {2, 1, "hit.wac", 0, 1, 0, 1}, {3, 0, "stream", 0, 1, 1, 0},
       {4, 0, "tone.wav", 0, 0, 0, 0}, {5, 0, "tone.wav", 0, 0, 0, 1}, {6, 0, "", 0, 0, 0, 0},

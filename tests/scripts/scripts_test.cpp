@@ -1,4 +1,4 @@
-// The helper scripts, run on stand-ins for what they drive: the fuzz runner
+// The helper scripts, run on fakes of what they drive: the fuzz runner
 // keeps to JOBS harnesses at once, and the decoder benchmark checks that
 // both programs decoded the same samples before it compares their times.
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ TEST(RunFuzzers, NeverMoreThanJobsHarnessesAtOnce) {
   EXPECT_EQ(RunProgram({"/usr/bin/env", "JOBS=many", "bash", "root/scripts/run-fuzzers", "1"}, &out), 2);
 }
 
-// Stand-ins that turn every input byte into 16 output bytes (8000 Hz mono:
+// Fakes that turn every input byte into 16 output bytes (8000 Hz mono:
 // a 1000-byte stream is a second); the mpg123 one gives DROP bytes less.
 TEST(BenchDecodeTool, ChecksThatBothDecodedTheSameSamples) {
   TempDir dir;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-struct WaveSpec {
+struct WaveShape {
   uint16_t tag = 1;  // PCM
   uint16_t channels = 1;
   uint32_t rate = 22050;
@@ -32,22 +32,22 @@ inline void WaveAppendChunk(std::vector<uint8_t>& out, const std::string& id, co
   if (body.size() % 2) out.push_back(0);
 }
 
-inline std::vector<uint8_t> WaveFile(const WaveSpec& spec, const std::vector<uint8_t>& data) {
-  const uint16_t align = spec.blockAlign ? spec.blockAlign : uint16_t(spec.channels * spec.bits / 8);
+inline std::vector<uint8_t> WaveFile(const WaveShape& shape, const std::vector<uint8_t>& data) {
+  const uint16_t align = shape.blockAlign ? shape.blockAlign : uint16_t(shape.channels * shape.bits / 8);
   std::vector<uint8_t> format;
-  WaveAppend16(format, spec.tag);
-  WaveAppend16(format, spec.channels);
-  WaveAppend32(format, spec.rate);
-  WaveAppend32(format, spec.rate * align);
+  WaveAppend16(format, shape.tag);
+  WaveAppend16(format, shape.channels);
+  WaveAppend32(format, shape.rate);
+  WaveAppend32(format, shape.rate * align);
   WaveAppend16(format, align);
-  WaveAppend16(format, spec.bits);
-  format.resize(spec.formatSize < 16 ? 16 : spec.formatSize, 0);
+  WaveAppend16(format, shape.bits);
+  format.resize(shape.formatSize < 16 ? 16 : shape.formatSize, 0);
   std::vector<uint8_t> body = {'W', 'A', 'V', 'E'};
   body.insert(body.end(), {'f', 'm', 't', ' '});
-  WaveAppend32(body, spec.formatSize);
+  WaveAppend32(body, shape.formatSize);
   body.insert(body.end(), format.begin(), format.end());
   if (format.size() % 2) body.push_back(0);
-  for (const auto& [id, contents] : spec.chunksBefore) WaveAppendChunk(body, id, contents);
+  for (const auto& [id, contents] : shape.chunksBefore) WaveAppendChunk(body, id, contents);
   WaveAppendChunk(body, "data", data);
   std::vector<uint8_t> file = {'R', 'I', 'F', 'F'};
   WaveAppend32(file, uint32_t(body.size()));
