@@ -41,15 +41,18 @@ SystemState g_sys;
 // Written by the signal handler, so of the one type it may write.
 volatile sig_atomic_t g_endRequested = 0;  // a SessionEnd, 0 while none
 
+// SIGHUP: the terminal the game was started from went away.
+constexpr int kWatchedSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kWatchedCount = int(sizeof kWatchedSignals / sizeof kWatchedSignals[0]);
+
 struct SessionState {
   bool delivered = false;
   bool watching = false;
-  struct sigaction previous[2] = {};
+  struct sigaction previous[kWatchedCount] = {};
   SessionLastWords lastWords = nullptr;
 };
 
 SessionState g_session;
-constexpr int kWatchedSignals[2] = {SIGTERM, SIGINT};
 
 void OnTerminationSignal(int) { SessionEndRequest(SessionEnd::Asked); }
 
@@ -465,7 +468,7 @@ void SessionSignalsWatch() {
   // The handler goes with the first signal: a second one ends the program
   // as it always did, should the orderly quit hang.
   action.sa_flags = SA_RESETHAND | SA_RESTART;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < kWatchedCount; ++i) {
     sigaction(kWatchedSignals[i], &action, &g_session.previous[i]);
     // A signal the program was started to ignore (nohup, a background job)
     // stays ignored.
@@ -504,7 +507,7 @@ void SystemReset() {
   g_sys.args.clear();
   g_sys.commandLine.clear();
   if (g_session.watching) {
-    for (int i = 0; i < 2; ++i) sigaction(kWatchedSignals[i], &g_session.previous[i], nullptr);
+    for (int i = 0; i < kWatchedCount; ++i) sigaction(kWatchedSignals[i], &g_session.previous[i], nullptr);
   }
   g_session = SessionState{};
   g_endRequested = 0;

@@ -96,10 +96,11 @@ int DesktopOpenerFound(std::string* why);
 // WM_ENDSESSION carries wParam 1 and one of these in lParam.
 enum class SessionEnd : uint32_t { Asked = 1, WindowLost = 2 };
 
-// From now on SIGTERM and SIGINT (the desktop logging out, the user ending
-// the program) no longer end the program where it stands: the first one is
-// a request to quit in order (SessionEndRequest with Asked); a second one
-// ends the program at once, as the signal always did.
+// From now on SIGTERM, SIGINT and SIGHUP (the desktop logging out, the user
+// ending the program, its terminal closed) no longer end the program where
+// it stands: the first one is a request to quit in order (SessionEndRequest
+// with Asked); a second one ends the program at once, as the signal always
+// did.
 void SessionSignalsWatch();
 // The system asks the program to end, or its window is gone. Safe in a
 // signal handler; only the first request counts.

@@ -353,6 +353,9 @@ TEST_F(SystemTest, TerminationSignalsEndTheSessionOnceInOrder) {
   // Should the orderly end hang, the next SIGTERM ends the program as ever.
   sigaction(SIGTERM, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
+  // A closed terminal is a request too; it is still watched.
+  sigaction(SIGHUP, nullptr, &now);
+  EXPECT_NE(now.sa_handler, SIG_DFL);
 }
 
 namespace {
