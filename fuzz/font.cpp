@@ -20,6 +20,7 @@
 #include "display/sprite_set.h"
 #include "display/text_layers.h"
 #include "display/screen_testing.h"
+#include "fuzz/fuzz_screens.h"
 
 namespace {
 
@@ -50,10 +51,7 @@ void UseScreen(int choice) {
     PixelFormat f;
   } kScreens[4] = {{800, 600, Indexed8}, {640, 480, Rgb565}, {1024, 768, Rgb24}, {800, 600, Rgb32}};
   const auto& c = kScreens[choice & 3];
-  ScreenDescriptor& d = ScreenStateForTest();
-  std::memset(&d, 0, sizeof d);
-  d.width = c.w, d.height = c.h, d.pixelFormat = c.f;
-  ScreenDescriptorInit(&d);
+  fuzzscreens::SetScreen(c.w, c.h, c.f);
 }
 
 }  // namespace

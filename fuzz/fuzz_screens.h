@@ -17,6 +17,16 @@
 
 namespace fuzzscreens {
 
+// A screen of this size and format, every other field as the descriptor's
+// set-up makes it.
+inline const ScreenDescriptor& SetScreen(int32_t width, int32_t height, PixelFormat format) {
+  ScreenDescriptor& d = ScreenStateForTest();
+  std::memset(&d, 0, sizeof d);
+  d.width = width, d.height = height, d.pixelFormat = format;
+  ScreenDescriptorInit(&d);
+  return d;
+}
+
 inline void CommonPaletteOnce() {
   static bool done = false;
   if (done) return;
@@ -34,10 +44,7 @@ inline void ChooseSpriteScreen(int choice) {
     PixelFormat f;
   } kScreens[4] = {{800, 600, Indexed8}, {640, 480, Indexed8}, {1024, 768, Rgb565}, {640, 480, Rgb32}};
   const auto& c = kScreens[choice & 3];
-  ScreenDescriptor& d = ScreenStateForTest();
-  std::memset(&d, 0, sizeof d);
-  d.width = c.w, d.height = c.h, d.pixelFormat = c.f;
-  ScreenDescriptorInit(&d);
+  const ScreenDescriptor& d = SetScreen(c.w, c.h, c.f);
   SpriteLoadSetHighColour(d.bytesPerPixel > 1 ? 1 : 0);
   SpriteLoadSetCommonPalette(PaletteView().gamePalette);
   RendererSetRemapOnLoad(d.bytesPerPixel == 1 ? 1 : 0);

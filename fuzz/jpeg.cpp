@@ -14,6 +14,7 @@
 #include "display/palette.h"
 #include "display/screen.h"
 #include "display/screen_testing.h"
+#include "fuzz/fuzz_screens.h"
 #include "display/palette_testing.h"
 
 namespace {
@@ -24,10 +25,7 @@ void ChooseScreen(int choice) {
     PixelFormat f;
   } kScreens[4] = {{64, 48, Rgb565}, {800, 600, Rgb555}, {40, 30, Rgb24}, {32, 24, Indexed8}};
   const auto& c = kScreens[choice & 3];
-  ScreenDescriptor& d = ScreenStateForTest();
-  std::memset(&d, 0, sizeof d);
-  d.width = c.w, d.height = c.h, d.pixelFormat = c.f;
-  ScreenDescriptorInit(&d);
+  fuzzscreens::SetScreen(c.w, c.h, c.f);
   PaletteState& ps = PaletteStateForTest();
   if (!ps.colourCube) {
     ColourCubeAllocate();

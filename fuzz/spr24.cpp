@@ -24,10 +24,7 @@ void ChooseScreen(int choice) {
   } kScreens[8] = {{800, 600, Indexed8}, {640, 480, Indexed8}, {800, 600, Rgb555}, {1024, 768, Rgb565},
                    {640, 480, Rgb24},    {800, 600, Rgb24},    {800, 600, Rgb32},  {640, 480, Rgb32}};
   const auto& c = kScreens[choice & 7];
-  ScreenDescriptor& d = ScreenStateForTest();
-  std::memset(&d, 0, sizeof d);
-  d.width = c.w, d.height = c.h, d.pixelFormat = c.f;
-  ScreenDescriptorInit(&d);
+  fuzzscreens::SetScreen(c.w, c.h, c.f);
 }
 
 }  // namespace

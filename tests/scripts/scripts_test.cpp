@@ -20,7 +20,7 @@ void WriteProgram(const std::string& path, const std::string& text) {
   ASSERT_EQ(chmod(path.c_str(), 0755), 0);
 }
 
-// The most lines "+" outstanding at once in a log of "+" (start) and "-" (end).
+// The most lines "+" still open at once in a log of "+" (start) and "-" (end).
 int MostAtOnce(const std::vector<uint8_t>& log) {
   int now = 0, most = 0;
   for (uint8_t c : log) {
